@@ -1,0 +1,145 @@
+#include "platform/app/app.h"
+
+#include "platform/app/input_script.h"
+#include "platform/core/builtin.h"
+#include "platform/core/dump.h"
+#include "platform/core/runtime.h"
+#include "platform/render/camera.h"
+#include "platform/storage/directories.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#ifndef RUNFIRE_CONTENT_DIR
+#define RUNFIRE_CONTENT_DIR "content"
+#endif
+
+namespace rt {
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::optional<std::string> dataDir;
+    std::string contentDir = RUNFIRE_CONTENT_DIR;
+    std::optional<std::string> scene;
+    int64_t frames = 600;
+    double dt = 1.0 / 60.0;
+    uint64_t seed = 1;
+    std::optional<std::string> input;
+    std::optional<std::string> dump;
+    std::optional<std::string> logFile;
+    std::optional<std::string> screenshot;
+    bool autoplay = false;
+    bool verbose = false;
+};
+
+bool IsIndex(const std::string& text) {
+    return !text.empty() && text.size() < 4 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Writes the dump next to its final name, then renames it, so a reader never sees half a file.
+bool WriteDump(const std::string& path, const nlohmann::json& state) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << state.dump(1) << '\n';
+        if (!out.flush()) return false;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+void RegisterRuntime(Registry& registry) {
+    RegisterCore(registry);
+    RegisterRender(registry);
+}
+
+int RunApplication(int argc, char** argv, const GameDefinition& game) {
+    Options o;
+    CLI::App cli{"Runfire: run right, jump the gaps, shoot back."};
+    cli.add_flag("--headless", o.headless, "Run without a window or sound");
+    cli.add_option("--data-dir", o.dataDir, "Folder for the preference store and save files");
+    cli.add_option("--content-dir", o.contentDir, "Folder with scenes/ and templates/")->check(CLI::ExistingDirectory);
+    cli.add_option("--scene", o.scene, "Scene to open: a build index or a scene file");
+    cli.add_option("--frames", o.frames, "Frames to run (headless)")->check(CLI::Range(int64_t{0}, int64_t{100000000}));
+    cli.add_option("--dt", o.dt, "Real seconds per frame (headless)")->check(CLI::Range(1e-4, 1.0));
+    cli.add_option("--seed", o.seed, "Seed of the shared random generator");
+    cli.add_option("--input", o.input, "Input script (JSON list of timed actions)")->check(CLI::ExistingFile);
+    cli.add_option("--dump", o.dump, "Write the state dump here on exit");
+    cli.add_option("--log", o.logFile, "Log file (default: runfire.log in the state folder)");
+    cli.add_option("--screenshot", o.screenshot, "FRAME:FILE.png: render that frame to a PNG");
+    cli.add_flag("--autoplay", o.autoplay, "Let the built-in bot play");
+    cli.add_flag("--verbose", o.verbose, "Also write the log to the console");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e) == 0 ? 0 : 2;
+    }
+    if (o.screenshot) {
+        std::cerr << "runfire: --screenshot needs the renderer, which this build does not have yet\n";
+        return 2;
+    }
+    if (o.autoplay) {
+        std::cerr << "runfire: --autoplay needs the game's player, which this build does not have yet\n";
+        return 2;
+    }
+    if (!o.headless) {
+        std::cerr << "runfire: this build has no window yet; run with --headless\n";
+        return 2;
+    }
+
+    RuntimeOptions options;
+    AppDirectories dirs;
+    try {
+        dirs = AppDirectories::Resolve(o.dataDir ? std::optional<std::filesystem::path>(*o.dataDir) : std::nullopt);
+    } catch (const std::exception& e) {
+        std::cerr << "runfire: " << e.what() << '\n';
+        return 2;
+    }
+    options.contentDir = o.contentDir;
+    options.dataDir = dirs.data;
+    options.log.filePath = o.logFile ? *o.logFile : (dirs.state / "runfire.log").string();
+    options.log.console = o.verbose;
+    options.seed = o.seed;
+
+    Runtime runtime(options);
+    RegisterRuntime(runtime.GetRegistry());
+    if (game.registerComponents) game.registerComponents(runtime.GetRegistry());
+    runtime.Scenes().SetTable(game.scenes);
+
+    try {
+        if (o.input) {
+            auto script = std::make_unique<InputScript>();
+            script->Load(*o.input);
+            runtime.AddSystem(std::move(script));
+        }
+        if (!o.scene) {
+            runtime.Scenes().Open(game.firstScene);
+        } else if (IsIndex(*o.scene)) {
+            runtime.Scenes().Open(std::stoi(*o.scene));
+        } else {
+            runtime.Scenes().OpenFile(*o.scene);
+        }
+    } catch (const LoadError& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+
+    for (int64_t frame = 0; frame < o.frames && !runtime.QuitRequested(); ++frame)
+        runtime.RunFrame(o.dt);
+
+    if (o.dump && !WriteDump(*o.dump, DumpState(runtime))) {
+        std::cerr << "runfire: cannot write the state dump to " << *o.dump << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace rt

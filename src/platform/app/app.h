@@ -1,0 +1,29 @@
+// The application: the command line, the runtime's set-up, the scene table and the frame loop.
+//
+//     runfire --headless [--data-dir DIR] [--scene INDEX|FILE] [--frames N] [--dt SECONDS] [--seed N]
+//             [--input SCRIPT.json] [--dump STATE.json] [--log FILE] [--verbose]
+#pragma once
+
+#include "platform/core/scene_manager.h"
+
+#include <functional>
+#include <vector>
+
+namespace rt {
+
+class Registry;
+
+/// What the game brings to the runtime.
+struct GameDefinition {
+    std::vector<SceneEntry> scenes;                     ///< the scene table
+    int firstScene = 0;                                 ///< the scene the application opens with
+    std::function<void(Registry&)> registerComponents;  ///< the game's one registration list
+};
+
+/// Registers the runtime's own components (core, rendering, ...).
+void RegisterRuntime(Registry& registry);
+
+/// Runs the application; returns the process exit code (0 done, 1 a file failed to load, 2 a bad command line).
+int RunApplication(int argc, char** argv, const GameDefinition& game);
+
+}  // namespace rt

@@ -1,0 +1,58 @@
+// The diagnostic log: information and error lines, to a rotating file, the console, and a capture for tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spdlog {
+class logger;
+}
+
+namespace rt {
+
+/// Where log lines go. Every sink is optional; with none, lines are dropped.
+struct LogOptions {
+    std::string filePath;           ///< rotating file; empty for none
+    bool console = false;           ///< also write to standard error
+    bool capture = false;           ///< keep lines in memory (tests, the state dump)
+    size_t maxFileBytes = 1 << 20;  ///< size at which the file rotates
+    size_t maxFiles = 3;            ///< rotated files kept
+};
+
+/// One captured line.
+struct LogLine {
+    bool error = false;
+    std::string text;
+};
+
+class Log {
+public:
+    explicit Log(const LogOptions& options = {});
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    /// Writes an information line.
+    void Info(std::string_view text);
+    /// Writes an error line.
+    void Error(std::string_view text);
+
+    /// Lines captured so far (only with LogOptions::capture).
+    [[nodiscard]] const std::vector<LogLine>& Captured() const { return captured; }
+    /// Number of error lines written since start.
+    [[nodiscard]] size_t ErrorCount() const { return errorCount; }
+    /// Forgets captured lines.
+    void ClearCaptured() { captured.clear(); }
+    /// Flushes file sinks.
+    void Flush();
+
+private:
+    std::shared_ptr<spdlog::logger> logger;
+    bool capture = false;
+    std::vector<LogLine> captured;
+    size_t errorCount = 0;
+};
+
+}  // namespace rt

@@ -1,0 +1,100 @@
+// Builds scene objects from scene-file and template JSON: objects, components, fields and references.
+//
+// Building is strict: an unknown key, component or field, a value of the wrong type, a missing template or a
+// reference to a missing object fails with one LoadError line naming the file, the object path and the field.
+// Objects come out dormant: no hooks have run. The caller brings them to life once the whole tree is built.
+#pragma once
+
+#include "platform/core/codec.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+class Runtime;
+class Scene;
+class TemplateLibrary;
+
+/// Reads a JSON file; a missing, oversized or malformed file throws LoadError naming the file, line and column.
+[[nodiscard]] Json ReadJsonFile(const std::filesystem::path& file);
+/// Parses JSON text; a malformed text throws LoadError naming `source`, line and column.
+[[nodiscard]] Json ParseJsonText(std::string_view text, const std::string& source);
+
+class ObjectBuilder final : public ReadContext {
+public:
+    /// Builds into `target`; `source` names the file in error lines. Templates resolve through `templates`,
+    /// after the scene's own local templates.
+    ObjectBuilder(Runtime& runtime, Scene& target, std::string source);
+
+    /// Restricts reference paths to the tree under `root` (templates may only point inside themselves).
+    void ResolveInsideOnly(GameObject* root) { insideRoot = root; }
+    /// Builds one object tree (a plain object or a template instance) under `parent`, or as a root.
+    GameObject& Build(const Json& object, GameObject* parent);
+    /// Resolves every reference read so far.
+    void ResolveReferences();
+
+    /// Every object built, in creation order.
+    [[nodiscard]] const std::vector<GameObject*>& Built() const { return built; }
+    /// The templates that fields named, for validation.
+    [[nodiscard]] const std::vector<Template>& NamedTemplates() const { return namedTemplates; }
+
+    // ReadContext
+    void Defer(std::function<void()> resolve) override;
+    [[nodiscard]] GameObject* FindPath(std::string_view path) const override;
+    [[nodiscard]] Template RequireTemplate(std::string_view name) override;
+    [[nodiscard]] const Registry& GetRegistry() const override;
+    [[nodiscard]] const LayerTable& Layers() const override;
+
+private:
+    struct Deferred {
+        std::string where;
+        std::function<void()> resolve;
+    };
+
+    GameObject& BuildTree(const Json& object, GameObject* parent, const std::string& parentPath, int depth);
+    void ApplyPlacement(GameObject& object, const Json& spec, const std::string& path);
+    void AddComponents(GameObject& object, const Json& list, const std::string& path);
+    [[noreturn]] void Fail(const std::string& where, const std::string& message) const;
+
+    Runtime& runtime;
+    Scene& target;
+    std::string source;
+    GameObject* insideRoot = nullptr;
+    std::string location;  // "path: Type.field" of the field being read
+    std::vector<GameObject*> built;
+    std::vector<Deferred> deferred;
+    std::vector<Template> namedTemplates;
+    std::vector<std::string> templateStack;  // template instances being expanded, to refuse cycles
+};
+
+/// The template folder (content/templates): parsed on first use, checked once, shared by every clone.
+class TemplateLibrary {
+public:
+    explicit TemplateLibrary(std::filesystem::path folder) : folder(std::move(folder)) {}
+
+    /// The template of that name ("Platform", "NetworkTemplates/PlayerManager"); throws LoadError when missing,
+    /// malformed, or named with anything but letters, digits, blanks, '_', '-', '.' and '/' segments.
+    [[nodiscard]] std::shared_ptr<const Json> Get(std::string_view name);
+    /// The file a template name maps to.
+    [[nodiscard]] std::filesystem::path FileOf(std::string_view name) const;
+    /// Builds each template once, dormant and thrown away, so that a broken template fails at scene load.
+    /// `scene` supplies the local templates that the checked templates may name in turn.
+    void Validate(Runtime& runtime, const Scene& scene, const std::vector<Template>& templates);
+
+private:
+    std::filesystem::path folder;
+    std::map<std::string, std::shared_ptr<const Json>, std::less<>> cache;
+    std::set<const Json*> validated;
+};
+
+/// Checks a template name: non-empty segments of [A-Za-z0-9 _.-] separated by '/', none "." or "..".
+[[nodiscard]] bool IsSafeTemplateName(std::string_view name);
+
+}  // namespace rt

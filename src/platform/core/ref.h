@@ -1,0 +1,89 @@
+// Handles from components to objects and other components.
+//
+// Ref<T> is weak: it reads as empty once its target is destroyed, and following an empty one throws, which the
+// frame loop catches and logs. Keep<T> is strong: a class's static "most recently created instance" keeps the
+// component's memory, and so its last field values, after its scene has ended.
+#pragma once
+
+#include "platform/base/error.h"
+
+#include <memory>
+#include <string>
+
+namespace rt {
+
+class GameObject;
+class Component;
+
+/// Builds the message for following an empty handle of the given type.
+[[nodiscard]] std::string EmptyReferenceMessage(const char* what);
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    /// A handle to a live object or component.
+    Ref(T* target) {
+        if (target) this->target = std::static_pointer_cast<T>(target->shared_from_this());
+    }
+    Ref(const std::shared_ptr<T>& target) : target(target) {}
+    template <class U>
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : target(other.Lock()) {}
+
+    /// The target, or nullptr once it is destroyed or when never set.
+    [[nodiscard]] T* Get() const {
+        T* p = target.lock().get();
+        return p && !p->IsDestroyed() ? p : nullptr;
+    }
+    [[nodiscard]] std::shared_ptr<T> Lock() const {
+        auto p = target.lock();
+        return p && !p->IsDestroyed() ? p : nullptr;
+    }
+    /// True while the target exists.
+    [[nodiscard]] explicit operator bool() const { return Get() != nullptr; }
+    /// The target; throws MissingReference when empty.
+    T& operator*() const { return Checked(); }
+    T* operator->() const { return &Checked(); }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+    friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
+
+private:
+    T& Checked() const {
+        T* p = Get();
+        if (!p) throw MissingReference(EmptyReferenceMessage(typeid(T).name()));
+        return *p;
+    }
+    std::weak_ptr<T> target;
+};
+
+template <class T>
+class Keep {
+public:
+    Keep() = default;
+    Keep(std::nullptr_t) {}
+    /// Keeps the given component (normally `this`, in OnCreate).
+    Keep(T* target) {
+        if (target) this->target = std::static_pointer_cast<T>(target->shared_from_this());
+    }
+
+    /// True while the kept component has not been destroyed.
+    [[nodiscard]] bool Alive() const { return target && !target->IsDestroyed(); }
+    /// True once anything was kept, alive or not.
+    [[nodiscard]] bool IsSet() const { return target != nullptr; }
+    /// The kept component, alive or not; nullptr when nothing was kept.
+    [[nodiscard]] T* Get() const { return target.get(); }
+    /// The kept component, alive or not; throws MissingReference when nothing was kept.
+    T& operator*() const { return Checked(); }
+    T* operator->() const { return &Checked(); }
+
+private:
+    T& Checked() const {
+        if (!target) throw MissingReference(EmptyReferenceMessage(typeid(T).name()));
+        return *target;
+    }
+    std::shared_ptr<T> target;
+};
+
+}  // namespace rt

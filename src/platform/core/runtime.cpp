@@ -1,0 +1,198 @@
+#include "platform/core/runtime.h"
+
+#include "platform/core/loader.h"
+#include "platform/storage/files.h"
+#include "platform/storage/preferences.h"
+
+namespace rt {
+
+Runtime::Runtime(const RuntimeOptions& options)
+    : contentDir(options.contentDir),
+      log(std::make_unique<Log>(options.log)),
+      random(options.seed),
+      prefs(std::make_unique<Preferences>(options.dataDir / Preferences::kFileName, *log)),
+      files(std::make_unique<Files>(options.dataDir, *log)),
+      templates(std::make_unique<TemplateLibrary>(options.contentDir / "templates")),
+      scenes(std::make_unique<SceneManager>(*this)) {}
+
+Runtime::~Runtime() {
+    // Scenes end first: their OnDestroy hooks may still use the services.
+    scenes->CloseAll();
+    systems.clear();
+}
+
+template <class F>
+void Runtime::ForEachActiveComponent(F&& call) {
+    // Objects and components added during the pass are appended; index loops stay valid while vectors grow.
+    for (Scene* scene : {&scenes->Active(), &scenes->Survivors()}) {
+        for (size_t i = 0; i < scene->objects.size(); ++i) {
+            GameObject& object = *scene->objects[i];
+            if (!object.activeInHierarchy || object.destroyed || !object.live) continue;
+            for (size_t j = 0; j < object.components.size(); ++j) {
+                Component& c = *object.components[j];
+                if (!c.enabled || c.destroyed || !c.created) continue;
+                call(c);
+                if (!object.activeInHierarchy) break;
+            }
+        }
+    }
+}
+
+void Runtime::RunFrame(double realSeconds) {
+    const int steps = clock.BeginFrame(realSeconds);
+    for (auto& [cls, system] : systems)
+        system->Input(*this);
+
+    ForEachActiveComponent([&](Component& c) {
+        if (c.started) return;
+        c.started = true;
+        Guard(c, "OnStart", [&] { c.OnStart(); });
+    });
+
+    for (int step = 0; step < steps; ++step) {
+        ForEachActiveComponent([&](Component& c) {
+            if (c.started) Guard(c, "OnPhysicsStep", [&] { c.OnPhysicsStep(); });
+        });
+        for (auto& [cls, system] : systems)
+            system->PhysicsStep(*this);
+    }
+
+    ForEachActiveComponent([&](Component& c) {
+        if (c.started) Guard(c, "OnFrame", [&] { c.OnFrame(); });
+    });
+
+    routines.ResumeDue(*this);
+    for (auto& [cls, system] : systems)
+        system->Callbacks(*this);
+    for (auto& [cls, system] : systems)
+        system->Render(*this);
+
+    DestroyPending();
+    scenes->EndOfFrame();
+}
+
+GameObject& Runtime::CreateObject(std::string name, GameObject* parent) {
+    Scene& scene = parent && parent->scene ? *parent->scene : scenes->Active();
+    auto object = std::make_shared<GameObject>(*this, std::move(name));
+    GameObject& ref = *object;
+    scene.Add(std::move(object));
+    if (parent) ref.SetParent(parent, false);
+    ref.live = true;
+    return ref;
+}
+
+Template Runtime::FindTemplate(std::string_view name) {
+    const Scene& scene = scenes->Active();
+    if (auto it = scene.localTemplates.find(name); it != scene.localTemplates.end())
+        return Template{std::string(name), it->second};
+    return Template{std::string(name), templates->Get(name)};
+}
+
+GameObject& Runtime::Clone(std::string_view templateName, Vec3 position, float rotation, GameObject* parent) {
+    return Clone(FindTemplate(templateName), position, rotation, parent);
+}
+
+GameObject& Runtime::Clone(const Template& source, Vec3 position, float rotation, GameObject* parent) {
+    if (!source.IsSet()) throw LoadError("clone of an unset template" + (source.name.empty() ? "" : " " + source.name));
+    Scene& scene = parent && parent->scene ? *parent->scene : scenes->Active();
+    ObjectBuilder builder(*this, scene, "template " + source.name);
+    GameObject* root = nullptr;
+    try {
+        root = &builder.Build(*source.tree, nullptr);
+        builder.ResolveInsideOnly(root);
+        builder.ResolveReferences();
+    } catch (...) {
+        // Nothing half-built stays behind in the scene.
+        for (GameObject* object : builder.Built())
+            object->destroyed = true;
+        scene.Compact();
+        throw;
+    }
+    if (parent) root->SetParent(parent, false);
+    root->transform.SetPosition(position);
+    root->transform.SetRotation(rotation);
+    BringToLife(builder.Built());
+    return *root;
+}
+
+GameObject* Runtime::FindByName(std::string_view name) const {
+    if (GameObject* o = scenes->Active().FindActiveByName(name)) return o;
+    return scenes->Survivors().FindActiveByName(name);
+}
+
+GameObject* Runtime::FindByTag(std::string_view tag) const {
+    if (GameObject* o = scenes->Active().FindActiveByTag(tag)) return o;
+    return scenes->Survivors().FindActiveByTag(tag);
+}
+
+GameObject* Runtime::FindPath(std::string_view path) const {
+    if (GameObject* o = scenes->Active().FindPath(path)) return o;
+    return scenes->Survivors().FindPath(path);
+}
+
+void Runtime::BringToLife(const std::vector<GameObject*>& objects) {
+    for (GameObject* object : objects)
+        object->live = true;
+    for (GameObject* object : objects) {
+        if (object->destroyed) continue;
+        for (size_t j = 0; j < object->components.size(); ++j) {
+            Component& c = *object->components[j];
+            if (c.created || c.destroyed) continue;
+            c.created = true;
+            Guard(c, "OnCreate", [&] { c.OnCreate(); });
+            if (!c.destroyed && !c.enableNotified && c.IsActiveAndEnabled()) {
+                c.enableNotified = true;
+                Guard(c, "OnEnable", [&] { c.OnEnable(); });
+            }
+        }
+    }
+}
+
+void Runtime::ReportHookError(Component& component, std::string_view hook, std::string_view what) {
+    const std::string where = component.owner ? component.owner->Path() : std::string("(destroyed object)");
+    log->Error(where + ": " + component.TypeName() + "." + std::string(hook) + ": " + std::string(what));
+}
+
+void Runtime::EndObject(GameObject& object) {
+    if (object.destroyed) return;
+    for (size_t j = 0; j < object.components.size(); ++j) {
+        Component& c = *object.components[j];
+        if (c.destroyed) continue;
+        routines.StopAll(c);
+        if (object.live && c.created) {
+            if (c.enableNotified) {
+                c.enableNotified = false;
+                Guard(c, "OnDisable", [&] { c.OnDisable(); });
+            }
+            Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
+        }
+        c.destroyed = true;
+    }
+    object.destroyed = true;
+    for (auto& c : object.components)
+        c->owner = nullptr;
+}
+
+void Runtime::DestroyPending() {
+    // OnDestroy hooks may destroy more objects; a few rounds settle it.
+    for (int round = 0; round < 16 && destructionsPending; ++round) {
+        destructionsPending = false;
+        for (Scene* scene : {&scenes->Active(), &scenes->Survivors()}) {
+            std::vector<GameObject*> doomed;
+            for (const auto& object : scene->objects) {
+                if (object->destroying && !object->destroyed) doomed.push_back(object.get());
+            }
+            for (GameObject* object : doomed)
+                EndObject(*object);
+            for (GameObject* object : doomed) {
+                if (object->parent && !object->parent->destroyed) {
+                    auto& siblings = object->parent->children;
+                    std::erase(siblings, object);
+                }
+            }
+            scene->Compact();
+        }
+    }
+}
+
+}  // namespace rt

@@ -1,0 +1,24 @@
+// A runtime service that takes part in the frame loop (physics, input, rendering, the room client, ads).
+#pragma once
+
+namespace rt {
+
+class Runtime;
+
+class System {
+public:
+    virtual ~System() = default;
+
+    /// Input events are read and delivered.
+    virtual void Input(Runtime&) {}
+    /// One physics step of Clock::kPhysicsStep: advance the world, then deliver contact and trigger events.
+    virtual void PhysicsStep(Runtime&) {}
+    /// Callbacks of outside services (room service, ad service) are delivered.
+    virtual void Callbacks(Runtime&) {}
+    /// The frame is drawn.
+    virtual void Render(Runtime&) {}
+    /// A new scene has just been switched in (its objects are alive).
+    virtual void SceneSwitched(Runtime&) {}
+};
+
+}  // namespace rt

@@ -1,0 +1,59 @@
+#include "platform/storage/directories.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace rt {
+namespace {
+
+constexpr const char* kAppName = "runfire";
+
+// An environment variable that names an absolute path; XDG says to ignore empty or relative ones.
+std::optional<std::filesystem::path> AbsoluteFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    std::filesystem::path path(value);
+    if (!path.is_absolute()) return std::nullopt;
+    return path;
+}
+
+std::filesystem::path HomeDirectory() {
+    if (auto home = AbsoluteFromEnvironment("HOME")) return *home;
+    // No usable $HOME (some service environments): ask the user database, then fall back to the working directory.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    std::error_code ec;
+    return std::filesystem::current_path(ec);
+}
+
+}  // namespace
+
+AppDirectories AppDirectories::Resolve(const std::optional<std::filesystem::path>& dataDirOverride) {
+    AppDirectories directories;
+    std::error_code ec;
+    if (dataDirOverride && !dataDirOverride->empty()) {
+        directories.data = std::filesystem::absolute(*dataDirOverride, ec).lexically_normal();
+        if (ec) directories.data = *dataDirOverride;
+        directories.state = directories.data / "logs";
+    } else {
+        const auto dataHome = AbsoluteFromEnvironment("XDG_DATA_HOME");
+        const auto stateHome = AbsoluteFromEnvironment("XDG_STATE_HOME");
+        directories.data = (dataHome ? *dataHome : HomeDirectory() / ".local" / "share") / kAppName;
+        directories.state = (stateHome ? *stateHome : HomeDirectory() / ".local" / "state") / kAppName;
+    }
+    std::filesystem::create_directories(directories.data, ec);
+    std::filesystem::create_directories(directories.state, ec);
+    return directories;
+}
+
+}  // namespace rt
