@@ -3,6 +3,9 @@
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
 
+#include <charconv>
+#include <cstdlib>
+
 namespace rt {
 
 std::string JsonTypeName(const Json& value) {
@@ -25,6 +28,14 @@ std::string JsonTypeName(const Json& value) {
         default:
             return "an unsupported value";
     }
+}
+
+Json FloatJson(float value) {
+    if (!std::isfinite(value)) return nullptr;
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    if (ec != std::errc()) return static_cast<double>(value);
+    return std::strtod(std::string(text, end).c_str(), nullptr);
 }
 
 void FailType(const char* expected, const Json& got) {

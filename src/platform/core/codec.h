@@ -51,6 +51,9 @@ public:
     [[nodiscard]] virtual const LayerTable& Layers() const = 0;
 };
 
+/// A float as the JSON number with the fewest digits that reads back as the same float (0.09, not 0.0900000036).
+[[nodiscard]] Json FloatJson(float value);
+
 /// Short JSON type names for error messages.
 [[nodiscard]] std::string JsonTypeName(const Json& value);
 [[noreturn]] void FailType(const char* expected, const Json& got);
@@ -96,7 +99,7 @@ struct Codec<float> {
             throw FieldError("the number " + in.dump() + " is out of range");
         out = static_cast<float>(v);
     }
-    static Json Write(float v, const Registry&) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+    static Json Write(float v, const Registry&) { return FloatJson(v); }
 };
 
 template <>
@@ -123,19 +126,21 @@ void ReadFloats(const Json& in, float* out, size_t minSize, size_t maxSize, cons
 template <>
 struct Codec<Vec2> {
     static void Read(const Json& in, Vec2& out, ReadContext&) { ReadFloats(in, &out.x, 2, 2, "[x, y]"); }
-    static Json Write(Vec2 v, const Registry&) { return Json::array({v.x, v.y}); }
+    static Json Write(Vec2 v, const Registry&) { return Json::array({FloatJson(v.x), FloatJson(v.y)}); }
 };
 
 template <>
 struct Codec<Vec3> {
     static void Read(const Json& in, Vec3& out, ReadContext&) { ReadFloats(in, &out.x, 2, 3, "[x, y, z]"); }
-    static Json Write(Vec3 v, const Registry&) { return Json::array({v.x, v.y, v.z}); }
+    static Json Write(Vec3 v, const Registry&) { return Json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}); }
 };
 
 template <>
 struct Codec<Color> {
     static void Read(const Json& in, Color& out, ReadContext&);
-    static Json Write(Color v, const Registry&) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static Json Write(Color v, const Registry&) {
+        return Json::array({FloatJson(v.r), FloatJson(v.g), FloatJson(v.b), FloatJson(v.a)});
+    }
 };
 
 template <>

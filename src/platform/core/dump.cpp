@@ -31,9 +31,9 @@ void DumpObject(const GameObject& object, bool survivor, const Registry& registr
                   {"layer", layerName.empty() ? Json(object.layer) : Json(std::string(layerName))},
                   {"active", object.ActiveSelf()},
                   {"activeInHierarchy", object.ActiveInHierarchy()},
-                  {"position", {p.x, p.y, p.z}},
-                  {"rotation", object.transform.Rotation()},
-                  {"scale", {s.x, s.y, s.z}},
+                  {"position", {FloatJson(p.x), FloatJson(p.y), FloatJson(p.z)}},
+                  {"rotation", FloatJson(object.transform.Rotation())},
+                  {"scale", {FloatJson(s.x), FloatJson(s.y), FloatJson(s.z)}},
                   {"components", std::move(components)}};
     if (survivor) entry["survivesSceneLoads"] = true;
     objects.push_back(std::move(entry));
@@ -66,7 +66,7 @@ Json DumpState(Runtime& runtime) {
     return {{"scene", {{"name", scene.Name()}, {"index", scene.Index()}}},
             {"frame", clock.FrameCount()},
             {"time", clock.Time()},
-            {"timeScale", clock.TimeScale()},
+            {"timeScale", FloatJson(clock.TimeScale())},
             {"objects", std::move(objects)},
             {"statics", std::move(statics)},
             {"prefs", std::move(prefs)},

@@ -40,7 +40,10 @@ Json ParseJsonText(std::string_view text, const std::string& source) {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
         std::string reason = e.what();
-        if (auto pos = reason.find("]: "); pos != std::string::npos) reason = reason.substr(pos + 3);
+        // Drop the library's own prefix ("[json.exception.parse_error.101] parse error at line 2, column 14: ").
+        if (auto at = reason.find("parse error"); at != std::string::npos) {
+            if (auto colon = reason.find(": ", at); colon != std::string::npos) reason = reason.substr(colon + 2);
+        }
         throw LoadError(source + ": " + LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": invalid JSON: " + reason);
     }
 }
@@ -105,11 +108,6 @@ GameObject& ObjectBuilder::BuildTree(const Json& spec, GameObject* parent, const
         return *object;
     }
 
-    for (const auto& [key, value] : spec.items()) {
-        if (!IsOneOf(key,
-                     {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"}))
-            Fail(here, "unknown key \"" + key + "\"");
-    }
     std::string name = "GameObject";
     if (auto n = spec.find("name"); n != spec.end()) {
         if (!n->is_string()) Fail(here, "\"name\" must be a text, not " + JsonTypeName(*n));
@@ -117,6 +115,11 @@ GameObject& ObjectBuilder::BuildTree(const Json& spec, GameObject* parent, const
         if (name.find('/') != std::string::npos) Fail(here, "object name \"" + name + "\" contains '/'");
     }
     path = parentPath.empty() ? name : parentPath + "/" + name;
+    for (const auto& [key, value] : spec.items()) {
+        if (!IsOneOf(key,
+                     {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"}))
+            Fail(path, "unknown key \"" + key + "\"");
+    }
 
     auto owned = std::make_shared<GameObject>(runtime, name);
     object = owned.get();

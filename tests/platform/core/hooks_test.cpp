@@ -1,0 +1,92 @@
+// Hook order, activation, destruction at the end of the frame, and exceptions thrown by hooks.
+#include "harness.h"
+#include "test_components.h"
+#include <gtest/gtest.h>
+
+namespace rt::testing {
+namespace {
+
+class Hooks : public ::testing::Test {
+protected:
+    void SetUp() override { Recorder::journal.clear(); }
+    Harness h{RegisterTestComponents};
+    std::vector<std::string>& journal = Recorder::journal;
+};
+
+TEST_F(Hooks, RunInOrderCreateEnableStartFrameDisableDestroy) {
+    h.Open(R"({"name": "S", "objects": [
+        {"name": "A", "components": [{"type": "Recorder", "id": "a"}]},
+        {"name": "B", "active": false, "components": [{"type": "Recorder", "id": "b"}]}]})");
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.OnCreate", "a.OnEnable", "b.OnCreate"}));
+    journal.clear();
+    h.Step(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.OnStart", "a.OnFrame", "a.OnFrame"}));
+    journal.clear();
+    h.At("A").Destroy();
+    h.At("B").SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"b.OnEnable"}));
+    h.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"b.OnEnable", "b.OnStart", "a.OnFrame", "b.OnFrame", "a.OnDisable",
+                                                 "a.OnDestroy"}));
+    EXPECT_TRUE(h.Errors().empty());
+}
+
+TEST_F(Hooks, SwitchingAParentOffSwitchesItsChildrenOffAndBackOn) {
+    h.Open(R"({"name": "S", "objects": [{"name": "P", "children": [
+        {"name": "C", "components": [{"type": "Recorder", "id": "c"}]}]}]})");
+    journal.clear();
+    h.At("P").SetActive(false);
+    EXPECT_FALSE(h.At("P/C").ActiveInHierarchy());
+    EXPECT_TRUE(h.At("P/C").ActiveSelf());
+    h.Step();
+    h.At("P").SetActive(true);
+    h.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.OnDisable", "c.OnEnable", "c.OnStart", "c.OnFrame"}));
+}
+
+TEST_F(Hooks, ADestroyedObjectIsFoundUntilItsFrameEnds) {
+    h.Open(R"({"name": "S", "objects": [{"name": "Target", "children": [{"name": "Child"}]}]})");
+    h.At("Target").Destroy();
+    EXPECT_NE(h.Rt().FindByName("Target"), nullptr);
+    EXPECT_NE(h.Rt().FindByName("Child"), nullptr);
+    h.Step();
+    EXPECT_EQ(h.Rt().FindByName("Target"), nullptr);
+    EXPECT_EQ(h.Rt().FindByName("Child"), nullptr);
+}
+
+TEST_F(Hooks, AThrowingHookIsLoggedWithObjectAndComponentAndTheFrameGoesOn) {
+    h.Open(R"({"name": "S", "objects": [
+        {"name": "Bad", "components": [{"type": "Recorder", "id": "bad", "throwIn": "OnFrame"}]},
+        {"name": "Good", "components": [{"type": "Recorder", "id": "good"}]}]})");
+    journal.clear();
+    h.Step(2);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "good.OnFrame"), 2);
+    ASSERT_EQ(h.Errors().size(), 2u);
+    EXPECT_EQ(h.Errors()[0], "Bad: Recorder.OnFrame: boom in bad");
+}
+
+TEST_F(Hooks, FollowingAnEmptyReferenceThrowsIntoTheLogNotTheGame) {
+    h.Open(R"({"name": "S", "objects": [
+        {"name": "A", "components": [{"type": "Recorder", "id": "a", "target": "@B"}]}, {"name": "B"}]})");
+    auto* recorder = h.At("A").GetComponent<Recorder>();
+    ASSERT_TRUE(recorder->target);
+    h.At("B").Destroy();
+    h.Step();
+    EXPECT_FALSE(recorder->target);
+    EXPECT_THROW((void)recorder->target->name, MissingReference);
+}
+
+TEST_F(Hooks, ComponentSwitchRunsEnableAndDisableAndStopsFrames) {
+    h.Open(R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Recorder", "id": "a"}]}]})");
+    h.Step();
+    journal.clear();
+    auto* recorder = h.At("A").GetComponent<Recorder>();
+    recorder->SetEnabled(false);
+    h.Step();
+    recorder->SetEnabled(true);
+    h.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.OnDisable", "a.OnEnable", "a.OnFrame"}));
+}
+
+}  // namespace
+}  // namespace rt::testing

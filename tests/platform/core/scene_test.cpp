@@ -1,0 +1,120 @@
+// Scene loads (immediate, background, survivors), the scene-loaded event, searches, clones and static instances.
+#include "harness.h"
+#include "test_components.h"
+#include <gtest/gtest.h>
+
+namespace rt::testing {
+namespace {
+
+class Scenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Recorder::journal.clear();
+        h.WriteScene("a.json", R"({"name": "A", "objects": [
+            {"name": "Keeper", "components": [{"type": "SurviveSceneLoads"}, {"type": "Recorder", "id": "keeper"}]},
+            {"name": "Plain", "tag": "Thing", "components": [{"type": "Recorder", "id": "plain", "value": 7}]}]})");
+        h.WriteScene("b.json", R"({"name": "B", "objects": [{"name": "Fresh", "tag": "Thing"}]})");
+        h.Rt().Scenes().SetTable({{0, "A", "a.json"}, {1, "B", "b.json"}});
+        h.Rt().Scenes().Open(0);
+    }
+    Harness h{RegisterTestComponents};
+};
+
+TEST_F(Scenes, ALoadKeepsTheSurvivorsAndEndsTheRest) {
+    std::vector<std::pair<int, std::string>> loaded;
+    h.Rt().Scenes().OnSceneLoaded([&](int index, const std::string& name) { loaded.emplace_back(index, name); });
+    h.Rt().Scenes().LoadScene(1);
+    EXPECT_EQ(h.Rt().Scenes().Active().Name(), "A") << "an immediate load switches at the end of the frame";
+    h.Step();
+    EXPECT_EQ(h.Rt().Scenes().Active().Name(), "B");
+    EXPECT_NE(h.Rt().FindByName("Keeper"), nullptr);
+    EXPECT_EQ(h.Rt().FindByName("Plain"), nullptr);
+    EXPECT_NE(h.Rt().FindByName("Fresh"), nullptr);
+    EXPECT_EQ(loaded, (std::vector<std::pair<int, std::string>>{{1, "B"}}));
+    EXPECT_NE(std::find(Recorder::journal.begin(), Recorder::journal.end(), "plain.OnDestroy"),
+              Recorder::journal.end());
+}
+
+TEST_F(Scenes, AStaticInstanceReadsItsLastFieldsAfterItsSceneEnded) {
+    Recorder* plain = h.At("Plain").GetComponent<Recorder>();
+    ASSERT_EQ(Recorder::last.Get(), plain);
+    plain->value = 42;
+    h.Rt().Scenes().LoadScene(1);
+    h.Step();
+    EXPECT_FALSE(Recorder::last.Alive());
+    EXPECT_EQ(Recorder::last->value, 42);
+    EXPECT_THROW((void)Recorder::last->GetObject(), MissingReference);
+    h.Rt().GetRegistry().ResetStatics();
+    EXPECT_FALSE(Recorder::last.IsSet());
+}
+
+TEST_F(Scenes, BackgroundLoadReportsProgressHoldsAtNinetyPercentThenSwitches) {
+    auto load = h.Rt().Scenes().LoadSceneInBackground(1);
+    std::vector<float> seen;
+    for (int frame = 0; frame < 20 && !load->IsDone(); ++frame) {
+        seen.push_back(load->Progress());
+        EXPECT_EQ(h.Rt().Scenes().Active().Name(), "A");
+        h.Step();
+    }
+    ASSERT_TRUE(load->IsDone());
+    EXPECT_FALSE(load->Failed());
+    EXPECT_FLOAT_EQ(load->Progress(), 1.0f);
+    EXPECT_EQ(h.Rt().Scenes().Active().Name(), "B");
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_FLOAT_EQ(seen.back(), 0.9f) << "the last frame before the switch shows 0.9";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+TEST_F(Scenes, ABrokenSceneFailsTheLoadAndTheOldSceneStays) {
+    h.WriteScene("b.json", R"({"name": "B", "objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+    auto load = h.Rt().Scenes().LoadSceneInBackground(1);
+    h.Step(5);
+    EXPECT_TRUE(load->Failed());
+    EXPECT_EQ(h.Rt().Scenes().Active().Name(), "A");
+    ASSERT_EQ(h.Errors().size(), 1u);
+    EXPECT_NE(h.Errors()[0].find("unknown component Nope"), std::string::npos);
+}
+
+TEST_F(Scenes, SearchesFindActiveObjectsByExactName) {
+    h.WriteScene("c.json", R"({"name": "C", "objects": [
+        {"name": "Shoot Joystick "}, {"name": "Hidden", "active": false}, {"name": "Twin", "tag": "T"}]})");
+    h.Rt().Scenes().OpenFile(h.Content() / "scenes" / "c.json");
+    EXPECT_NE(h.Rt().FindByName("Shoot Joystick "), nullptr);
+    EXPECT_EQ(h.Rt().FindByName("Shoot Joystick"), nullptr);
+    EXPECT_EQ(h.Rt().FindByName("hidden"), nullptr);
+    EXPECT_EQ(h.Rt().FindByName("Hidden"), nullptr) << "an inactive object is not found by name";
+    EXPECT_NE(h.Rt().FindPath("Hidden"), nullptr) << "but a path reaches it";
+    EXPECT_NE(h.Rt().FindByTag("T"), nullptr);
+    EXPECT_NE(h.Rt().FindFirstActive<Recorder>(), nullptr) << "the survivor's recorder";
+}
+
+TEST_F(Scenes, ACloneIsCreatedBeforeTheCallReturnsAndPointsIntoItself) {
+    h.WriteTemplate("Pair",
+                    R"({"name": "Pair", "components": [{"type": "Recorder", "id": "pair", "target": "@Pair/Half"}],
+                                "children": [{"name": "Half", "position": [1, 0, 0]}]})");
+    Recorder::journal.clear();
+    GameObject& clone = h.Rt().Clone("Pair", {5, 2, 0}, 90.0f);
+    EXPECT_EQ(Recorder::journal, (std::vector<std::string>{"pair.OnCreate", "pair.OnEnable"}));
+    auto* recorder = clone.GetComponent<Recorder>();
+    ASSERT_TRUE(recorder->target);
+    EXPECT_EQ(recorder->target.Get(), clone.FindChild("Half"));
+    const Vec3 half = clone.FindChild("Half")->transform.Position();
+    EXPECT_NEAR(half.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(half.y, 3.0f, 1e-5f);
+}
+
+TEST_F(Scenes, ATemplateThatPointsOutsideItselfFailsToCloneAndLeavesNothing) {
+    h.WriteTemplate("Leaky", R"({"name": "Leaky", "components": [{"type": "Recorder", "target": "@Plain"}]})");
+    const size_t before = h.Rt().Scenes().Active().Objects().size();
+    EXPECT_THROW(h.Rt().Clone("Leaky", {}, 0.0f), LoadError);
+    EXPECT_EQ(h.Rt().Scenes().Active().Objects().size(), before);
+}
+
+TEST_F(Scenes, TemplateNamesCannotLeaveTheTemplateFolder) {
+    for (const char* name : {"../scenes/a", "/etc/passwd", "a/../../b", "", "x\\y", "ok/"}) {
+        EXPECT_THROW((void)h.Rt().FindTemplate(name), LoadError) << name;
+    }
+}
+
+}  // namespace
+}  // namespace rt::testing
