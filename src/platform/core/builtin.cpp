@@ -28,6 +28,7 @@ void Probe::OnStart() {
 void Probe::OnFrame() {
     ++frames;
     if (!watchName.empty() && GetRuntime().FindByName(watchName)) lastFoundFrame = Frame();
+    if (target) lastTargetFrame = Frame();
 }
 
 void Probe::StartWait(float seconds) {
@@ -87,14 +88,14 @@ void Probe::Throw() {
 
 void RegisterCore(Registry& registry) {
     RT_COMPONENT(SurviveSceneLoads);
-    RT_COMPONENT(Probe, RT_STATIC(probe), RT_FIELD(waitSeconds), RT_FIELD(watchName), RT_FIELD(value),
+    RT_COMPONENT(Probe, RT_STATIC(probe), RT_FIELD(waitSeconds), RT_FIELD(watchName), RT_FIELD(value), RT_FIELD(target),
                  RT_FIELD(createdFrame), RT_FIELD(startFrame), RT_FIELD(enableCount), RT_FIELD(disableCount),
                  RT_FIELD(frames), RT_FIELD(physicsSteps), RT_FIELD(waitStartFrame), RT_FIELD(waitStartTime),
                  RT_FIELD(waitEndFrame), RT_FIELD(waitEndTime), RT_FIELD(waitEndTimeScale), RT_FIELD(lastFoundFrame),
-                 RT_FIELD(destroyFrame), RT_FIELD(lastClone), RT_FIELD(cloneCreatedBeforeReturn),
-                 RT_OPERATION(StartWait), RT_OPERATION(SetTimeScale), RT_OPERATION(SetValue),
-                 RT_OPERATION(DestroyObject), RT_OPERATION(Activate), RT_OPERATION(Deactivate), RT_OPERATION(Clone),
-                 RT_OPERATION(LoadScene), RT_OPERATION(LoadSceneFile), RT_OPERATION(Throw));
+                 RT_FIELD(lastTargetFrame), RT_FIELD(destroyFrame), RT_FIELD(lastClone),
+                 RT_FIELD(cloneCreatedBeforeReturn), RT_OPERATION(StartWait), RT_OPERATION(SetTimeScale),
+                 RT_OPERATION(SetValue), RT_OPERATION(DestroyObject), RT_OPERATION(Activate), RT_OPERATION(Deactivate),
+                 RT_OPERATION(Clone), RT_OPERATION(LoadScene), RT_OPERATION(LoadSceneFile), RT_OPERATION(Throw));
 }
 
 }  // namespace rt

@@ -25,6 +25,7 @@ public:
     float waitSeconds = 0.0f;  ///< when > 0, OnStart starts a routine that waits this many game seconds
     std::string watchName;     ///< searched by name every frame
     int value = 0;             ///< set by SetValue, to show a static instance's last values
+    Ref<GameObject> target;    ///< watched every frame through a reference
 
     int createdFrame = -1;
     int startFrame = -1;
@@ -38,6 +39,7 @@ public:
     double waitEndTime = -1.0;
     float waitEndTimeScale = -1.0f;
     int lastFoundFrame = -1;
+    int lastTargetFrame = -1;
     int destroyFrame = -1;
     std::string lastClone;
     bool cloneCreatedBeforeReturn = false;
