@@ -19,12 +19,14 @@ std::filesystem::path MakeTempDir(const std::string& prefix) {
     return dir;
 }
 
-Harness::Harness(const std::function<void(Registry&)>& registerExtra) {
+Harness::Harness(const std::function<void(Registry&)>& registerExtra, const std::filesystem::path& contentDir) {
     root = MakeTempDir("runfire-test");
-    content = root / "content";
+    content = contentDir.empty() ? root / "content" : contentDir;
     data = root / "data";
-    std::filesystem::create_directories(content / "scenes");
-    std::filesystem::create_directories(content / "templates");
+    if (contentDir.empty()) {
+        std::filesystem::create_directories(content / "scenes");
+        std::filesystem::create_directories(content / "templates");
+    }
     RuntimeOptions options;
     options.contentDir = content;
     options.dataDir = data;

@@ -13,8 +13,10 @@ namespace rt::testing {
 
 class Harness {
 public:
-    /// `registerExtra` adds the test's own components to the registry.
-    explicit Harness(const std::function<void(Registry&)>& registerExtra = {});
+    /// `registerExtra` adds the test's own components to the registry; `contentDir`, when given, is used instead
+    /// of a fresh temporary content folder (to run the game's own scenes and templates).
+    explicit Harness(const std::function<void(Registry&)>& registerExtra = {},
+                     const std::filesystem::path& contentDir = {});
     ~Harness();
 
     [[nodiscard]] Runtime& Rt() { return *runtime; }
