@@ -61,22 +61,20 @@ struct StaticInfo {
     std::function<void()> reset;
 };
 
-template <auto Member>
-struct FieldDef {
+/// One entry of a registration list; the macros below write them.
+enum class DefKind { Field, Operation, Static, Label };
+template <DefKind Kind, auto Pointer>
+struct Def {
     const char* name;
 };
+template <auto Member>
+using FieldDef = Def<DefKind::Field, Member>;
 template <auto Method>
-struct OperationDef {
-    const char* name;
-};
+using OperationDef = Def<DefKind::Operation, Method>;
 template <auto Pointer>
-struct StaticDef {
-    const char* name;
-};
+using StaticDef = Def<DefKind::Static, Pointer>;
 template <auto Member>
-struct LabelDef {
-    const char* name;
-};
+using LabelDef = Def<DefKind::Label, Member>;
 
 class Registry {
 public:
