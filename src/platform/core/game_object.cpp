@@ -104,6 +104,7 @@ Component& GameObject::Attach(std::shared_ptr<Component> component) {
     Component& c = *component;
     if (live) {
         c.created = true;
+        runtime.unstarted.push_back(component);
         runtime.Guard(c, "OnCreate", [&] { c.OnCreate(); });
         if (!c.destroyed && c.IsActiveAndEnabled()) {
             c.enableNotified = true;

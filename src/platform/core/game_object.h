@@ -93,7 +93,7 @@ private:
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : components) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsDestroyed()) return t;
     }
     return nullptr;
 }
@@ -102,7 +102,7 @@ template <class T>
 void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy) return;
     for (const auto& c : components) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsDestroyed()) out.push_back(t);
     }
     for (const GameObject* child : children)
         child->CollectInChildren(out, includeInactive);

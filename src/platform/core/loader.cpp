@@ -38,6 +38,8 @@ bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
 Json ParseJsonText(std::string_view text, const std::string& source) {
     try {
         return Json::parse(text.begin(), text.end());
+    } catch (const Json::out_of_range&) {
+        throw LoadError(source + ": invalid JSON: a number is out of range");
     } catch (const Json::parse_error& e) {
         std::string reason = e.what();
         // Drop the library's own prefix ("[json.exception.parse_error.101] parse error at line 2, column 14: ").
@@ -45,6 +47,8 @@ Json ParseJsonText(std::string_view text, const std::string& source) {
             if (auto colon = reason.find(": ", at); colon != std::string::npos) reason = reason.substr(colon + 2);
         }
         throw LoadError(source + ": " + LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": invalid JSON: " + reason);
+    } catch (const Json::exception&) {
+        throw LoadError(source + ": invalid JSON");
     }
 }
 
@@ -67,12 +71,41 @@ void ObjectBuilder::Fail(const std::string& where, const std::string& message) c
     throw LoadError(source + ": " + where + ": " + message);
 }
 
-GameObject& ObjectBuilder::Build(const Json& object, GameObject* parent) {
-    const std::string parentPath = parent ? parent->Path() : std::string();
-    return BuildTree(object, parent, parentPath, 0);
+size_t ObjectBuilder::ExpandedCount(const Json& spec, int depth) {
+    if (!spec.is_object() || depth > kMaxDepth) return 1;  // building reports these
+    if (auto t = spec.find("template"); t != spec.end() && t->is_string()) {
+        const std::string name = t->get<std::string>();
+        if (auto it = expandedCounts.find(name); it != expandedCounts.end()) return it->second;
+        size_t n = 1;
+        try {
+            const Template tmpl = RequireTemplate(name);
+            namedTemplates.pop_back();  // counting names nothing
+            expandedCounts[name] = 1;   // a cycle counts once here; building refuses it
+            n = ExpandedCount(*tmpl.tree, depth + 1);
+        } catch (const FieldError&) {
+        }
+        expandedCounts[name] = n;
+        return n;
+    }
+    size_t n = 1;
+    if (auto ch = spec.find("children"); ch != spec.end() && ch->is_array()) {
+        for (const auto& child : *ch) {
+            n += ExpandedCount(child, depth + 1);
+            if (n > kMaxObjects) return kMaxObjects + 1;
+        }
+    }
+    return n;
 }
 
-GameObject& ObjectBuilder::BuildTree(const Json& spec, GameObject* parent, const std::string& parentPath, int depth) {
+GameObject& ObjectBuilder::Build(const Json& object, GameObject* parent, bool isTemplate) {
+    if (built.size() + ExpandedCount(object, 0) > kMaxObjects)
+        Fail(parent ? parent->Path() : std::string("(root)"), "the file builds more than 100000 objects");
+    const std::string parentPath = parent ? parent->Path() : std::string();
+    return BuildTree(object, parent, parentPath, 0, isTemplate);
+}
+
+GameObject& ObjectBuilder::BuildTree(const Json& spec, GameObject* parent, const std::string& parentPath, int depth,
+                                     bool isTemplate) {
     const std::string here = parentPath.empty() ? std::string("(root)") : parentPath;
     if (!spec.is_object()) Fail(here, "an object entry must be a JSON object, not " + JsonTypeName(spec));
     if (depth > kMaxDepth) Fail(here, "objects are nested more than 64 deep");
@@ -97,7 +130,7 @@ GameObject& ObjectBuilder::BuildTree(const Json& spec, GameObject* parent, const
             Fail(here, e.what());
         }
         templateStack.push_back(name);
-        object = &BuildTree(*tmpl.tree, parent, parentPath, depth + 1);
+        object = &BuildTree(*tmpl.tree, parent, parentPath, depth + 1, true);
         templateStack.pop_back();
         if (auto n = spec.find("name"); n != spec.end()) {
             if (!n->is_string()) Fail(here, "\"name\" must be a text");
@@ -121,19 +154,29 @@ GameObject& ObjectBuilder::BuildTree(const Json& spec, GameObject* parent, const
             Fail(path, "unknown key \"" + key + "\"");
     }
 
+    if (built.size() >= kMaxObjects) Fail(path, "the file builds more than 100000 objects");
     auto owned = std::make_shared<GameObject>(runtime, name);
     object = owned.get();
+    if (parent) {
+        // Linked before it is added, so that it never stands among the roots.
+        object->parent = parent;
+        parent->children.push_back(object);
+        object->activeInHierarchy = parent->activeInHierarchy;
+    }
     target.Add(std::move(owned));
-    if (parent) object->SetParent(parent, false);
     built.push_back(object);
+
+    const Scope outer = scope;
+    if (isTemplate) scope = {object, name};
 
     ApplyPlacement(*object, spec, path);
     if (auto c = spec.find("components"); c != spec.end()) AddComponents(*object, *c, path);
     if (auto ch = spec.find("children"); ch != spec.end()) {
         if (!ch->is_array()) Fail(path, "\"children\" must be a list");
         for (const auto& child : *ch)
-            BuildTree(child, object, path, depth + 1);
+            BuildTree(child, object, path, depth + 1, false);
     }
+    scope = outer;
     return *object;
 }
 
@@ -214,36 +257,38 @@ void ObjectBuilder::AddComponents(GameObject& object, const Json& list, const st
 }
 
 void ObjectBuilder::Defer(std::function<void()> resolve) {
-    deferred.push_back({location, std::move(resolve)});
+    deferred.push_back({location, scope, std::move(resolve)});
 }
 
 void ObjectBuilder::ResolveReferences() {
     for (auto& d : deferred) {
+        resolvingScope = d.scope;
         try {
             d.resolve();
         } catch (const FieldError& e) {
+            resolvingScope = {};
             throw LoadError(source + ": " + d.where + ": " + e.what());
         }
     }
+    resolvingScope = {};
     deferred.clear();
 }
 
-GameObject* ObjectBuilder::FindPath(std::string_view path) const {
-    if (insideRoot) {
-        // Template references stay inside the clone: "Root/Child" where Root is the template's root.
-        const size_t slash = path.find('/');
-        if (path.substr(0, slash) != insideRoot->name) return nullptr;
-        if (slash == std::string_view::npos) return insideRoot;
-        GameObject* at = insideRoot;
-        std::string_view rest = path.substr(slash + 1);
-        while (at) {
-            const size_t next = rest.find('/');
-            at = at->FindChild(rest.substr(0, next));
-            if (next == std::string_view::npos) break;
-            rest = rest.substr(next + 1);
-        }
-        return at;
+GameObject* ObjectBuilder::FindInScope(const Scope& scope, std::string_view path) {
+    const size_t slash = path.find('/');
+    if (path.substr(0, slash) != scope.rootName) return nullptr;
+    GameObject* at = scope.root;
+    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    while (at && !rest.empty()) {
+        const size_t next = rest.find('/');
+        at = at->FindChild(rest.substr(0, next));
+        rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
     }
+    return at;
+}
+
+GameObject* ObjectBuilder::FindPath(std::string_view path) const {
+    if (resolvingScope.root) return FindInScope(resolvingScope, path);
     return target.FindPath(path);
 }
 
@@ -304,18 +349,18 @@ std::shared_ptr<const Json> TemplateLibrary::Get(std::string_view name) {
 }
 
 void TemplateLibrary::Validate(Runtime& runtime, const Scene& scene, const std::vector<Template>& templates) {
+    std::erase_if(validated, [](const auto& entry) { return entry.second.expired(); });
     std::vector<Template> work = templates;
     while (!work.empty()) {
         Template next = std::move(work.back());
         work.pop_back();
-        if (!next.tree || !validated.insert(next.tree.get()).second) continue;
+        if (!next.tree || !validated.try_emplace(next.tree.get(), next.tree).second) continue;
         Scene scratch("(template check)", -1);
         const bool local = !cache.contains(next.name) || cache.at(next.name) != next.tree;
         scratch.localTemplates = scene.localTemplates;
         ObjectBuilder builder(runtime, scratch, local ? "template " + next.name : FileOf(next.name).string());
         try {
-            GameObject& root = builder.Build(*next.tree, nullptr);
-            builder.ResolveInsideOnly(&root);
+            (void)builder.Build(*next.tree, nullptr, true);
             builder.ResolveReferences();
         } catch (...) {
             validated.erase(next.tree.get());

@@ -33,10 +33,12 @@ public:
     /// after the scene's own local templates.
     ObjectBuilder(Runtime& runtime, Scene& target, std::string source);
 
-    /// Restricts reference paths to the tree under `root` (templates may only point inside themselves).
-    void ResolveInsideOnly(GameObject* root) { insideRoot = root; }
-    /// Builds one object tree (a plain object or a template instance) under `parent`, or as a root.
-    GameObject& Build(const Json& object, GameObject* parent);
+    /// Most objects one builder makes, template expansions included; more fails the load.
+    static constexpr size_t kMaxObjects = 100000;
+
+    /// Builds one object tree (a plain object or a template instance) under `parent`, or as a root. With
+    /// `isTemplate` the tree is a template's: its references resolve inside the tree, from its root's name.
+    GameObject& Build(const Json& object, GameObject* parent, bool isTemplate = false);
     /// Resolves every reference read so far.
     void ResolveReferences();
 
@@ -53,12 +55,22 @@ public:
     [[nodiscard]] const LayerTable& Layers() const override;
 
 private:
+    // References inside a template's tree resolve inside that tree: "Root/Child" from the template root's name.
+    struct Scope {
+        GameObject* root = nullptr;
+        std::string rootName;
+    };
     struct Deferred {
         std::string where;
+        Scope scope;
         std::function<void()> resolve;
     };
 
-    GameObject& BuildTree(const Json& object, GameObject* parent, const std::string& parentPath, int depth);
+    GameObject& BuildTree(const Json& object, GameObject* parent, const std::string& parentPath, int depth,
+                          bool isTemplate);
+    // Objects a tree makes with its template instances expanded, counted without building (at most kMaxObjects+1).
+    size_t ExpandedCount(const Json& spec, int depth);
+    [[nodiscard]] static GameObject* FindInScope(const Scope& scope, std::string_view path);
     void ApplyPlacement(GameObject& object, const Json& spec, const std::string& path);
     void AddComponents(GameObject& object, const Json& list, const std::string& path);
     [[noreturn]] void Fail(const std::string& where, const std::string& message) const;
@@ -66,12 +78,14 @@ private:
     Runtime& runtime;
     Scene& target;
     std::string source;
-    GameObject* insideRoot = nullptr;
+    Scope scope;           // the template tree being built, if any
+    Scope resolvingScope;  // the scope of the reference being resolved
     std::string location;  // "path: Type.field" of the field being read
     std::vector<GameObject*> built;
     std::vector<Deferred> deferred;
     std::vector<Template> namedTemplates;
     std::vector<std::string> templateStack;  // template instances being expanded, to refuse cycles
+    std::map<std::string, size_t, std::less<>> expandedCounts;
 };
 
 /// The template folder (content/templates): parsed on first use, checked once, shared by every clone.
@@ -91,7 +105,8 @@ public:
 private:
     std::filesystem::path folder;
     std::map<std::string, std::shared_ptr<const Json>, std::less<>> cache;
-    std::set<const Json*> validated;
+    // Checked trees; a weak handle, so that a new tree at a freed tree's address is checked again.
+    std::map<const Json*, std::weak_ptr<const Json>> validated;
 };
 
 /// Checks a template name: non-empty segments of [A-Za-z0-9 _.-] separated by '/', none "." or "..".

@@ -41,7 +41,9 @@ struct ComponentType {
     std::shared_ptr<Component> (*create)() = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
-    std::string labelField;  ///< a text field the state dump lists under "labels"; empty for none
+    std::string labelField;      ///< a text field the state dump lists under "labels"; empty for none
+    bool hasPhysicsStep = true;  ///< the class overrides OnPhysicsStep (the frame loop skips those that do not)
+    bool hasFrame = true;        ///< the class overrides OnFrame
 
     [[nodiscard]] const FieldInfo* FindField(std::string_view field) const;
     [[nodiscard]] const OperationInfo* FindOperation(std::string_view operation) const;
@@ -192,6 +194,8 @@ void Registry::AddComponent(const char* name, const Defs&... defs) {
     type->name = name;
     type->cls = typeid(T);
     type->create = []() -> std::shared_ptr<Component> { return std::make_shared<T>(); };
+    type->hasPhysicsStep = !std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>;
+    type->hasFrame = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
     (Apply<T>(*type, defs), ...);
     Insert(std::move(type));
 }

@@ -43,22 +43,18 @@ void Runtime::RunFrame(double realSeconds) {
     for (auto& [cls, system] : systems)
         system->Input(*this);
 
-    ForEachActiveComponent([&](Component& c) {
-        if (c.started) return;
-        c.started = true;
-        Guard(c, "OnStart", [&] { c.OnStart(); });
-    });
+    StartPending();
 
     for (int step = 0; step < steps; ++step) {
         ForEachActiveComponent([&](Component& c) {
-            if (c.started) Guard(c, "OnPhysicsStep", [&] { c.OnPhysicsStep(); });
+            if (c.started && (!c.type || c.type->hasPhysicsStep)) Guard(c, "OnPhysicsStep", [&] { c.OnPhysicsStep(); });
         });
         for (auto& [cls, system] : systems)
             system->PhysicsStep(*this);
     }
 
     ForEachActiveComponent([&](Component& c) {
-        if (c.started) Guard(c, "OnFrame", [&] { c.OnFrame(); });
+        if (c.started && (!c.type || c.type->hasFrame)) Guard(c, "OnFrame", [&] { c.OnFrame(); });
     });
 
     routines.ResumeDue(*this);
@@ -69,6 +65,24 @@ void Runtime::RunFrame(double realSeconds) {
 
     DestroyPending();
     scenes->EndOfFrame();
+}
+
+void Runtime::StartPending() {
+    // Components created during this pass (a clone made in OnStart) start in the next frame's pass.
+    const size_t count = unstarted.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        std::shared_ptr<Component> c = unstarted[i].lock();
+        if (!c || c->destroyed || c->started) continue;
+        if (!c->IsActiveAndEnabled() || !c->owner->live) {
+            unstarted[kept++] = c;  // waits until it is switched on
+            continue;
+        }
+        c->started = true;
+        Guard(*c, "OnStart", [&] { c->OnStart(); });
+    }
+    unstarted.erase(unstarted.begin() + static_cast<std::ptrdiff_t>(kept),
+                    unstarted.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 GameObject& Runtime::CreateObject(std::string name, GameObject* parent) {
@@ -98,8 +112,7 @@ GameObject& Runtime::Clone(const Template& source, Vec3 position, float rotation
     ObjectBuilder builder(*this, scene, "template " + source.name);
     GameObject* root = nullptr;
     try {
-        root = &builder.Build(*source.tree, nullptr);
-        builder.ResolveInsideOnly(root);
+        root = &builder.Build(*source.tree, nullptr, true);
         builder.ResolveReferences();
     } catch (...) {
         // Nothing half-built stays behind in the scene.
@@ -139,6 +152,7 @@ void Runtime::BringToLife(const std::vector<GameObject*>& objects) {
             Component& c = *object->components[j];
             if (c.created || c.destroyed) continue;
             c.created = true;
+            unstarted.push_back(c.weak_from_this());
             Guard(c, "OnCreate", [&] { c.OnCreate(); });
             if (!c.destroyed && !c.enableNotified && c.IsActiveAndEnabled()) {
                 c.enableNotified = true;

@@ -101,6 +101,7 @@ private:
 
     /// Runs OnCreate and OnEnable for freshly built objects, in build order.
     void BringToLife(const std::vector<GameObject*>& objects);
+    void StartPending();
     void ReportHookError(Component& component, std::string_view hook, std::string_view what);
     template <class F>
     void ForEachActiveComponent(F&& call);
@@ -118,6 +119,7 @@ private:
     RoutineScheduler routines;
     std::unique_ptr<SceneManager> scenes;
     std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems;
+    std::vector<std::weak_ptr<Component>> unstarted;  // created components waiting for their OnStart
     bool quitRequested = false;
     bool destructionsPending = false;
 };

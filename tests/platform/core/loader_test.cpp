@@ -119,7 +119,30 @@ INSTANTIATE_TEST_SUITE_P(
                                  "line 2, column 14: invalid JSON: "
                                  "syntax error while parsing value - unexpected "
                                  "'}'; expected '[', '{', or a literal"},
-                      BrokenCase{"no name", R"({"objects": []})", "the scene needs \"name\": \"SceneName\""}),
+                      BrokenCase{"no name", R"({"objects": []})", "the scene needs \"name\": \"SceneName\""},
+                      BrokenCase{"number out of range",
+                                 R"({"name": "S", "objects": [{"name": "A", "position": [1e400, 0]}]})",
+                                 "invalid JSON: a number is out of range"},
+                      BrokenCase{"template blow-up", R"({"name": "S", "templates": {
+            "T0": {"name": "L"}, "T1": {"name": "L", "children": [{"template": "T0"}, {"template": "T0"}]},
+            "T2": {"name": "L", "children": [{"template": "T1"}, {"template": "T1"}]},
+            "T3": {"name": "L", "children": [{"template": "T2"}, {"template": "T2"}]},
+            "T4": {"name": "L", "children": [{"template": "T3"}, {"template": "T3"}]},
+            "T5": {"name": "L", "children": [{"template": "T4"}, {"template": "T4"}]},
+            "T6": {"name": "L", "children": [{"template": "T5"}, {"template": "T5"}]},
+            "T7": {"name": "L", "children": [{"template": "T6"}, {"template": "T6"}]},
+            "T8": {"name": "L", "children": [{"template": "T7"}, {"template": "T7"}]},
+            "T9": {"name": "L", "children": [{"template": "T8"}, {"template": "T8"}]},
+            "T10": {"name": "L", "children": [{"template": "T9"}, {"template": "T9"}]},
+            "T11": {"name": "L", "children": [{"template": "T10"}, {"template": "T10"}]},
+            "T12": {"name": "L", "children": [{"template": "T11"}, {"template": "T11"}]},
+            "T13": {"name": "L", "children": [{"template": "T12"}, {"template": "T12"}]},
+            "T14": {"name": "L", "children": [{"template": "T13"}, {"template": "T13"}]},
+            "T15": {"name": "L", "children": [{"template": "T14"}, {"template": "T14"}]},
+            "T16": {"name": "L", "children": [{"template": "T15"}, {"template": "T15"}]},
+            "T17": {"name": "L", "children": [{"template": "T16"}, {"template": "T16"}]}},
+            "objects": [{"template": "T17"}]})",
+                                 "(root): the file builds more than 100000 objects"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name) {
@@ -140,6 +163,16 @@ TEST(Loader, ABrokenTemplateFailsTheSceneThatNamesIt) {
         EXPECT_EQ(std::string(e.what()), (h.Content() / "templates" / "Bullet.json").string() +
                                              ": Bullet: Recorder.target: no object at @Bullet/Tip");
     }
+}
+
+TEST(Loader, ReferencesInsideAPlacedTemplatePointIntoThatInstance) {
+    Harness h(RegisterTestComponents);
+    h.WriteTemplate("Gun", R"({"name": "Gun", "components": [{"type": "Recorder", "target": "@Gun/Muzzle"}],
+                               "children": [{"name": "Muzzle"}]})");
+    h.Open(R"({"name": "S", "objects": [{"name": "Player", "children": [{"template": "Gun", "name": "Left"},
+                                                                         {"template": "Gun", "name": "Right"}]}]})");
+    EXPECT_EQ(h.At("Player/Left").GetComponent<Recorder>()->target.Get(), &h.At("Player/Left/Muzzle"));
+    EXPECT_EQ(h.At("Player/Right").GetComponent<Recorder>()->target.Get(), &h.At("Player/Right/Muzzle"));
 }
 
 TEST(Loader, TemplateInstancesTakeTheirPlacementFromTheScene) {

@@ -110,6 +110,20 @@ TEST_F(Scenes, ATemplateThatPointsOutsideItselfFailsToCloneAndLeavesNothing) {
     EXPECT_EQ(h.Rt().Scenes().Active().Objects().size(), before);
 }
 
+class SelfCloner : public Component {
+public:
+    Template self;
+    void OnStart() override { GetRuntime().Clone(self, {}, 0.0f); }
+};
+
+TEST(Clone, ACloneMadeInOnStartStartsInTheNextFrame) {
+    Harness h([](Registry& registry) { RT_COMPONENT(SelfCloner, RT_FIELD(self)); });
+    h.Open(R"({"name": "S", "templates": {"Seed": {"name": "Seed", "components": [
+        {"type": "SelfCloner", "self": "template:Seed"}]}}, "objects": [{"template": "Seed"}]})");
+    h.Step(3);
+    EXPECT_EQ(h.Rt().Scenes().Active().Objects().size(), 4u) << "one clone per frame, not a clone storm";
+}
+
 TEST_F(Scenes, TemplateNamesCannotLeaveTheTemplateFolder) {
     for (const char* name : {"../scenes/a", "/etc/passwd", "a/../../b", "", "x\\y", "ok/"}) {
         EXPECT_THROW((void)h.Rt().FindTemplate(name), LoadError) << name;
