@@ -99,7 +99,8 @@ Component* GameObject::GetComponent(std::string_view typeName) const {
 
 Component& GameObject::Attach(std::shared_ptr<Component> component) {
     component->owner = this;
-    if (!component->type) component->type = runtime.GetRegistry().FindComponent(typeid(*component));
+    const Component& added = *component;
+    if (!component->type) component->type = runtime.GetRegistry().FindComponent(typeid(added));
     components.push_back(component);
     Component& c = *component;
     if (live) {
