@@ -59,7 +59,7 @@ void InputScript::Load(const nlohmann::json& script, const std::string& source) 
     next = 0;
 }
 
-void InputScript::Input(Runtime& runtime) {
+void InputScript::ReadInput(Runtime& runtime) {
     const int64_t frame = runtime.GetClock().FrameCount();
     while (next < actions.size() && actions[next].frame <= frame) {
         const Action& action = actions[next++];

@@ -34,7 +34,7 @@ public:
     /// Checks and takes a script already parsed; `source` names it in errors.
     void Load(const nlohmann::json& script, const std::string& source);
 
-    void Input(Runtime& runtime) override;
+    void ReadInput(Runtime& runtime) override;
 
 private:
     struct Action {

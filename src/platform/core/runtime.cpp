@@ -41,7 +41,7 @@ void Runtime::ForEachActiveComponent(F&& call) {
 void Runtime::RunFrame(double realSeconds) {
     const int steps = clock.BeginFrame(realSeconds);
     for (auto& [cls, system] : systems)
-        system->Input(*this);
+        system->ReadInput(*this);
 
     StartPending();
 

@@ -10,7 +10,7 @@ public:
     virtual ~System() = default;
 
     /// Input events are read and delivered.
-    virtual void Input(Runtime&) {}
+    virtual void ReadInput(Runtime&) {}
     /// One physics step of Clock::kPhysicsStep: advance the world, then deliver contact and trigger events.
     virtual void PhysicsStep(Runtime&) {}
     /// Callbacks of outside services (room service, ad service) are delivered.

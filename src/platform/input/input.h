@@ -1,0 +1,60 @@
+// Keyboard and pointer state for one frame, fed by the window's events or by an input script.
+#pragma once
+
+#include "platform/base/math.h"
+#include "platform/core/system.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+/// The keys the game reads.
+enum class Key : uint8_t { Left, Right, Up, Down, Space, Escape, Count };
+
+/// One finger or the mouse, in canvas units (the 1280×720 reference canvas, y down).
+struct Pointer {
+    int id = 0;
+    Vec2 position;
+    bool down = false;
+    bool pressedThisFrame = false;
+    bool releasedThisFrame = false;
+};
+
+class Input : public System {
+public:
+    /// True while the key is held.
+    [[nodiscard]] bool IsKeyDown(Key key) const { return keys[Index(key)].down; }
+    /// True in the frame the key went down.
+    [[nodiscard]] bool WasKeyPressed(Key key) const { return keys[Index(key)].pressed; }
+    /// Presses or releases a key (window events, input scripts).
+    void SetKey(Key key, bool down);
+    /// The key of a name: "left", "right", "up", "down", "space", "escape"; Key::Count when unknown.
+    [[nodiscard]] static Key KeyFromName(std::string_view name);
+
+    /// Pointers known this frame (held, or released this frame).
+    [[nodiscard]] const std::vector<Pointer>& Pointers() const { return pointers; }
+    void PointerDown(int id, Vec2 position);
+    void PointerMove(int id, Vec2 position);
+    void PointerUp(int id, Vec2 position);
+
+    /// Clears the flags of the frame before (frame loop).
+    void ReadInput(Runtime& runtime) override;
+
+private:
+    struct KeyState {
+        bool down = false;
+        bool pressed = false;
+    };
+    static size_t Index(Key key) { return static_cast<size_t>(key); }
+    Pointer* Find(int id);
+
+    std::array<KeyState, static_cast<size_t>(Key::Count)> keys{};
+    std::vector<Pointer> pointers;
+    bool clearPending = false;
+};
+
+}  // namespace rt
