@@ -1,10 +1,9 @@
 #include "platform/app/app.h"
 
 #include "platform/app/input_script.h"
-#include "platform/core/builtin.h"
+#include "platform/app/runtime_setup.h"
 #include "platform/core/dump.h"
 #include "platform/core/runtime.h"
-#include "platform/render/camera.h"
 #include "platform/storage/directories.h"
 
 #include <CLI/CLI.hpp>
@@ -56,11 +55,6 @@ bool WriteDump(const std::string& path, const nlohmann::json& state) {
 
 }  // namespace
 
-void RegisterRuntime(Registry& registry) {
-    RegisterCore(registry);
-    RegisterRender(registry);
-}
-
 int RunApplication(int argc, char** argv, const GameDefinition& game) {
     Options o;
     CLI::App cli{"Runfire: run right, jump the gaps, shoot back."};
@@ -110,16 +104,13 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     options.seed = o.seed;
 
     Runtime runtime(options);
+    AddRuntimeSystems(runtime, RuntimeMode{o.headless});
     RegisterRuntime(runtime.GetRegistry());
     if (game.registerComponents) game.registerComponents(runtime.GetRegistry());
     runtime.Scenes().SetTable(game.scenes);
 
     try {
-        if (o.input) {
-            auto script = std::make_unique<InputScript>();
-            script->Load(*o.input);
-            runtime.AddSystem(std::move(script));
-        }
+        if (o.input) runtime.GetSystem<InputScript>()->Load(*o.input);
         if (!o.scene) {
             runtime.Scenes().Open(game.firstScene);
         } else if (IsIndex(*o.scene)) {

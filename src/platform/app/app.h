@@ -4,6 +4,7 @@
 //             [--input SCRIPT.json] [--dump STATE.json] [--log FILE] [--verbose]
 #pragma once
 
+#include "platform/app/runtime_setup.h"
 #include "platform/core/scene_manager.h"
 
 #include <functional>
@@ -19,9 +20,6 @@ struct GameDefinition {
     int firstScene = 0;                                 ///< the scene the application opens with
     std::function<void(Registry&)> registerComponents;  ///< the game's one registration list
 };
-
-/// Registers the runtime's own components (core, rendering, ...).
-void RegisterRuntime(Registry& registry);
 
 /// Runs the application; returns the process exit code (0 done, 1 a file failed to load, 2 a bad command line).
 int RunApplication(int argc, char** argv, const GameDefinition& game);

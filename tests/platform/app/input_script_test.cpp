@@ -11,11 +11,7 @@ namespace {
 class Script : public ::testing::Test {
 protected:
     void SetUp() override { h.Open(R"({"name": "S", "objects": [{"name": "P", "components": [{"type": "Probe"}]}]})"); }
-    InputScript& Play(const char* text) {
-        auto script = std::make_unique<InputScript>();
-        script->Load(nlohmann::json::parse(text), "script.json");
-        return h.Rt().AddSystem(std::move(script));
-    }
+    void Play(const char* text) { h.Rt().GetSystem<InputScript>()->Load(nlohmann::json::parse(text), "script.json"); }
     Probe& P() { return *h.At("P").GetComponent<Probe>(); }
     Harness h;
 };
