@@ -1,0 +1,51 @@
+// What the renderer draws with: filled shapes and outlined text on the 1280×720 reference canvas (y down).
+// The back end scales the canvas to the window, letterboxed to 16:9. World sprites reach it through the camera.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "platform/base/math.h"
+
+namespace rt {
+
+/// A rectangle on the canvas: top-left corner and size, in canvas units.
+struct Rect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+
+    [[nodiscard]] bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    [[nodiscard]] Vec2 Center() const { return {x + w * 0.5f, y + h * 0.5f}; }
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Painter {
+public:
+    virtual ~Painter() = default;
+
+    /// A filled rectangle, with rounded corners when cornerRadius > 0.
+    virtual void FillRect(Rect rect, Color color, float cornerRadius = 0.0f) = 0;
+    /// A rectangle's outline of the given width.
+    virtual void StrokeRect(Rect rect, Color color, float width, float cornerRadius = 0.0f) = 0;
+    virtual void FillCircle(Vec2 center, float radius, Color color) = 0;
+    /// A filled convex polygon (triangles, rotated boxes, capsules).
+    virtual void FillPolygon(std::span<const Vec2> points, Color color) = 0;
+    /// Text in a box, vertically centred, with an outline when outline.a > 0. fontSize in canvas units.
+    virtual void DrawText(std::string_view text, Rect box, float fontSize, Color color, TextAlign align,
+                          Color outline = {0, 0, 0, 0}) = 0;
+    /// The size the text takes at a font size, in canvas units.
+    [[nodiscard]] virtual Vec2 MeasureText(std::string_view text, float fontSize) = 0;
+};
+
+/// A component that draws itself on the canvas above the world (user-interface elements).
+class CanvasDrawable {
+public:
+    virtual ~CanvasDrawable() = default;
+    /// Draws the element; called in hierarchy order, so later siblings cover earlier ones.
+    virtual void DrawOnCanvas(Painter& painter) = 0;
+};
+
+}  // namespace rt
