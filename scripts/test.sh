@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The README's "test" command: installs what is missing, builds, runs the sanitizer tests and the fuzzers for a
+# bounded time, then runs the tests of the normal build. Its last output is the ctest summary of that run.
+#
+#     scripts/test.sh                      everything (about 1 minute of fuzzing)
+#     RUNFIRE_FUZZ_SECONDS=5 scripts/test.sh   shorter fuzz runs; 0 builds the fuzzers without running them
+#
+# Build folders: build/ (normal), build-asan/ (AddressSanitizer + UBSan), build-fuzz/ (libFuzzer, clang).
+# Each step writes its output to a log in its build folder and prints the last 50 lines of it when it fails.
+# With CI set, warnings are errors in the normal build.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$(pwd)
+
+jobs=$(nproc)
+fuzz_seconds=${RUNFIRE_FUZZ_SECONDS:-30}
+if ! [[ $fuzz_seconds =~ ^[0-9]+$ ]]; then
+    echo "test.sh: RUNFIRE_FUZZ_SECONDS must be a whole number of seconds, not '$fuzz_seconds'" >&2
+    exit 2
+fi
+
+common_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# Warnings are errors in CI for the normal build only: with the sanitizers, g++ 12 reports "may be used
+# uninitialized" inside std::variant and std::optional where nothing is.
+normal_flags=()
+[ -n "${CI:-}" ] && normal_flags+=(-DRUNFIRE_WERROR=ON)
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Runs a command with its output in a log file; on failure shows the end of the log and fails.
+logged() {
+    local log=$1
+    shift
+    mkdir -p "$(dirname "$log")"
+    if ! "$@" >"$log" 2>&1; then
+        echo "FAILED: $* (last 50 lines of $log):" >&2
+        tail -n 50 "$log" >&2
+        return 1
+    fi
+}
+
+# Configures (when needed) and builds one build folder: configure_and_build DIR [cmake flags...] -- [targets...]
+configure_and_build() {
+    local dir=$1
+    shift
+    local flags=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        flags+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    local targets=()
+    for t in "$@"; do targets+=(--target "$t"); done
+    logged "$dir/configure.log" cmake -S "$root" -B "$dir" "${common_flags[@]}" "${flags[@]}"
+    logged "$dir/build.log" cmake --build "$dir" -j "$jobs" "${targets[@]}"
+}
+
+# LeakSanitizer cannot run under ptrace and in some sandboxes; find out once, with a program that leaks on purpose.
+leaks_detected() {
+    printf '#include <cstdlib>\nint main() { volatile void* p = std::malloc(7); p = nullptr; return 0; }\n' \
+        >"$scratch/leak.cpp"
+    g++ -fsanitize=address "$scratch/leak.cpp" -o "$scratch/leak" >/dev/null 2>&1 || return 1
+    ASAN_OPTIONS=detect_leaks=1 "$scratch/leak" >"$scratch/leak.out" 2>&1 && return 1
+    grep -q "detected memory leaks" "$scratch/leak.out"
+}
+
+echo "== deps"
+scripts/deps.sh
+
+echo "== build ($jobs jobs)"
+configure_and_build build "${normal_flags[@]}" --
+
+if leaks_detected; then
+    leak_flag=1
+else
+    leak_flag=0
+    echo "   LeakSanitizer does not work on this machine; leak checks are off"
+fi
+export ASAN_OPTIONS="detect_leaks=$leak_flag"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "== sanitizer build"
+configure_and_build build-asan -DRUNFIRE_SANITIZE=ON -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF --
+echo "== sanitizer tests"
+logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs"
+grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
+
+# Each fuzz target is fuzz/<name>_fuzz.cpp built as fuzz_<name>, seeded from fuzz/corpus/<name>/.
+fuzz_names=(record scene)
+missing=()
+for name in "${fuzz_names[@]}"; do
+    [ -f "fuzz/${name}_fuzz.cpp" ] || missing+=("fuzz/${name}_fuzz.cpp")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    # fuzz/CMakeLists.txt names every target, so one missing source stops the whole fuzz build from configuring.
+    echo "== fuzz skipped: ${missing[*]} does not exist yet, so the fuzz build cannot be configured"
+else
+    echo "== fuzz build (clang 14)"
+    fuzz_targets=()
+    for name in "${fuzz_names[@]}"; do fuzz_targets+=("fuzz_$name"); done
+    configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DRUNFIRE_FUZZ=ON -DRUNFIRE_TESTS=OFF \
+        -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF -- "${fuzz_targets[@]}"
+    if [ "$fuzz_seconds" -eq 0 ]; then
+        echo "== fuzz runs skipped (RUNFIRE_FUZZ_SECONDS=0)"
+    fi
+    for name in "${fuzz_names[@]}"; do
+        [ "$fuzz_seconds" -eq 0 ] && break
+        echo "== fuzz fuzz_$name $fuzz_seconds s"
+        # The fuzzer adds what it finds to its corpus: give it a copy, so the repository is never written.
+        corpus="$scratch/corpus-$name"
+        mkdir -p "$corpus"
+        [ -d "fuzz/corpus/$name" ] && cp -R "fuzz/corpus/$name/." "$corpus/"
+        artifacts="$root/build-fuzz/artifacts/$name"
+        mkdir -p "$artifacts"
+        logged "build-fuzz/fuzz_$name.log" "build-fuzz/fuzz/fuzz_$name" -max_total_time="$fuzz_seconds" \
+            -rss_limit_mb=2048 -timeout=10 -detect_leaks="$leak_flag" -print_final_stats=1 \
+            -artifact_prefix="$artifacts/" "$corpus" || {
+            echo "   failing inputs are kept in $artifacts/" >&2
+            exit 1
+        }
+        grep -E "^stat::number_of_executed_units" "build-fuzz/fuzz_$name.log" | sed 's/^stat::/   /' || true
+    done
+fi
+
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
