@@ -3,8 +3,8 @@
 #
 #     scripts/run.sh [runfire options...]
 #
-# With a display ($DISPLAY or $WAYLAND_DISPLAY) the game opens its window; without one it runs headless for 600
-# frames. Options are passed on to runfire (see `build/src/runfire --help`).
+# With a display ($DISPLAY or $WAYLAND_DISPLAY) the game opens its window; without one it says so on stderr and
+# runs headless for 600 frames. Options are passed on to runfire (see `build/src/runfire --help`).
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -39,16 +39,10 @@ run_headless() {
 }
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "no display: running headless" >&2
+    echo "run.sh: no display; running headless" >&2
     run_headless "$@"
 fi
 
-status=0
-"$game" "$@" || status=$?
-# Exit code 2 means a bad command line, or, while this build has no window back end yet, "no window": fall back
-# to the headless run until the window exists. Remove this fallback then.
-if [ "$status" -eq 2 ]; then
-    echo "run.sh: the windowed run is not available; running headless" >&2
-    run_headless "$@"
-fi
-exit "$status"
+# The window opens at the display's refresh rate; runfire itself falls back to a headless run (and says so) when
+# the display named above cannot be opened.
+exec "$game" "$@"

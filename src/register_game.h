@@ -6,5 +6,8 @@
 /// Registers every game folder's components and names the game's physics layers.
 void RegisterGame(rt::Registry& registry);
 
-/// The scene table, the first scene and the registration list.
+/// Hands the game's own assets to a runtime whose systems exist: the synthesised sounds to the mixer.
+void SetUpGame(rt::Runtime& runtime);
+
+/// The scene table, the first scene, the registration list and the set-up.
 [[nodiscard]] rt::GameDefinition MakeGameDefinition();

@@ -12,6 +12,7 @@ class GameScene : public ::testing::TestWithParam<catalogue::SceneEntry> {};
 
 TEST_P(GameScene, LoadsAndRunsWithoutErrors) {
     Harness h(RegisterGame, RUNFIRE_CONTENT_DIR);
+    SetUpGame(h.Rt());
     h.Rt().Scenes().SetTable(MakeGameDefinition().scenes);
     h.Rt().Scenes().Open(GetParam().index);
     EXPECT_EQ(h.Rt().Scenes().Active().Name(), GetParam().name);

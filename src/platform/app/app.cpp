@@ -1,14 +1,20 @@
 #include "platform/app/app.h"
 
 #include "platform/app/input_script.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/app/runtime_setup.h"
+#include "platform/app/screenshot_option.h"
+#include "platform/app/window_loop.h"
 #include "platform/core/dump.h"
 #include "platform/core/runtime.h"
+#include "platform/render/graphics.h"
+#include "platform/render/window_backend.h"
 #include "platform/storage/directories.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -32,10 +38,28 @@ struct Options {
     std::optional<std::string> input;
     std::optional<std::string> dump;
     std::optional<std::string> logFile;
-    std::optional<std::string> screenshot;
+    std::vector<std::string> screenshots;
     bool autoplay = false;
     bool verbose = false;
 };
+
+// True when the environment names a display server the window could open on.
+bool DisplayNamed() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Opens the game's window; nullptr when no display is named or SDL cannot open one there (the reason in `failure`).
+std::unique_ptr<WindowBackend> OpenWindow(std::string& failure) {
+    if (!DisplayNamed()) return nullptr;
+    try {
+        return std::make_unique<WindowBackend>("Runfire");
+    } catch (const std::exception& e) {
+        failure = e.what();
+        return nullptr;
+    }
+}
 
 bool IsIndex(const std::string& text) {
     return !text.empty() && text.size() < 4 && text.find_first_not_of("0123456789") == std::string::npos;
@@ -68,7 +92,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     cli.add_option("--input", o.input, "Input script (JSON list of timed actions)")->check(CLI::ExistingFile);
     cli.add_option("--dump", o.dump, "Write the state dump here on exit");
     cli.add_option("--log", o.logFile, "Log file (default: runfire.log in the state folder)");
-    cli.add_option("--screenshot", o.screenshot, "FRAME:FILE.png: render that frame to a PNG");
+    cli.add_option("--screenshot", o.screenshots, "FRAME:FILE.png: render that frame to a PNG (may repeat)");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in bot play");
     cli.add_flag("--verbose", o.verbose, "Also write the log to the console");
     try {
@@ -76,18 +100,20 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
-    if (o.screenshot) {
-        std::cerr << "runfire: --screenshot needs the renderer, which this build does not have yet\n";
-        return 2;
+    std::vector<ScreenshotOption> screenshots;
+    for (const std::string& text : o.screenshots) {
+        auto parsed = ParseScreenshotOption(text);
+        if (const auto* reason = std::get_if<std::string>(&parsed)) {
+            std::cerr << "runfire: " << *reason << '\n';
+            return 2;
+        }
+        screenshots.push_back(std::get<ScreenshotOption>(parsed));
     }
     if (o.autoplay) {
         std::cerr << "runfire: --autoplay needs the game's player, which this build does not have yet\n";
         return 2;
     }
-    if (!o.headless) {
-        std::cerr << "runfire: this build has no window yet; run with --headless\n";
-        return 2;
-    }
+    const bool framesGiven = cli.count("--frames") > 0;
 
     RuntimeOptions options;
     AppDirectories dirs;
@@ -103,10 +129,29 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     options.log.console = o.verbose;
     options.seed = o.seed;
 
+    // The window opens before the runtime is built, so every module knows whether it runs headless.
+    std::string windowFailure;
+    std::unique_ptr<WindowBackend> window = o.headless ? nullptr : OpenWindow(windowFailure);
+    if (!o.headless && !window) std::cerr << "runfire: no display; running headless\n";
+
     Runtime runtime(options);
-    AddRuntimeSystems(runtime, RuntimeMode{o.headless});
+    if (!windowFailure.empty()) runtime.GetLog().Info("the window did not open: " + windowFailure);
+    const bool windowed = window != nullptr;
+    AddRuntimeSystems(runtime, RuntimeMode{!windowed});
+    Graphics& graphics = *runtime.GetSystem<Graphics>();
+    if (window) graphics.SetDisplay(std::move(window));
+    try {
+        for (const ScreenshotOption& shot : screenshots)
+            graphics.RequestScreenshot(shot.frame, shot.file);
+    } catch (const std::exception& e) {
+        std::cerr << "runfire: cannot take screenshots: " << e.what() << '\n';
+        return 1;
+    }
     RegisterRuntime(runtime.GetRegistry());
     if (game.registerComponents) game.registerComponents(runtime.GetRegistry());
+    if (game.setUpRuntime) game.setUpRuntime(runtime);
+    // A window plays sound: synthesise the clips now, so that the first shot does not stall a frame.
+    if (windowed) runtime.GetSystem<AudioMixer>()->Clips().SynthesiseAll();
     runtime.Scenes().SetTable(game.scenes);
 
     try {
@@ -123,14 +168,28 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
         return 1;
     }
 
-    for (int64_t frame = 0; frame < o.frames && !runtime.QuitRequested(); ++frame)
-        runtime.RunFrame(o.dt);
+    if (windowed) {
+        RunWindowed(runtime, framesGiven ? std::optional<int64_t>(o.frames) : std::nullopt);
+    } else {
+        for (int64_t frame = 0; frame < o.frames && !runtime.QuitRequested(); ++frame)
+            runtime.RunFrame(o.dt);
+    }
+    int status = 0;
+    for (const std::string& error : graphics.ScreenshotErrors()) {
+        std::cerr << "runfire: " << error << '\n';
+        status = 1;
+    }
+    if (graphics.PendingScreenshots() > 0) {
+        std::cerr << "runfire: the run ended at frame " << runtime.GetClock().FrameCount()
+                  << " before every --screenshot frame\n";
+        status = 1;
+    }
 
     if (o.dump && !WriteDump(*o.dump, DumpState(runtime))) {
         std::cerr << "runfire: cannot write the state dump to " << *o.dump << '\n';
         return 1;
     }
-    return 0;
+    return status;
 }
 
 }  // namespace rt

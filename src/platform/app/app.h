@@ -13,12 +13,14 @@
 namespace rt {
 
 class Registry;
+class Runtime;
 
 /// What the game brings to the runtime.
 struct GameDefinition {
     std::vector<SceneEntry> scenes;                     ///< the scene table
     int firstScene = 0;                                 ///< the scene the application opens with
     std::function<void(Registry&)> registerComponents;  ///< the game's one registration list
+    std::function<void(Runtime&)> setUpRuntime;         ///< hands the game's own assets (its sounds) to the runtime
 };
 
 /// Runs the application; returns the process exit code (0 done, 1 a file failed to load, 2 a bad command line).

@@ -1,22 +1,44 @@
 #include "platform/app/runtime_setup.h"
 
 #include "platform/app/input_script.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/register_audio.h"
 #include "platform/core/builtin.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "platform/net/register_net.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/register_physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/graphics.h"
+#include "platform/render/window_events.h"
+#include "platform/ui/register_ui.h"
+#include "platform/ui/ui_actions.h"
+#include "platform/ui/ui_system.h"
 
 namespace rt {
 
 void RegisterRuntime(Registry& registry) {
     RegisterCore(registry);
     RegisterRender(registry);
+    RegisterPhysics(registry);
+    RegisterUi(registry);
+    RegisterNet(registry);
+    RegisterAudio(registry);
 }
 
 void AddRuntimeSystems(Runtime& runtime, const RuntimeMode& mode) {
     (void)mode;
     runtime.AddSystem(std::make_unique<Input>());
-    runtime.AddSystem(std::make_unique<InputScript>());
+    if (!mode.headless) runtime.AddSystem(std::make_unique<WindowEvents>());  // feeds Input from the window
+    auto& script = runtime.AddSystem(std::make_unique<InputScript>());
+    for (auto& action : UiScriptActions())
+        script.Handle(action.kind, std::move(action.play));
+    runtime.AddSystem(std::make_unique<UiSystem>());  // routes the pointers the input state now holds
+    runtime.AddSystem(std::make_unique<PhysicsWorld>());
+    AddNetSystem(runtime);  // the room client: its callbacks run in the callbacks phase
+    runtime.AddSystem(std::make_unique<Graphics>());  // draws nothing until the application gives it a display
+    runtime.AddSystem(MakeAudioMixer(runtime.GetLog(), mode.headless));  // silent when headless
 }
 
 }  // namespace rt

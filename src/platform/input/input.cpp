@@ -51,8 +51,7 @@ void Input::PointerUp(int id, Vec2 position) {
     }
 }
 
-void Input::ReadInput(Runtime&) {
-    // Runs first in the frame, before this frame's events are fed: forget last frame's edges.
+void Input::Render(Runtime&) {
     for (auto& k : keys)
         k.pressed = false;
     std::erase_if(pointers, [](const Pointer& p) { return !p.down; });

@@ -3,6 +3,7 @@
 
 #include "platform/base/math.h"
 #include "platform/core/system.h"
+#include "platform/input/virtual_axes.h"
 
 #include <array>
 #include <cstdint>
@@ -41,8 +42,15 @@ public:
     void PointerMove(int id, Vec2 position);
     void PointerUp(int id, Vec2 position);
 
-    /// Clears the flags of the frame before (frame loop).
-    void ReadInput(Runtime& runtime) override;
+    /// A virtual axis ("Horizontal") from −1 to 1, fed by on-screen controls and input scripts.
+    [[nodiscard]] float GetAxis(std::string_view axis) const { return axes.Get(axis); }
+    /// The sources of the virtual axes.
+    [[nodiscard]] VirtualAxes& Axes() { return axes; }
+
+    /// Ends the frame's edges (pressed and released flags, released pointers) once the frame has seen them. Done
+    /// in the frame's last phase, so that events fed between frames (tests, a window pumped before the frame)
+    /// count for the next frame, and events fed in the input phase count for their own frame.
+    void Render(Runtime& runtime) override;
 
 private:
     struct KeyState {
@@ -54,7 +62,7 @@ private:
 
     std::array<KeyState, static_cast<size_t>(Key::Count)> keys{};
     std::vector<Pointer> pointers;
-    bool clearPending = false;
+    VirtualAxes axes;
 };
 
 }  // namespace rt

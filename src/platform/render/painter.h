@@ -2,12 +2,15 @@
 // The back end scales the canvas to the window, letterboxed to 16:9. World sprites reach it through the camera.
 #pragma once
 
+#include "platform/base/math.h"
+
 #include <span>
 #include <string_view>
 
-#include "platform/base/math.h"
-
 namespace rt {
+
+/// The reference canvas every picture is drawn on, in canvas units (y down); windows show it letterboxed.
+inline constexpr Vec2 kCanvasSize{1280.0f, 720.0f};
 
 /// A rectangle on the canvas: top-left corner and size, in canvas units.
 struct Rect {
@@ -38,6 +41,17 @@ public:
                           Color outline = {0, 0, 0, 0}) = 0;
     /// The size the text takes at a font size, in canvas units.
     [[nodiscard]] virtual Vec2 MeasureText(std::string_view text, float fontSize) = 0;
+
+    // Added with defaults built on the calls above, so painters written against the first five still compile.
+
+    /// A ring: a circle's outline of the given width (inside the radius).
+    virtual void StrokeCircle(Vec2 center, float radius, Color color, float width);
+    /// A rectangle filled with a vertical gradient from `top` to `bottom`.
+    virtual void FillGradientRect(Rect rect, Color top, Color bottom);
+    /// Limits drawing to a rectangle (intersected with the current limit) until the matching PopClip.
+    virtual void PushClip(Rect rect) { (void)rect; }
+    /// Ends the innermost PushClip.
+    virtual void PopClip() {}
 };
 
 /// A component that draws itself on the canvas above the world (user-interface elements).

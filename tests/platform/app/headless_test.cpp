@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Headless, BadCommandLinesAndScriptsAreRefusedClearly) {
     EXPECT_EQ(Start({"--frames", "many"}).exitCode, 2);
     EXPECT_EQ(Start({"--dt", "0"}).exitCode, 2);
-    EXPECT_EQ(Start({"--screenshot", "60:x.png"}).exitCode, 2);
+    EXPECT_EQ(Start({"--screenshot", "0:x.png"}).exitCode, 2);
     const auto script = dir / "script.json";
     std::ofstream(script) << R"([{"frame": 0, "call": "A:B.C"}])";
     const Outcome run = Start({"--scene", Fixture("second.json"), "--input", script.string()});

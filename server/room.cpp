@@ -1,0 +1,328 @@
+#include "server/room.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace rooms {
+
+using rt::net::ErrorCode;
+using rt::net::Message;
+using rt::net::MsgType;
+using rt::net::Properties;
+using Json = nlohmann::json;
+
+namespace {
+
+bool IsSceneView(int view) {
+    return view > 0 && view < rt::net::kViewIdBlock;
+}
+
+// Merges changed entries into `into` unless that would exceed the entry limit.
+bool Merge(Properties& into, const Properties& changed) {
+    size_t count = into.size();
+    for (const auto& [key, value] : changed) {
+        if (!into.contains(key)) ++count;
+    }
+    if (count > rt::net::kMaxPropertiesPerOwner) return false;
+    for (const auto& [key, value] : changed)
+        into[key] = value;
+    return true;
+}
+
+}  // namespace
+
+Room::Room(RoomSettings settings, SendFn send) : settings(std::move(settings)), send(std::move(send)) {}
+
+Room::Member* Room::Find(int actor) {
+    for (auto& m : members) {
+        if (m.actor == actor) return &m;
+    }
+    return nullptr;
+}
+
+Room::NetObject* Room::FindObject(int view) {
+    for (auto& o : objects) {
+        if (o.view == view) return &o;
+    }
+    return nullptr;
+}
+
+void Room::SendTo(const Member& member, MsgType type, Json body) {
+    if (member.link != 0) send(member.link, Message{type, std::move(body)});
+}
+
+void Room::SendToOthers(int except, MsgType type, const Json& body) {
+    for (const auto& m : members) {
+        if (m.actor != except) SendTo(m, type, body);
+    }
+}
+
+std::optional<ErrorCode> Room::JoinRefusal() const {
+    if (!settings.open) return ErrorCode::RoomClosed;
+    if (MemberCount() >= settings.maxMembers) return ErrorCode::RoomFull;
+    if (nextActor > rt::net::kMaxActorNumber) return ErrorCode::RoomFull;
+    return std::nullopt;
+}
+
+RoomListing Room::Listing() const {
+    return {settings.name, MemberCount(), settings.maxMembers, settings.open, settings.listed};
+}
+
+int Room::Join(uint64_t link, const std::string& nickname, std::string secret) {
+    Member member;
+    member.actor = nextActor++;
+    member.link = link;
+    member.nickname = nickname;
+    member.secret = std::move(secret);
+    members.push_back(std::move(member));
+    Member& joined = members.back();
+    if (master == 0) master = joined.actor;
+    SendToOthers(joined.actor, MsgType::PlayerEntered, {{"actor", joined.actor}, {"nick", joined.nickname}});
+    SendState(joined, false);
+    return joined.actor;
+}
+
+std::optional<uint64_t> Room::Rejoin(int actor, const std::string& secret, uint64_t link) {
+    Member* member = Find(actor);
+    if (!member || member->secret.size() != secret.size()) return std::nullopt;
+    unsigned diff = 0;  // compared in constant time
+    for (size_t i = 0; i < secret.size(); ++i)
+        diff |= static_cast<unsigned char>(secret[i]) ^ static_cast<unsigned char>(member->secret[i]);
+    if (diff != 0) return std::nullopt;
+    const uint64_t replaced = member->link;
+    member->link = link;
+    if (master == 0) master = actor;
+    SendState(*member, true);
+    return replaced;
+}
+
+void Room::SendState(Member& member, bool rejoined) {
+    SendTo(member, MsgType::Joined,
+           {{"room", settings.name},
+            {"actor", member.actor},
+            {"secret", member.secret},
+            {"master", master},
+            {"listed", settings.listed},
+            {"open", settings.open},
+            {"max", settings.maxMembers},
+            {"scene", scene},
+            {"rejoined", rejoined}});
+    for (const auto& group : rt::net::SplitProperties(properties))
+        SendTo(member, MsgType::RoomProps, {{"props", rt::net::ToJson(group)}});
+    for (const auto& other : members) {
+        if (other.actor != member.actor)
+            SendTo(member, MsgType::PlayerEntered, {{"actor", other.actor}, {"nick", other.nickname}});
+        SendProperties(&member, 0, other.actor, other.properties);
+    }
+    for (const auto& object : objects)
+        SendTo(member, MsgType::Instantiated, object.body);
+    for (const auto& call : buffered)
+        SendTo(member, MsgType::RpcEvent, call.body);
+}
+
+void Room::SendProperties(const Member* to, int exceptActor, int actor, const Properties& changed) {
+    for (const auto& group : rt::net::SplitProperties(changed)) {
+        const Json body = {{"actor", actor}, {"props", rt::net::ToJson(group)}};
+        if (to) {
+            SendTo(*to, MsgType::PlayerProps, body);
+        } else {
+            SendToOthers(exceptActor, MsgType::PlayerProps, body);
+        }
+    }
+}
+
+void Room::Leave(int actor, bool tellLeaver) {
+    Member* member = Find(actor);
+    if (!member) return;
+    if (tellLeaver) SendTo(*member, MsgType::Left, Json::object());
+    std::erase_if(buffered, [actor](const BufferedCall& c) { return c.sender == actor; });
+    std::vector<int> owned;
+    for (const auto& o : objects) {
+        if (o.owner == actor) owned.push_back(o.view);
+    }
+    std::erase_if(members, [actor](const Member& m) { return m.actor == actor; });
+    for (const int view : owned) {
+        RemoveObject(view);
+        SendToOthers(actor, MsgType::Destroyed, {{"view", view}});
+    }
+    SendToOthers(actor, MsgType::PlayerLeft, {{"actor", actor}});
+    ChooseMasterIfNeeded(actor);
+}
+
+void Room::GoAway(int actor, double now) {
+    Member* member = Find(actor);
+    if (!member) return;
+    member->link = 0;
+    member->awaySince = now;
+    ChooseMasterIfNeeded(actor);
+}
+
+void Room::ExpireAway(double now, double window) {
+    std::vector<int> expired;
+    for (const auto& m : members) {
+        if (m.link == 0 && now - m.awaySince >= window) expired.push_back(m.actor);
+    }
+    for (const int actor : expired)
+        Leave(actor, false);
+}
+
+void Room::ChooseMasterIfNeeded(int leaving) {
+    if (master != leaving && master != 0) return;
+    // The master is handed to the lowest actor number that is present.
+    int next = 0;
+    for (const auto& m : members) {
+        if (m.link != 0 && m.actor != leaving) {
+            next = m.actor;
+            break;
+        }
+    }
+    if (next == master) return;
+    master = next;
+    if (master != 0) SendToOthers(0, MsgType::MasterChanged, {{"actor", master}});
+}
+
+void Room::RemoveObject(int view) {
+    const auto it = std::find_if(objects.begin(), objects.end(), [view](const NetObject& o) { return o.view == view; });
+    if (it == objects.end()) return;
+    if (Member* owner = Find(it->owner)) --owner->objectCount;
+    objects.erase(it);
+    std::erase_if(buffered, [view](const BufferedCall& c) { return c.view == view; });
+}
+
+void Room::SetNickname(int actor, const std::string& nickname) {
+    Member* member = Find(actor);
+    if (!member) return;
+    member->nickname = nickname;
+    SendToOthers(0, MsgType::Nickname, {{"actor", actor}, {"nick", nickname}});
+}
+
+std::optional<ErrorCode> Room::Handle(int actor, const Message& message) {
+    Member* member = Find(actor);
+    if (!member) return ErrorCode::NotInRoom;
+    const Json& body = message.body;
+    switch (message.type) {
+        case MsgType::SetPlayerProps:
+            return SetPlayerProps(actor, body);
+        case MsgType::SetScore:
+        case MsgType::AddScore:
+            return ChangeScore(actor, message);
+        case MsgType::SetRoomProps:
+            return SetRoomProps(actor, body);
+        case MsgType::SetRoomFlags:
+            return SetRoomFlags(actor, body);
+        case MsgType::Instantiate:
+            return Instantiate(*member, body);
+        case MsgType::Destroy:
+            return Destroy(actor, body);
+        case MsgType::Rpc:
+            return Rpc(actor, body);
+        case MsgType::LoadScene:
+            return LoadScene(actor, body);
+        case MsgType::Sync:
+            return Sync(actor, body);
+        default:
+            return ErrorCode::NotAllowed;
+    }
+}
+
+std::optional<ErrorCode> Room::SetPlayerProps(int actor, const Json& body) {
+    // Player properties are written by their own member only.
+    if (body["actor"].get<int>() != actor) return ErrorCode::NotAllowed;
+    const Properties changed = rt::net::PropertiesFromJson(body["props"]);
+    if (!Merge(Find(actor)->properties, changed)) return ErrorCode::TooMany;
+    SendProperties(nullptr, 0, actor, changed);
+    return std::nullopt;
+}
+
+std::optional<ErrorCode> Room::ChangeScore(int actor, const Message& message) {
+    const int target = message.body["actor"].get<int>();
+    Member* member = Find(target);
+    if (!member) return ErrorCode::NotAllowed;
+    int64_t score = 0;
+    if (message.type == MsgType::SetScore) {
+        if (target != actor) return ErrorCode::NotAllowed;  // any member may add, only the owner sets
+        score = message.body["value"].get<int64_t>();
+    } else {
+        const auto it = member->properties.find(kScoreKey);
+        const int64_t current = it == member->properties.end() ? 0 : rt::net::AsInt(it->second);
+        score = std::clamp<int64_t>(current + message.body["delta"].get<int64_t>(), std::numeric_limits<int>::min(),
+                                    std::numeric_limits<int>::max());
+    }
+    const Properties changed{{kScoreKey, static_cast<int>(score)}};
+    if (!Merge(member->properties, changed)) return ErrorCode::TooMany;
+    SendProperties(nullptr, 0, target, changed);
+    return std::nullopt;
+}
+
+std::optional<ErrorCode> Room::SetRoomProps(int actor, const Json& body) {
+    if (actor != master) return ErrorCode::NotMaster;
+    const Properties changed = rt::net::PropertiesFromJson(body["props"]);
+    if (!Merge(properties, changed)) return ErrorCode::TooMany;
+    for (const auto& group : rt::net::SplitProperties(changed))
+        SendToOthers(0, MsgType::RoomProps, {{"props", rt::net::ToJson(group)}});
+    return std::nullopt;
+}
+
+std::optional<ErrorCode> Room::SetRoomFlags(int actor, const Json& body) {
+    if (actor != master) return ErrorCode::NotMaster;
+    if (body.contains("listed")) settings.listed = body["listed"].get<bool>();
+    if (body.contains("open")) settings.open = body["open"].get<bool>();
+    SendToOthers(0, MsgType::RoomFlags, {{"listed", settings.listed}, {"open", settings.open}});
+    return std::nullopt;
+}
+
+std::optional<ErrorCode> Room::Instantiate(Member& member, const Json& body) {
+    const int view = body["view"].get<int>();
+    // Each actor creates its objects in its own block of view ids, so its local copy exists at once.
+    if (view / rt::net::kViewIdBlock != member.actor || view % rt::net::kViewIdBlock == 0) return ErrorCode::NotAllowed;
+    if (FindObject(view)) return ErrorCode::ViewIdTaken;
+    if (member.objectCount >= rt::net::kMaxObjectsPerMember) return ErrorCode::TooMany;
+    Json event = body;
+    event["owner"] = member.actor;
+    objects.push_back({view, member.actor, event});
+    ++member.objectCount;
+    SendToOthers(member.actor, MsgType::Instantiated, event);
+    return std::nullopt;
+}
+
+std::optional<ErrorCode> Room::Destroy(int actor, const Json& body) {
+    const int view = body["view"].get<int>();
+    const NetObject* object = FindObject(view);
+    if (!object) return ErrorCode::NoSuchView;
+    if (object->owner != actor) return ErrorCode::NotOwner;
+    RemoveObject(view);
+    SendToOthers(actor, MsgType::Destroyed, {{"view", view}});
+    return std::nullopt;
+}
+
+std::optional<ErrorCode> Room::Rpc(int actor, const Json& body) {
+    const int view = body["view"].get<int>();
+    if (!IsSceneView(view) && !FindObject(view)) return ErrorCode::NoSuchView;
+    // The sender is the connection's member, whatever the message claims.
+    const Json event = {{"view", view}, {"name", body["name"]}, {"args", body["args"]}, {"sender", actor}};
+    if (body["buffered"].get<bool>()) {
+        if (buffered.size() >= rt::net::kMaxBufferedCallsPerRoom) return ErrorCode::TooMany;
+        buffered.push_back({view, actor, event});
+    }
+    SendToOthers(actor, MsgType::RpcEvent, event);
+    return std::nullopt;
+}
+
+std::optional<ErrorCode> Room::LoadScene(int actor, const Json& body) {
+    if (actor != master) return ErrorCode::NotMaster;
+    scene = body["index"].get<int>();
+    SendToOthers(actor, MsgType::SceneLoadEvent, {{"index", scene}, {"sender", actor}});
+    return std::nullopt;
+}
+
+std::optional<ErrorCode> Room::Sync(int actor, const Json& body) {
+    const NetObject* object = FindObject(body["view"].get<int>());
+    if (!object) return ErrorCode::NoSuchView;
+    if (object->owner != actor) return ErrorCode::NotOwner;
+    Json event = body;
+    event["sender"] = actor;
+    SendToOthers(actor, MsgType::SyncEvent, event);
+    return std::nullopt;
+}
+
+}  // namespace rooms

@@ -1,0 +1,122 @@
+// One room's state and rules: members, master, properties, networked objects, buffered calls and the scene.
+//
+// A room knows its members only by actor number and an opaque link (the server's connection token, 0 while a
+// member is away), so its whole state could move to another server.
+#pragma once
+
+#include "platform/net/net_value.h"
+#include "platform/net/protocol.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rooms {
+
+/// Delivers a message to one connection (by link token).
+using SendFn = std::function<void(uint64_t link, const rt::net::Message& message)>;
+
+/// How a room was created.
+struct RoomSettings {
+    std::string name;
+    bool listed = true;
+    bool open = true;
+    int maxMembers = 2;
+};
+
+/// What the lobby shows of a room.
+struct RoomListing {
+    std::string name;
+    int count = 0;
+    int maxMembers = 0;
+    bool open = true;
+    bool listed = true;
+    friend bool operator==(const RoomListing&, const RoomListing&) = default;
+};
+
+class Room {
+public:
+    Room(RoomSettings settings, SendFn send);
+
+    /// Adds a member on a link; sends it the room's state and tells the others. Returns its actor number.
+    int Join(uint64_t link, const std::string& nickname, std::string secret);
+    /// Puts a member back on a new link when its secret matches; returns the link it replaced (0 if away), or
+    /// nothing when refused.
+    std::optional<uint64_t> Rejoin(int actor, const std::string& secret, uint64_t link);
+    /// Removes a member for good: its objects and buffered calls go, the master is handed on.
+    void Leave(int actor, bool tellLeaver);
+    /// Marks a member whose connection dropped; it may rejoin until `now + window`.
+    void GoAway(int actor, double now);
+    /// Removes members away for longer than `window` seconds.
+    void ExpireAway(double now, double window);
+    /// Handles a request of a member; returns an error code when refused.
+    std::optional<rt::net::ErrorCode> Handle(int actor, const rt::net::Message& message);
+    /// Changes a member's nickname and tells everyone.
+    void SetNickname(int actor, const std::string& nickname);
+
+    /// Why a new member cannot join now, or nothing.
+    [[nodiscard]] std::optional<rt::net::ErrorCode> JoinRefusal() const;
+    [[nodiscard]] const std::string& Name() const { return settings.name; }
+    [[nodiscard]] RoomListing Listing() const;
+    /// Members present or away.
+    [[nodiscard]] int MemberCount() const { return static_cast<int>(members.size()); }
+    [[nodiscard]] int MasterActor() const { return master; }
+
+private:
+    struct Member {
+        int actor = 0;
+        uint64_t link = 0;  // 0 while away
+        std::string nickname;
+        rt::net::Properties properties;
+        std::string secret;
+        double awaySince = 0.0;
+        int objectCount = 0;
+    };
+    struct NetObject {
+        int view = 0;
+        int owner = 0;
+        nlohmann::json body;  // the Instantiated message's fields
+    };
+    struct BufferedCall {
+        int view = 0;
+        int sender = 0;
+        nlohmann::json body;  // the RpcEvent message's fields
+    };
+
+    Member* Find(int actor);
+    NetObject* FindObject(int view);
+    void SendTo(const Member& member, rt::net::MsgType type, nlohmann::json body);
+    void SendToOthers(int except, rt::net::MsgType type, const nlohmann::json& body);
+    void SendState(Member& member, bool rejoined);
+    void SendProperties(const Member* to, int exceptActor, int actor, const rt::net::Properties& changed);
+    void ChooseMasterIfNeeded(int leaving);
+    void RemoveObject(int view);
+
+    std::optional<rt::net::ErrorCode> SetPlayerProps(int actor, const nlohmann::json& body);
+    std::optional<rt::net::ErrorCode> ChangeScore(int actor, const rt::net::Message& message);
+    std::optional<rt::net::ErrorCode> SetRoomProps(int actor, const nlohmann::json& body);
+    std::optional<rt::net::ErrorCode> SetRoomFlags(int actor, const nlohmann::json& body);
+    std::optional<rt::net::ErrorCode> Instantiate(Member& member, const nlohmann::json& body);
+    std::optional<rt::net::ErrorCode> Destroy(int actor, const nlohmann::json& body);
+    std::optional<rt::net::ErrorCode> Rpc(int actor, const nlohmann::json& body);
+    std::optional<rt::net::ErrorCode> LoadScene(int actor, const nlohmann::json& body);
+    std::optional<rt::net::ErrorCode> Sync(int actor, const nlohmann::json& body);
+
+    RoomSettings settings;
+    SendFn send;
+    std::vector<Member> members;  // by ascending actor number
+    int nextActor = 1;
+    int master = 0;
+    rt::net::Properties properties;
+    std::vector<NetObject> objects;  // in creation order
+    std::deque<BufferedCall> buffered;
+    int scene = -1;
+};
+
+/// The player property that holds the room score.
+inline constexpr const char* kScoreKey = "score";
+
+}  // namespace rooms

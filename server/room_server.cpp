@@ -1,0 +1,421 @@
+#include "server/room_server.h"
+
+#include <enet/enet.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace rooms {
+
+using rt::net::DisconnectReason;
+using rt::net::ErrorCode;
+using rt::net::Message;
+using rt::net::MsgType;
+using Json = nlohmann::json;
+
+namespace {
+
+const char* ErrorText(ErrorCode code) {
+    switch (code) {
+        case ErrorCode::NotInRoom:
+            return "not in a room";
+        case ErrorCode::AlreadyInRoom:
+            return "already in a room";
+        case ErrorCode::NotMaster:
+            return "only the master client may do that";
+        case ErrorCode::NotOwner:
+            return "only the view's owner may do that";
+        case ErrorCode::NoSuchRoom:
+            return "no room of that name";
+        case ErrorCode::RoomExists:
+            return "a room of that name exists";
+        case ErrorCode::RoomFull:
+            return "the room is full";
+        case ErrorCode::RoomClosed:
+            return "the room is closed";
+        case ErrorCode::NoSuchView:
+            return "no such network view";
+        case ErrorCode::ViewIdTaken:
+            return "view id in use";
+        case ErrorCode::TooMany:
+            return "limit reached";
+        case ErrorCode::BadRejoin:
+            return "cannot rejoin";
+        case ErrorCode::NotAllowed:
+            return "not allowed";
+        case ErrorCode::TooManyRooms:
+            return "the server has no room for another room";
+    }
+    return "refused";
+}
+
+uint64_t LinkOf(ENetPeer* peer) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(peer->data));
+}
+
+}  // namespace
+
+RoomServer::RoomServer(ServerOptions opts) : options(std::move(opts)) {
+    if (enet_initialize() != 0) throw std::runtime_error("cannot initialise ENet");
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    if (!options.bindAddress.empty() && enet_address_set_host_ip(&address, options.bindAddress.c_str()) != 0)
+        throw std::runtime_error("bad bind address " + options.bindAddress);
+    address.port = options.port;
+    host = enet_host_create(&address, options.maxPeers, 2, 0, 0);
+    if (!host) throw std::runtime_error("cannot listen on UDP port " + std::to_string(options.port));
+    host->maximumPacketSize = rt::net::kMaxDatagramBytes;
+    host->maximumWaitingData = rt::net::kMaxWaitingDataBytes;
+    if (options.port == 0) options.port = host->address.port;
+}
+
+RoomServer::~RoomServer() {
+    Shutdown();
+    if (host) enet_host_destroy(host);
+}
+
+double RoomServer::Now() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void RoomServer::Say(std::string_view line) const {
+    if (options.log) options.log(line);
+}
+
+void RoomServer::Run(const std::atomic<bool>& stop) {
+    while (!stop.load())
+        Service(10);
+    Shutdown();
+}
+
+void RoomServer::Shutdown() {
+    if (!host || peers.empty()) return;
+    for (auto& [link, peer] : peers)
+        enet_peer_disconnect(peer.peer, static_cast<uint32_t>(DisconnectReason::ServerShutdown));
+    enet_host_flush(host);
+    // Give the goodbyes a moment to be acknowledged; peers that do not answer are reset.
+    ENetEvent event;
+    for (int i = 0; i < 20 && enet_host_service(host, &event, 10) >= 0; ++i) {
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    }
+    for (auto& [link, peer] : peers)
+        enet_peer_reset(peer.peer);
+    peers.clear();
+    rooms.clear();
+}
+
+void RoomServer::Service(uint32_t timeoutMs) {
+    ENetEvent event;
+    int budget = 4096;  // events handled per call, so that timers still run under load
+    int got = enet_host_service(host, &event, timeoutMs);
+    while (got > 0 && budget-- > 0) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                OnConnect(event.peer, event.data);
+                break;
+            case ENET_EVENT_TYPE_RECEIVE: {
+                const auto it = peers.find(LinkOf(event.peer));
+                if (it != peers.end()) {
+                    OnReceive(
+                        it->second,
+                        std::string_view(reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength),
+                        event.channelID);
+                }
+                enet_packet_destroy(event.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT:
+                OnDisconnect(event.peer, event.data);
+                break;
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+        got = enet_host_check_events(host, &event);
+    }
+    Tick();
+    PublishRoomChanges();
+    enet_host_flush(host);
+}
+
+void RoomServer::OnConnect(ENetPeer* enetPeer, uint32_t data) {
+    size_t pending = 0;
+    for (const auto& [link, peer] : peers) {
+        if (!peer.ready) ++pending;
+    }
+    if (data != rt::net::kProtocolVersion) {
+        enet_peer_disconnect(enetPeer, static_cast<uint32_t>(DisconnectReason::VersionMismatch));
+        return;
+    }
+    if (pending >= rt::net::kMaxPendingPeers) {
+        enet_peer_disconnect(enetPeer, static_cast<uint32_t>(DisconnectReason::ServerFull));
+        return;
+    }
+    const uint64_t link = nextLink++;
+    enetPeer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(link));
+    enet_peer_timeout(enetPeer, 0, options.peerTimeoutMs, options.peerTimeoutMs);
+    Peer& peer = peers[link];
+    peer.link = link;
+    peer.peer = enetPeer;
+    peer.connectedAt = Now();
+}
+
+void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) {
+    if (peer.closing) return;
+    if (!peer.bucket.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many messages");
+    rt::net::DecodeResult decoded = rt::net::Decode(bytes, rt::net::Direction::ToServer);
+    if (!decoded.message) return Kick(peer, DisconnectReason::Malformed, decoded.error);
+    const Message& message = *decoded.message;
+    if (rt::net::ChannelOf(message.type) != channel) return Kick(peer, DisconnectReason::Malformed, "wrong channel");
+    if (!peer.ready) {
+        if (message.type != MsgType::Hello) return Kick(peer, DisconnectReason::Malformed, "expected a hello");
+        if (message.body["app"].get<std::string>() != rt::net::kApplicationName)
+            return Kick(peer, DisconnectReason::BadIdentity, "not this application");
+        peer.ready = true;
+        peer.nickname = message.body["nick"].get<std::string>();
+        SendTo(peer, MsgType::Welcome, {{"time", Now()}});
+        return;
+    }
+    Handle(peer, message);
+}
+
+void RoomServer::Handle(Peer& peer, const Message& message) {
+    switch (message.type) {
+        case MsgType::Hello:
+            return Kick(peer, DisconnectReason::Malformed, "second hello");
+        case MsgType::Ping:
+            return SendTo(peer, MsgType::Pong, {{"ct", message.body["ct"]}, {"st", Now()}});
+        case MsgType::JoinLobby:
+            peer.inLobby = true;
+            SendTo(peer, MsgType::LobbyJoined, Json::object());
+            return SendRoomList(peer);
+        case MsgType::LeaveLobby:
+            peer.inLobby = false;
+            return;
+        case MsgType::SetNickname:
+            peer.nickname = message.body["nick"].get<std::string>();
+            if (Room* room = FindRoom(peer.room)) room->SetNickname(peer.actor, peer.nickname);
+            return;
+        case MsgType::CreateRoom:
+            return HandleCreate(peer, message);
+        case MsgType::JoinRoom:
+            return HandleJoin(peer, message);
+        case MsgType::RejoinRoom:
+            return HandleRejoin(peer, message);
+        case MsgType::LeaveRoom:
+            if (peer.room.empty()) return SendError(peer, ErrorCode::NotInRoom, message.type);
+            return LeaveRoom(peer, true);
+        default:
+            break;
+    }
+    Room* room = FindRoom(peer.room);
+    if (!room) return SendError(peer, ErrorCode::NotInRoom, message.type);
+    if (const auto error = room->Handle(peer.actor, message)) SendError(peer, *error, message.type);
+    if (message.type == MsgType::SetRoomFlags) dirtyRooms.insert(peer.room);
+}
+
+void RoomServer::HandleCreate(Peer& peer, const Message& message) {
+    if (!peer.room.empty()) return SendJoinFailed(peer, ErrorCode::AlreadyInRoom, "already in a room");
+    const auto name = message.body["room"].get<std::string>();
+    if (FindRoom(name)) return SendJoinFailed(peer, ErrorCode::RoomExists, "a room named \"" + name + "\" exists");
+    if (rooms.size() >= rt::net::kMaxRooms) return SendJoinFailed(peer, ErrorCode::TooManyRooms, "too many rooms");
+    RoomSettings settings{name, message.body["listed"].get<bool>(), message.body["open"].get<bool>(),
+                          message.body["max"].get<int>()};
+    auto room =
+        std::make_unique<Room>(std::move(settings), [this](uint64_t link, const Message& m) { SendLink(link, m); });
+    Room& created = *room;
+    rooms.emplace(name, std::move(room));
+    EnterRoom(peer, created, created.Join(peer.link, peer.nickname, NewSecret()));
+}
+
+void RoomServer::HandleJoin(Peer& peer, const Message& message) {
+    if (!peer.room.empty()) return SendJoinFailed(peer, ErrorCode::AlreadyInRoom, "already in a room");
+    const auto name = message.body["room"].get<std::string>();
+    Room* room = FindRoom(name);
+    if (!room) return SendJoinFailed(peer, ErrorCode::NoSuchRoom, "no room named \"" + name + "\"");
+    if (const auto refusal = room->JoinRefusal()) return SendJoinFailed(peer, *refusal, ErrorText(*refusal));
+    EnterRoom(peer, *room, room->Join(peer.link, peer.nickname, NewSecret()));
+}
+
+void RoomServer::HandleRejoin(Peer& peer, const Message& message) {
+    if (!peer.room.empty()) return SendJoinFailed(peer, ErrorCode::AlreadyInRoom, "already in a room");
+    const auto name = message.body["room"].get<std::string>();
+    const int actor = message.body["actor"].get<int>();
+    Room* room = FindRoom(name);
+    const std::optional<uint64_t> replaced =
+        room ? room->Rejoin(actor, message.body["secret"].get<std::string>(), peer.link) : std::nullopt;
+    if (!replaced) return SendJoinFailed(peer, ErrorCode::BadRejoin, "cannot rejoin \"" + name + "\"");
+    if (*replaced != 0) {
+        // The member's old connection has not timed out yet: it is replaced by this one.
+        if (auto it = peers.find(*replaced); it != peers.end()) {
+            it->second.room.clear();
+            Kick(it->second, DisconnectReason::Replaced, "replaced by a rejoin");
+        }
+    }
+    EnterRoom(peer, *room, actor);
+}
+
+void RoomServer::EnterRoom(Peer& peer, Room& room, int actor) {
+    peer.room = room.Name();
+    peer.actor = actor;
+    peer.inLobby = false;
+    dirtyRooms.insert(peer.room);
+}
+
+void RoomServer::LeaveRoom(Peer& peer, bool tellLeaver) {
+    if (Room* room = FindRoom(peer.room)) room->Leave(peer.actor, tellLeaver);
+    dirtyRooms.insert(peer.room);
+    RemoveRoomIfEmpty(peer.room);
+    peer.room.clear();
+    peer.actor = 0;
+}
+
+void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
+    const auto it = peers.find(LinkOf(enetPeer));
+    if (it == peers.end()) return;
+    Peer& peer = it->second;
+    if (!peer.room.empty()) {
+        if (data == kGoodbye || peer.closing) {
+            LeaveRoom(peer, false);
+        } else if (Room* room = FindRoom(peer.room)) {
+            // The link dropped: the member keeps its place for the rejoin window.
+            room->GoAway(peer.actor, Now());
+            dirtyRooms.insert(peer.room);
+        }
+    }
+    peers.erase(it);
+    enetPeer->data = nullptr;
+}
+
+void RoomServer::Kick(Peer& peer, DisconnectReason reason, std::string_view why) {
+    Say("disconnecting peer " + std::to_string(peer.link) + ": " + std::string(why));
+    if (!peer.room.empty()) LeaveRoom(peer, false);
+    peer.closing = true;
+    enet_peer_disconnect(peer.peer, static_cast<uint32_t>(reason));
+}
+
+void RoomServer::Tick() {
+    const double now = Now();
+    if (now - lastTick < 0.1) return;
+    lastTick = now;
+    for (auto& [link, peer] : peers) {
+        if (!peer.ready && !peer.closing && now - peer.connectedAt > rt::net::kHelloTimeoutSeconds)
+            Kick(peer, DisconnectReason::HelloTimeout, "no hello in time");
+    }
+    std::vector<std::string> names;
+    for (const auto& [name, room] : rooms) {
+        const int before = room->MemberCount();
+        room->ExpireAway(now, options.rejoinSeconds);
+        if (room->MemberCount() != before) names.push_back(name);
+    }
+    for (const auto& name : names) {
+        dirtyRooms.insert(name);
+        RemoveRoomIfEmpty(name);
+    }
+}
+
+void RoomServer::RemoveRoomIfEmpty(const std::string& name) {
+    const auto it = rooms.find(name);
+    if (it != rooms.end() && it->second->MemberCount() == 0) rooms.erase(it);
+}
+
+Room* RoomServer::FindRoom(const std::string& name) {
+    if (name.empty()) return nullptr;
+    const auto it = rooms.find(name);
+    return it == rooms.end() ? nullptr : it->second.get();
+}
+
+void RoomServer::SendTo(Peer& peer, MsgType type, Json body) {
+    SendLink(peer.link, Message{type, std::move(body)});
+}
+
+void RoomServer::SendLink(uint64_t link, const Message& message) {
+    const auto it = peers.find(link);
+    if (it == peers.end() || it->second.closing) return;
+    const std::vector<uint8_t> bytes = rt::net::Encode(message);
+    if (bytes.empty()) {
+        Say("dropped an outgoing message that does not fit a datagram");
+        return;
+    }
+    const int channel = rt::net::ChannelOf(message.type);
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (enet_peer_send(it->second.peer, static_cast<uint8_t>(channel), packet) != 0) enet_packet_destroy(packet);
+}
+
+void RoomServer::SendError(Peer& peer, ErrorCode code, MsgType about) {
+    SendTo(peer, MsgType::Error,
+           {{"code", static_cast<int>(code)}, {"about", static_cast<int>(about)}, {"text", ErrorText(code)}});
+}
+
+void RoomServer::SendJoinFailed(Peer& peer, ErrorCode code, std::string text) {
+    if (text.size() > rt::net::kMaxErrorTextBytes) text = ErrorText(code);
+    SendTo(peer, MsgType::JoinFailed, {{"code", static_cast<int>(code)}, {"text", text}});
+}
+
+namespace {
+
+Json ListingJson(const RoomListing& listing, bool removed) {
+    return {{"room", listing.name},
+            {"count", listing.count},
+            {"max", listing.maxMembers},
+            {"open", listing.open},
+            {"removed", removed}};
+}
+
+}  // namespace
+
+void RoomServer::SendRoomList(Peer& peer) {
+    Json batch = Json::array();
+    bool first = true;
+    auto flush = [&] {
+        SendTo(peer, MsgType::RoomList, {{"full", first}, {"rooms", batch}});
+        first = false;
+        batch = Json::array();
+    };
+    for (const auto& [name, room] : rooms) {
+        const RoomListing listing = room->Listing();
+        if (!listing.listed) continue;
+        batch.push_back(ListingJson(listing, false));
+        if (batch.size() == rt::net::kMaxRoomsPerListMessage) flush();
+    }
+    if (first || !batch.empty()) flush();
+}
+
+void RoomServer::PublishRoomChanges() {
+    if (dirtyRooms.empty()) return;
+    Json changes = Json::array();
+    for (const auto& name : dirtyRooms) {
+        const Room* room = FindRoom(name);
+        const auto published = publishedRooms.find(name);
+        if (room && room->Listing().listed) {
+            const RoomListing listing = room->Listing();
+            if (published != publishedRooms.end() && published->second == listing) continue;
+            publishedRooms[name] = listing;
+            changes.push_back(ListingJson(listing, false));
+        } else if (published != publishedRooms.end()) {
+            changes.push_back(ListingJson(published->second, true));
+            publishedRooms.erase(published);
+        }
+    }
+    dirtyRooms.clear();
+    for (size_t start = 0; start < changes.size(); start += rt::net::kMaxRoomsPerListMessage) {
+        Json batch = Json::array();
+        for (size_t i = start; i < changes.size() && i < start + rt::net::kMaxRoomsPerListMessage; ++i)
+            batch.push_back(changes[i]);
+        for (auto& [link, peer] : peers) {
+            if (peer.inLobby && !peer.closing) SendTo(peer, MsgType::RoomList, {{"full", false}, {"rooms", batch}});
+        }
+    }
+}
+
+std::string RoomServer::NewSecret() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string secret;
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t word = entropy();
+        for (int k = 0; k < 4; ++k)
+            secret.push_back(kHex[(word >> (k * 8)) & 0xF]);
+    }
+    return secret;
+}
+
+}  // namespace rooms

@@ -1,0 +1,108 @@
+// The room server: an ENet host serving a lobby and rooms on one thread.
+//
+// Handshake: an ENet connect whose data is the protocol version, then a Hello with the application identity
+// within kHelloTimeoutSeconds. Everything a peer sends is checked by the protocol decoder; malformed input or a
+// flood disconnects that peer with a reason code and leaves every other peer alone.
+#pragma once
+
+#include "platform/net/protocol.h"
+#include "server/room.h"
+#include "server/token_bucket.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace rooms {
+
+struct ServerOptions {
+    std::string bindAddress;  ///< empty for every interface
+    uint16_t port = 7777;
+    size_t maxPeers = 256;
+    uint32_t peerTimeoutMs = 10000;  ///< a silent connection counts as dropped after this long
+    double rejoinSeconds = rt::net::kRejoinWindowSeconds;
+    std::function<void(std::string_view)> log;  ///< diagnostic lines; none when empty
+};
+
+class RoomServer {
+public:
+    /// Binds the port; throws std::runtime_error when it cannot.
+    explicit RoomServer(ServerOptions options);
+    ~RoomServer();
+    RoomServer(const RoomServer&) = delete;
+    RoomServer& operator=(const RoomServer&) = delete;
+
+    /// Waits up to `timeoutMs` for network events, handles every event that has arrived, then the timers.
+    void Service(uint32_t timeoutMs);
+    /// Serves until `stop` becomes true, then disconnects every peer.
+    void Run(const std::atomic<bool>& stop);
+    /// Disconnects every peer and flushes the goodbyes.
+    void Shutdown();
+
+    /// Server clock: monotonic seconds since the server started.
+    [[nodiscard]] double Now() const;
+    [[nodiscard]] uint16_t Port() const { return options.port; }
+    [[nodiscard]] size_t RoomCount() const { return rooms.size(); }
+
+private:
+    struct Peer {
+        uint64_t link = 0;
+        _ENetPeer* peer = nullptr;
+        bool ready = false;    // hello accepted
+        bool closing = false;  // disconnected by the server; ignore what it still sends
+        double connectedAt = 0.0;
+        std::string nickname;
+        bool inLobby = false;
+        std::string room;  // empty when in no room
+        int actor = 0;
+        TokenBucket bucket{rt::net::kMessagesPerSecond, rt::net::kMessageBurst};
+    };
+
+    void OnConnect(_ENetPeer* peer, uint32_t data);
+    void OnReceive(Peer& peer, std::string_view bytes, uint8_t channel);
+    void OnDisconnect(_ENetPeer* peer, uint32_t data);
+    void Handle(Peer& peer, const rt::net::Message& message);
+    void HandleCreate(Peer& peer, const rt::net::Message& message);
+    void HandleJoin(Peer& peer, const rt::net::Message& message);
+    void HandleRejoin(Peer& peer, const rt::net::Message& message);
+    void EnterRoom(Peer& peer, Room& room, int actor);
+    void LeaveRoom(Peer& peer, bool tellLeaver);
+    void Kick(Peer& peer, rt::net::DisconnectReason reason, std::string_view why);
+    void Tick();
+    void SendTo(Peer& peer, rt::net::MsgType type, nlohmann::json body);
+    void SendLink(uint64_t link, const rt::net::Message& message);
+    void SendError(Peer& peer, rt::net::ErrorCode code, rt::net::MsgType about);
+    void SendJoinFailed(Peer& peer, rt::net::ErrorCode code, std::string text);
+    void SendRoomList(Peer& peer);
+    void PublishRoomChanges();
+    void RemoveRoomIfEmpty(const std::string& name);
+    Room* FindRoom(const std::string& name);
+    [[nodiscard]] std::string NewSecret();
+    void Say(std::string_view line) const;
+
+    ServerOptions options;
+    _ENetHost* host = nullptr;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::map<uint64_t, Peer> peers;  // by link token
+    uint64_t nextLink = 1;
+    std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
+    std::set<std::string> dirtyRooms;                   // listings to publish to the lobby
+    std::map<std::string, RoomListing> publishedRooms;  // what the lobby was last told (listed rooms)
+    std::random_device entropy;
+    double lastTick = 0.0;
+};
+
+/// The ENet disconnect data a client sends when it leaves on purpose (any other value means the link dropped).
+inline constexpr uint32_t kGoodbye = 0x600D;
+
+}  // namespace rooms

@@ -1,0 +1,32 @@
+#include "platform/app/window_loop.h"
+
+#include "platform/core/runtime.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace rt {
+
+namespace {
+
+constexpr double kFirstFrameSeconds = 1.0 / 60.0;
+// Below this a frame's duration is noise (or a clock step); count it as a very fast frame instead of zero.
+constexpr double kMinFrameSeconds = 1e-4;
+
+}  // namespace
+
+double FrameSeconds(double measuredSeconds) {
+    return std::clamp(measuredSeconds, kMinFrameSeconds, kMaxFrameSeconds);
+}
+
+void RunWindowed(Runtime& runtime, std::optional<int64_t> frameLimit) {
+    using Clock = std::chrono::steady_clock;
+    double seconds = kFirstFrameSeconds;
+    for (int64_t frame = 0; !runtime.QuitRequested() && (!frameLimit || frame < *frameLimit); ++frame) {
+        const Clock::time_point start = Clock::now();
+        runtime.RunFrame(seconds);
+        seconds = FrameSeconds(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
+}  // namespace rt

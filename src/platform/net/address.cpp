@@ -1,0 +1,30 @@
+#include "platform/net/address.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace rt::net {
+
+std::optional<HostPort> ParseHostPort(std::string_view text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 >= text.size() || text.size() > 255)
+        return std::nullopt;
+    const std::string_view portText = text.substr(colon + 1);
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (error != std::errc{} || end != portText.data() + portText.size() || port == 0 || port > 65535)
+        return std::nullopt;
+    return HostPort{std::string(text.substr(0, colon)), static_cast<uint16_t>(port)};
+}
+
+bool IsLoopback(std::string_view host) {
+    return host == "localhost" || host.starts_with("127.");
+}
+
+std::string DefaultRoomAddress() {
+    const char* configured = std::getenv("RUNFIRE_ROOMS");
+    if (configured && ParseHostPort(configured)) return configured;
+    return "127.0.0.1:7777";
+}
+
+}  // namespace rt::net

@@ -1,0 +1,23 @@
+// Room service addresses: "host:port" text and the loopback test.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rt::net {
+
+struct HostPort {
+    std::string host;
+    uint16_t port = 0;
+};
+
+/// Reads "host:port" (port 1..65535); nothing when malformed.
+[[nodiscard]] std::optional<HostPort> ParseHostPort(std::string_view text);
+/// True for "localhost" and 127.0.0.0/8 addresses.
+[[nodiscard]] bool IsLoopback(std::string_view host);
+/// The room service address of the build's settings: $RUNFIRE_ROOMS, else 127.0.0.1:7777.
+[[nodiscard]] std::string DefaultRoomAddress();
+
+}  // namespace rt::net

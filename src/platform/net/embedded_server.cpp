@@ -1,0 +1,22 @@
+#include "platform/net/embedded_server.h"
+
+#include "server/room_server.h"
+
+namespace rt::net {
+
+EmbeddedServer::EmbeddedServer(uint16_t port) : port(port) {
+    rooms::ServerOptions options;
+    options.bindAddress = "127.0.0.1";
+    options.port = port;
+    options.maxPeers = 32;
+    // Built on this thread so that a bind failure reaches the caller; served on its own thread from then on.
+    auto server = std::make_shared<rooms::RoomServer>(options);
+    thread = std::thread([this, server] { server->Run(stop); });
+}
+
+EmbeddedServer::~EmbeddedServer() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+}
+
+}  // namespace rt::net

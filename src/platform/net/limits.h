@@ -1,0 +1,60 @@
+// Every bound of the room service's wire protocol, in one place; docs/protocol.md lists the same numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rt::net {
+
+/// The protocol version carried in the ENet connect data; a peer with another version is refused.
+inline constexpr uint32_t kProtocolVersion = 1;
+/// The application identity a hello must carry.
+inline constexpr const char* kApplicationName = "runfire";
+
+/// Largest datagram (one ENet packet, one message) either side sends or accepts, in bytes.
+inline constexpr size_t kMaxDatagramBytes = 4096;
+/// Largest amount of not yet assembled data ENet buffers for one peer, in bytes.
+inline constexpr size_t kMaxWaitingDataBytes = 64 * 1024;
+
+/// Text lengths, in bytes of UTF-8.
+inline constexpr size_t kMaxNicknameBytes = 32;
+inline constexpr size_t kMaxRoomNameBytes = 32;
+inline constexpr size_t kMaxAppFieldBytes = 32;  ///< application name and build version in the hello
+inline constexpr size_t kMaxPropertyKeyBytes = 32;
+inline constexpr size_t kMaxPropertyValueBytes = 1024;  ///< a string value; numbers and flags are small anyway
+inline constexpr size_t kMaxPropertiesPerOwner = 32;    ///< per player and per room
+inline constexpr size_t kMaxRpcNameBytes = 32;
+inline constexpr size_t kMaxRpcArgsBytes = 1024;  ///< the arguments as MessagePack
+inline constexpr size_t kMaxInstantiationDataBytes = 1024;
+inline constexpr size_t kMaxValuesPerList = 16;  ///< arguments of one call, items of instantiation data
+inline constexpr size_t kMaxTemplatePathBytes = 64;
+inline constexpr size_t kMaxSecretBytes = 32;
+inline constexpr size_t kMaxErrorTextBytes = 128;
+
+/// Counts.
+inline constexpr int kMaxObjectsPerMember = 32;
+inline constexpr int kMaxRoomMembersSetting = 16;  ///< the largest member limit a room may be created with
+inline constexpr size_t kMaxBufferedCallsPerRoom = 512;
+inline constexpr size_t kMaxRooms = 1024;
+inline constexpr size_t kMaxRoomsPerListMessage = 40;
+inline constexpr int kMaxSceneIndex = 1023;
+inline constexpr int kMaxGroup = 255;
+
+/// Network view identities: scene views take 1..kViewIdBlock-1; actor n's objects take n·kViewIdBlock + 1 ..
+/// n·kViewIdBlock + kViewIdBlock - 1.
+inline constexpr int kViewIdBlock = 1000;
+inline constexpr int kMaxActorNumber = 2'000'000;
+
+/// Message rate per peer: a token bucket refilled at this rate with this capacity.
+inline constexpr double kMessagesPerSecond = 120.0;
+inline constexpr double kMessageBurst = 240.0;
+
+/// Handshake and reconnection.
+inline constexpr double kHelloTimeoutSeconds = 2.0;
+inline constexpr size_t kMaxPendingPeers = 64;
+inline constexpr double kRejoinWindowSeconds = 15.0;
+
+/// Largest magnitude of a coordinate, rotation or clock value accepted.
+inline constexpr double kMaxCoordinate = 1.0e7;
+
+}  // namespace rt::net

@@ -1,0 +1,88 @@
+#include "platform/net/network_transform.h"
+
+#include "platform/core/runtime.h"
+#include "platform/net/network_view.h"
+#include "platform/net/room_client.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt {
+
+namespace {
+
+constexpr size_t kKeptStates = 32;
+
+Vec2 Lerp(Vec2 a, Vec2 b, double t) {
+    return {static_cast<float>(a.x + (b.x - a.x) * t), static_cast<float>(a.y + (b.y - a.y) * t)};
+}
+
+}  // namespace
+
+void NetworkTransform::OnCreate() {
+    view = GetComponent<NetworkView>();
+    if (view) view->OnSync([this](const SyncState& s) { Receive(s); });
+}
+
+void NetworkTransform::OnFrame() {
+    if (!view) return;
+    if (view->IsMine()) {
+        SendIfDue();
+    } else {
+        Follow();
+    }
+}
+
+void NetworkTransform::SendIfDue() {
+    RoomClient* client = GetRuntime().GetSystem<RoomClient>();
+    // Scene views have no owner to move them: only instantiated objects are synchronised.
+    if (!client || !client->InRoom() || sendRate <= 0.0f || view->Owner() == 0) return;
+    const double now = client->Time();
+    if (hasSent && now - lastSendTime < 1.0 / sendRate) return;
+    const Vec2 position = GetTransform().Position().XY();
+    const double elapsed = hasSent ? now - lastSendTime : 0.0;
+    SyncState state;
+    state.position = position;
+    state.velocity = elapsed > 0.0 ? (position - lastSentPosition) * static_cast<float>(1.0 / elapsed) : Vec2{};
+    state.facing = GetTransform().localScale.x < 0.0f ? -1 : 1;
+    state.time = now;
+    view->SendSync(state);
+    lastSendTime = now;
+    lastSentPosition = position;
+    hasSent = true;
+}
+
+void NetworkTransform::Receive(const SyncState& state) {
+    if (!states.empty() && state.time <= states.back().time) return;  // late or repeated
+    states.push_back(state);
+    while (states.size() > kKeptStates)
+        states.pop_front();
+}
+
+Vec2 NetworkTransform::PositionAt(double now) const {
+    if (states.empty()) return GetTransform().Position().XY();
+    const double shown = now - interpolationDelay;
+    if (shown <= states.front().time) return states.front().position;
+    for (size_t i = 1; i < states.size(); ++i) {
+        const SyncState& a = states[i - 1];
+        const SyncState& b = states[i];
+        if (shown <= b.time) return Lerp(a.position, b.position, (shown - a.time) / (b.time - a.time));
+    }
+    const SyncState& last = states.back();
+    const double ahead = std::min(shown - last.time, static_cast<double>(maxExtrapolation));
+    return last.position + last.velocity * static_cast<float>(ahead);
+}
+
+void NetworkTransform::Follow() {
+    if (states.empty()) return;
+    RoomClient* client = GetRuntime().GetSystem<RoomClient>();
+    if (!client) return;
+    const Vec2 at = PositionAt(client->Time());
+    Transform& transform = GetTransform();
+    const Vec3 old = transform.Position();
+    transform.SetPosition({at.x, at.y, old.z});
+    const float facing = static_cast<float>(states.back().facing);
+    if (transform.localScale.x * facing < 0.0f) transform.localScale.x = -transform.localScale.x;
+}
+
+}  // namespace rt

@@ -1,0 +1,81 @@
+#include "platform/net/network_view.h"
+
+#include "platform/core/runtime.h"
+#include "platform/net/room_client.h"
+
+namespace rt {
+
+RoomClient* NetworkView::Client() const {
+    return GetRuntime().GetSystem<RoomClient>();
+}
+
+void NetworkView::OnCreate() {
+    RoomClient* client = Client();
+    if (sceneViewId != 0) {
+        viewId = sceneViewId;
+    } else if (client && client->Instantiating()) {
+        // A clone made by the room client: its identity is known before the template's other hooks run.
+        const NetObjectInfo& info = *client->Instantiating();
+        Bind(info.view, info.owner, info.data);
+        return;
+    }
+    if (client && viewId != 0) client->RegisterView(*this);
+}
+
+void NetworkView::OnDestroy() {
+    if (RoomClient* client = Client(); client && viewId != 0) client->UnregisterView(*this);
+}
+
+void NetworkView::Bind(int view, int ownerActor, net::NetValues instantiationData) {
+    RoomClient* client = Client();
+    if (client && viewId != 0) client->UnregisterView(*this);
+    viewId = view;
+    owner = ownerActor;
+    data = std::move(instantiationData);
+    if (client && viewId != 0) client->RegisterView(*this);
+}
+
+bool NetworkView::IsMine() const {
+    const RoomClient* client = Client();
+    if (!client || !client->InRoom()) return true;
+    if (owner == 0) return client->IsMasterClient();
+    return owner == client->LocalActor();
+}
+
+std::string NetworkView::OwnerNickname() const {
+    const RoomClient* client = Client();
+    const RoomMember* member = client ? client->Member(owner) : nullptr;
+    return member ? member->nickname : std::string();
+}
+
+void NetworkView::Rpc(const std::string& name, const net::NetValues& args, bool buffered) {
+    if (RoomClient* client = Client(); client && client->InRoom() && viewId != 0) {
+        client->Rpc(viewId, name, args, buffered);
+    } else {
+        Deliver(RpcCall{viewId, name, args, 0});  // offline: the local copy is every copy
+    }
+}
+
+void NetworkView::OnRpc(const std::string& name, RpcHandler handler) {
+    handlers[name] = std::move(handler);
+}
+
+void NetworkView::SendSync(const SyncState& state) {
+    if (RoomClient* client = Client(); client && IsMine() && viewId != 0) client->SendSync(viewId, state);
+}
+
+void NetworkView::Deliver(const RpcCall& call) {
+    const auto it = handlers.find(call.name);
+    if (it == handlers.end()) {
+        Logger().Error(GetObject().Path() + ": NetworkView: no handler for remote call " + call.name);
+        return;
+    }
+    const RpcHandler handler = it->second;  // a handler may replace itself
+    handler(call);
+}
+
+void NetworkView::DeliverSync(const SyncState& state) {
+    if (syncHandler) syncHandler(state);
+}
+
+}  // namespace rt

@@ -1,0 +1,64 @@
+// NetworkView: the handle of one networked object. Every copy of the object shares its identity; it knows its
+// owner and its instantiation data, and routes remote calls and synchronisation states to the components of its
+// object. Scene views carry a fixed identity from the scene file (`sceneViewId`, 1..999) and have no owner.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/net/room_types.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace rt {
+
+class RoomClient;
+
+class NetworkView : public Component {
+public:
+    using RpcHandler = std::function<void(const RpcCall& call)>;
+    using SyncHandler = std::function<void(const SyncState& state)>;
+
+    /// Scene-file field: the fixed identity of a scene view; 0 for views of instantiated objects.
+    int sceneViewId = 0;
+
+    /// The identity shared by every copy; 0 until known.
+    [[nodiscard]] int ViewId() const { return viewId; }
+    /// The owner's actor number; 0 for scene views.
+    [[nodiscard]] int Owner() const { return owner; }
+    /// True on the owner's copy (for scene views: on the master client; outside a room: always).
+    [[nodiscard]] bool IsMine() const;
+    [[nodiscard]] bool IsSceneView() const { return sceneViewId != 0; }
+    /// The owner's nickname, or empty.
+    [[nodiscard]] std::string OwnerNickname() const;
+    /// The data given when the object was instantiated.
+    [[nodiscard]] const net::NetValues& InstantiationData() const { return data; }
+
+    /// Calls a method by name on every copy of this view (this one at once).
+    void Rpc(const std::string& name, const net::NetValues& args = {}, bool buffered = false);
+    /// Lets a component of this object answer remote calls of that name.
+    void OnRpc(const std::string& name, RpcHandler handler);
+    /// Lets a component receive the owner's synchronisation states.
+    void OnSync(SyncHandler handler) { syncHandler = std::move(handler); }
+    /// Sends a synchronisation state (owner only).
+    void SendSync(const SyncState& state);
+
+    /// The room client's side: identity, delivery.
+    void Bind(int view, int ownerActor, net::NetValues instantiationData);
+    void Deliver(const RpcCall& call);
+    void DeliverSync(const SyncState& state);
+
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    [[nodiscard]] RoomClient* Client() const;
+
+    int viewId = 0;
+    int owner = 0;
+    net::NetValues data;
+    std::map<std::string, RpcHandler, std::less<>> handlers;
+    SyncHandler syncHandler;
+};
+
+}  // namespace rt

@@ -1,0 +1,372 @@
+#include "platform/net/protocol.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace rt::net {
+namespace {
+
+using Json = nlohmann::json;
+
+enum class Kind { Int, Double, Bool, Text, Name, Path, Props, Values, Vec2, Vec3, Rooms };
+
+/// One field of a message type's schema.
+struct FieldSpec {
+    const char* key;
+    Kind kind;
+    int64_t min = 0;  ///< Int: smallest value
+    int64_t max = 0;  ///< Int: largest value; Text/Name: most bytes; Values: most packed bytes
+    bool optional = false;
+};
+
+struct TypeSpec {
+    MsgType type;
+    std::vector<FieldSpec> fields;
+};
+
+constexpr int64_t kIntMin = INT32_MIN;
+constexpr int64_t kIntMax = INT32_MAX;
+constexpr int64_t kViewMax = int64_t{kMaxActorNumber} * kViewIdBlock + kViewIdBlock;
+
+FieldSpec IntField(const char* key, int64_t min, int64_t max) {
+    return {key, Kind::Int, min, max};
+}
+FieldSpec Field(const char* key, Kind kind, int64_t max = 0) {
+    return {key, kind, 0, max};
+}
+FieldSpec Optional(FieldSpec spec) {
+    spec.optional = true;
+    return spec;
+}
+
+const std::vector<TypeSpec>& Schemas() {
+    static const std::vector<TypeSpec> schemas = [] {
+        const FieldSpec actor = IntField("actor", 1, kMaxActorNumber);
+        const FieldSpec view = IntField("view", 1, kViewMax);
+        const FieldSpec room = Field("room", Kind::Name, kMaxRoomNameBytes);
+        const FieldSpec nick = Field("nick", Kind::Text, kMaxNicknameBytes);
+        const FieldSpec props = Field("props", Kind::Props);
+        const FieldSpec path = Field("path", Kind::Path, kMaxTemplatePathBytes);
+        const FieldSpec pos3 = Field("pos", Kind::Vec3);
+        const FieldSpec rot = Field("rot", Kind::Double);
+        const FieldSpec group = IntField("group", 0, kMaxGroup);
+        const FieldSpec data = Field("data", Kind::Values, kMaxInstantiationDataBytes);
+        const FieldSpec name = Field("name", Kind::Name, kMaxRpcNameBytes);
+        const FieldSpec args = Field("args", Kind::Values, kMaxRpcArgsBytes);
+        const FieldSpec sender = IntField("sender", 0, kMaxActorNumber);
+        const FieldSpec code = IntField("code", 0, 1000);
+        const FieldSpec text = Field("text", Kind::Text, kMaxErrorTextBytes);
+        const FieldSpec listed = Field("listed", Kind::Bool);
+        const FieldSpec open = Field("open", Kind::Bool);
+        const FieldSpec sync[] = {view, Field("pos", Kind::Vec2), Field("vel", Kind::Vec2), IntField("facing", -1, 1),
+                                  Field("time", Kind::Double)};
+        using T = MsgType;
+        return std::vector<TypeSpec>{
+            {T::Hello,
+             {Field("app", Kind::Text, kMaxAppFieldBytes), Field("build", Kind::Text, kMaxAppFieldBytes), nick}},
+            {T::Ping, {Field("ct", Kind::Double)}},
+            {T::JoinLobby, {}},
+            {T::LeaveLobby, {}},
+            {T::SetNickname, {nick}},
+            {T::CreateRoom, {room, listed, open, IntField("max", 1, kMaxRoomMembersSetting)}},
+            {T::JoinRoom, {room}},
+            {T::RejoinRoom, {room, actor, Field("secret", Kind::Name, kMaxSecretBytes)}},
+            {T::LeaveRoom, {}},
+            {T::SetPlayerProps, {actor, props}},
+            {T::SetScore, {actor, IntField("value", kIntMin, kIntMax)}},
+            {T::AddScore, {actor, IntField("delta", kIntMin, kIntMax)}},
+            {T::SetRoomProps, {props}},
+            {T::SetRoomFlags, {Optional(listed), Optional(open)}},
+            {T::Instantiate, {view, path, pos3, rot, group, data}},
+            {T::Destroy, {view}},
+            // A sender a client claims is accepted and ignored: the server stamps the connection's actor.
+            {T::Rpc, {view, name, args, Field("buffered", Kind::Bool), Optional(sender)}},
+            {T::LoadScene, {IntField("index", 0, kMaxSceneIndex)}},
+            {T::Sync, {sync[0], sync[1], sync[2], sync[3], sync[4], Optional(sender)}},
+
+            {T::Welcome, {Field("time", Kind::Double)}},
+            {T::Pong, {Field("ct", Kind::Double), Field("st", Kind::Double)}},
+            {T::Error, {code, IntField("about", 0, 255), text}},
+            {T::LobbyJoined, {}},
+            {T::RoomList, {Field("full", Kind::Bool), Field("rooms", Kind::Rooms)}},
+            {T::Joined,
+             {room, actor, Field("secret", Kind::Name, kMaxSecretBytes), IntField("master", 0, kMaxActorNumber), listed,
+              open, IntField("max", 1, kMaxRoomMembersSetting), IntField("scene", -1, kMaxSceneIndex),
+              Field("rejoined", Kind::Bool)}},
+            {T::JoinFailed, {code, text}},
+            {T::Left, {}},
+            {T::PlayerEntered, {actor, nick}},
+            {T::PlayerLeft, {actor}},
+            {T::MasterChanged, {actor}},
+            {T::PlayerProps, {actor, props}},
+            {T::RoomProps, {props}},
+            {T::RoomFlags, {listed, open}},
+            {T::Nickname, {actor, nick}},
+            {T::Instantiated, {view, IntField("owner", 1, kMaxActorNumber), path, pos3, rot, group, data}},
+            {T::Destroyed, {view}},
+            {T::RpcEvent, {view, name, args, sender}},
+            {T::SceneLoadEvent, {IntField("index", 0, kMaxSceneIndex), sender}},
+            {T::SyncEvent, {sync[0], sync[1], sync[2], sync[3], sync[4], sender}},
+        };
+    }();
+    return schemas;
+}
+
+const TypeSpec* FindSchema(int64_t type) {
+    for (const auto& spec : Schemas()) {
+        if (static_cast<int64_t>(spec.type) == type) return &spec;
+    }
+    return nullptr;
+}
+
+bool IsFiniteNumber(const Json& j) {
+    if (j.is_number_integer()) {
+        // Integers travel as numbers too (a whole coordinate); only the magnitude matters.
+        const double d =
+            j.is_number_unsigned() ? static_cast<double>(j.get<uint64_t>()) : static_cast<double>(j.get<int64_t>());
+        return std::fabs(d) <= kMaxCoordinate;
+    }
+    if (!j.is_number_float()) return false;
+    const double d = j.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= kMaxCoordinate;
+}
+
+bool IsNumberList(const Json& j, size_t count) {
+    if (!j.is_array() || j.size() != count) return false;
+    for (const auto& item : j) {
+        if (!IsFiniteNumber(item)) return false;
+    }
+    return true;
+}
+
+bool IsName(const Json& j, size_t maxBytes) {
+    if (!j.is_string()) return false;
+    const auto& s = j.get_ref<const std::string&>();
+    return !s.empty() && s.size() <= maxBytes && IsCleanUtf8(s);
+}
+
+bool IsText(const Json& j, size_t maxBytes) {
+    if (!j.is_string()) return false;
+    const auto& s = j.get_ref<const std::string&>();
+    return s.size() <= maxBytes && IsCleanUtf8(s);
+}
+
+bool IsValue(const Json& j) {
+    if (j.is_boolean()) return true;
+    if (j.is_number_integer()) {
+        if (j.is_number_unsigned()) return j.get<uint64_t>() <= static_cast<uint64_t>(kIntMax);
+        const auto n = j.get<int64_t>();
+        return n >= kIntMin && n <= kIntMax;
+    }
+    if (j.is_number_float()) return std::isfinite(j.get<double>());
+    if (j.is_string()) return IsText(j, kMaxPropertyValueBytes);
+    return false;
+}
+
+bool IsProps(const Json& j) {
+    if (!j.is_object() || j.size() > kMaxPropertiesPerOwner) return false;
+    for (const auto& [key, value] : j.items()) {
+        if (key.empty() || key.size() > kMaxPropertyKeyBytes || !IsCleanUtf8(key)) return false;
+        if (!IsValue(value)) return false;
+    }
+    return true;
+}
+
+bool IsValues(const Json& j, size_t maxPacked) {
+    if (!j.is_array() || j.size() > kMaxValuesPerList) return false;
+    for (const auto& item : j) {
+        if (!IsValue(item)) return false;
+    }
+    return PackedSize(j) <= maxPacked;
+}
+
+bool IsInt(const Json& j, int64_t min, int64_t max) {
+    if (!j.is_number_integer()) return false;
+    if (j.is_number_unsigned()) {
+        const auto n = j.get<uint64_t>();
+        return max >= 0 && n <= static_cast<uint64_t>(max) && static_cast<int64_t>(n) >= min;
+    }
+    const auto n = j.get<int64_t>();
+    return n >= min && n <= max;
+}
+
+bool IsRooms(const Json& j) {
+    if (!j.is_array() || j.size() > kMaxRoomsPerListMessage) return false;
+    for (const auto& r : j) {
+        if (!r.is_object() || r.size() != 5) return false;
+        if (!r.contains("room") || !IsName(r["room"], kMaxRoomNameBytes)) return false;
+        if (!r.contains("count") || !IsInt(r["count"], 0, kMaxRoomMembersSetting)) return false;
+        if (!r.contains("max") || !IsInt(r["max"], 1, kMaxRoomMembersSetting)) return false;
+        if (!r.contains("open") || !r["open"].is_boolean()) return false;
+        if (!r.contains("removed") || !r["removed"].is_boolean()) return false;
+    }
+    return true;
+}
+
+bool Check(const FieldSpec& spec, const Json& j) {
+    switch (spec.kind) {
+        case Kind::Int:
+            return IsInt(j, spec.min, spec.max);
+        case Kind::Double:
+            return IsFiniteNumber(j);
+        case Kind::Bool:
+            return j.is_boolean();
+        case Kind::Text:
+            return IsText(j, static_cast<size_t>(spec.max));
+        case Kind::Name:
+            return IsName(j, static_cast<size_t>(spec.max));
+        case Kind::Path:
+            return j.is_string() && IsTemplatePath(j.get_ref<const std::string&>());
+        case Kind::Props:
+            return IsProps(j);
+        case Kind::Values:
+            return IsValues(j, static_cast<size_t>(spec.max));
+        case Kind::Vec2:
+            return IsNumberList(j, 2);
+        case Kind::Vec3:
+            return IsNumberList(j, 3);
+        case Kind::Rooms:
+            return IsRooms(j);
+    }
+    return false;
+}
+
+DecodeResult Refuse(std::string why) {
+    return DecodeResult{std::nullopt, std::move(why)};
+}
+
+}  // namespace
+
+DecodeResult Decode(std::string_view bytes, Direction direction) {
+    if (bytes.empty()) return Refuse("empty packet");
+    if (bytes.size() > kMaxDatagramBytes) return Refuse("packet larger than " + std::to_string(kMaxDatagramBytes));
+    Json root;
+    try {
+        root = Json::from_msgpack(bytes.begin(), bytes.end(), true, false);
+    } catch (const std::exception& e) {
+        return Refuse(std::string("not MessagePack: ") + e.what());
+    }
+    if (root.is_discarded()) return Refuse("not MessagePack");
+    if (!root.is_object()) return Refuse("not a map");
+    const auto typeIt = root.find("t");
+    if (typeIt == root.end() || !typeIt->is_number_integer()) return Refuse("no message type");
+    const int64_t type = typeIt->is_number_unsigned()
+                             ? static_cast<int64_t>(std::min<uint64_t>(typeIt->get<uint64_t>(), 1000))
+                             : typeIt->get<int64_t>();
+    const bool toServer = type > 0 && type < 64;
+    if ((direction == Direction::ToServer) != toServer)
+        return Refuse("message type " + std::to_string(type) + " not accepted here");
+    const TypeSpec* spec = FindSchema(type);
+    if (!spec) return Refuse("unknown message type " + std::to_string(type));
+    root.erase(typeIt);
+    size_t known = 0;
+    for (const auto& field : spec->fields) {
+        const auto it = root.find(field.key);
+        if (it == root.end()) {
+            if (field.optional) continue;
+            return Refuse(std::string("missing field ") + field.key);
+        }
+        if (!Check(field, *it)) return Refuse(std::string("bad field ") + field.key);
+        ++known;
+    }
+    if (known != root.size()) return Refuse("unknown field");
+    return DecodeResult{Message{spec->type, std::move(root)}, {}};
+}
+
+std::vector<uint8_t> Encode(const Message& message) {
+    Json root = message.body.is_object() ? message.body : Json::object();
+    root["t"] = static_cast<int>(message.type);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = Json::to_msgpack(root);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (bytes.size() > kMaxDatagramBytes) return {};
+    return bytes;
+}
+
+int ChannelOf(MsgType type) {
+    return (type == MsgType::Sync || type == MsgType::SyncEvent) ? 1 : 0;
+}
+
+bool IsCleanUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F) return false;
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        uint32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size()) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(text[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp >= 0x80 && cp < 0xA0) return false;  // C1 control characters
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool IsTemplatePath(std::string_view path) {
+    if (path.empty() || path.size() > kMaxTemplatePathBytes) return false;
+    size_t segment = 0;
+    for (const char c : path) {
+        if (c == '/') {
+            if (segment == 0) return false;
+            segment = 0;
+            continue;
+        }
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+        ++segment;
+    }
+    return segment > 0;
+}
+
+std::vector<Properties> SplitProperties(const Properties& properties, size_t budgetBytes) {
+    std::vector<Properties> groups;
+    Properties current;
+    size_t used = 0;
+    for (const auto& [key, value] : properties) {
+        const size_t size = key.size() + 8 + PackedSize(ToJson(value));
+        if (!current.empty() && used + size > budgetBytes) {
+            groups.push_back(std::move(current));
+            current.clear();
+            used = 0;
+        }
+        current[key] = value;
+        used += size;
+    }
+    if (!current.empty()) groups.push_back(std::move(current));
+    return groups;
+}
+
+size_t PackedSize(const nlohmann::json& value) {
+    try {
+        return Json::to_msgpack(value).size();
+    } catch (const std::exception&) {
+        return SIZE_MAX;
+    }
+}
+
+}  // namespace rt::net

@@ -1,0 +1,20 @@
+#include "platform/net/register_net.h"
+
+#include "platform/core/registry.h"
+#include "platform/core/runtime.h"
+#include "platform/net/network_transform.h"
+#include "platform/net/network_view.h"
+#include "platform/net/room_client.h"
+
+namespace rt {
+
+void RegisterNet(Registry& registry) {
+    RT_COMPONENT(NetworkView, RT_FIELD(sceneViewId));
+    RT_COMPONENT(NetworkTransform, RT_FIELD(sendRate), RT_FIELD(interpolationDelay), RT_FIELD(maxExtrapolation));
+}
+
+void AddNetSystem(Runtime& runtime) {
+    runtime.AddSystem(std::make_unique<RoomClient>(&runtime));
+}
+
+}  // namespace rt

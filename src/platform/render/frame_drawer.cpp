@@ -1,0 +1,154 @@
+#include "platform/render/frame_drawer.h"
+
+#include "platform/core/runtime.h"
+#include "platform/render/camera.h"
+#include "platform/render/palette.h"
+#include "platform/render/sprite_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt {
+
+namespace {
+
+constexpr Rect kCanvas{0.0f, 0.0f, kCanvasSize.x, kCanvasSize.y};
+
+// Visits objects depth-first from the roots, in scene order, skipping inactive branches.
+template <class F>
+void ForEachActiveObject(const Scene& scene, F&& visit) {
+    const auto walk = [&](const auto& self, GameObject& object) -> void {
+        if (!object.ActiveInHierarchy() || object.IsDestroyed() || !object.IsLive()) return;
+        visit(object);
+        // By index: a drawing hook that adds an object must not invalidate the walk.
+        for (size_t i = 0; i < object.Children().size(); ++i)
+            self(self, *object.Children()[i]);
+    };
+    for (size_t i = 0; i < scene.Roots().size(); ++i)
+        walk(walk, *scene.Roots()[i]);
+}
+
+template <class F>
+void ForEachActiveObject(Runtime& runtime, F&& visit) {
+    ForEachActiveObject(runtime.Scenes().Active(), visit);
+    ForEachActiveObject(runtime.Scenes().Survivors(), visit);
+}
+
+bool Usable(const Component& c) {
+    return c.Enabled() && !c.IsDestroyed();
+}
+
+void DrawSky(Painter& painter, const QualitySettings& quality, Color flat) {
+    if (!quality.skyGradient) {
+        painter.FillRect(kCanvas, flat);
+        return;
+    }
+    const float middle = kCanvasSize.y * 0.55f;
+    painter.FillGradientRect({0.0f, 0.0f, kCanvasSize.x, middle}, palette::kSkyTop, palette::kSkyMiddle);
+    painter.FillGradientRect({0.0f, middle, kCanvasSize.x, kCanvasSize.y - middle}, palette::kSkyMiddle,
+                             palette::kSkyHorizon);
+    painter.FillCircle({kCanvasSize.x * 0.72f, kCanvasSize.y * 0.70f}, 70.0f, palette::kSun);
+}
+
+// A hill line as vertical strips; `shift` (canvas units) scrolls it with the camera at the layer's parallax.
+void DrawHills(Painter& painter, float shift, float baseline, float height, Color color) {
+    constexpr float kStrip = 16.0f;
+    const auto top = [&](float x) {
+        const float u = (x + shift) * 0.004f;
+        return baseline - height * (0.55f + 0.30f * std::sin(u) + 0.15f * std::sin(u * 2.7f + 1.3f));
+    };
+    for (float x = 0.0f; x < kCanvasSize.x; x += kStrip) {
+        // A plain body under the lower end, and a small quad for the slope above it.
+        const float left = top(x);
+        const float right = top(x + kStrip);
+        const float body = std::max(left, right);
+        painter.FillRect({x, body, kStrip, kCanvasSize.y - body}, color);
+        const Vec2 cap[4] = {{x, left}, {x + kStrip, right}, {x + kStrip, body}, {x, body}};
+        painter.FillPolygon(cap, color);
+    }
+}
+
+bool OffCanvas(const std::vector<Vec2>& points) {
+    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+    for (Vec2 p : points) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return maxX < 0.0f || minX > kCanvasSize.x || maxY < 0.0f || minY > kCanvasSize.y;
+}
+
+// A soft shadow: the shape offset down and to the right, in two faint layers, the outer one grown by a few pixels.
+void DrawShadow(Painter& painter, const std::vector<Vec2>& points) {
+    constexpr Vec2 kOffset{5.0f, 7.0f};
+    Vec2 centre;
+    for (Vec2 p : points)
+        centre = centre + p;
+    centre = centre * (1.0f / static_cast<float>(points.size()));
+    const Color layerColor{palette::kShadow.r, palette::kShadow.g, palette::kShadow.b, palette::kShadow.a * 0.5f};
+    std::vector<Vec2> layer(points.size());
+    for (float grow : {4.0f, 0.0f}) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Vec2 out = points[i] - centre;
+            const float length = out.Length();
+            layer[i] = points[i] + kOffset + (length > 0.0f ? out * (grow / length) : Vec2{});
+        }
+        painter.FillPolygon(layer, layerColor);
+    }
+}
+
+void DrawWorld(Runtime& runtime, Painter& painter, const QualitySettings& quality, const Camera& camera) {
+    const Projection view{camera.Center(), camera.orthographicSize};
+    if (quality.hills) {
+        const float ppu = view.PixelsPerUnit();
+        DrawHills(painter, view.center.x * ppu * 0.15f, kCanvasSize.y * 0.80f, 170.0f, palette::kHillsFar);
+        DrawHills(painter, view.center.x * ppu * 0.35f + 400.0f, kCanvasSize.y * 0.95f, 130.0f, palette::kHillsNear);
+    }
+    for (SpriteRenderer* sprite : SpritesInDrawOrder(runtime)) {
+        if (sprite->color.a <= 0.0f) continue;
+        std::vector<Vec2> points = sprite->WorldOutline(quality.circleSegments);
+        for (Vec2& p : points)
+            p = view.WorldToScreen(p);
+        if (points.size() < 3 || OffCanvas(points)) continue;
+        if (quality.shadows) DrawShadow(painter, points);
+        painter.FillPolygon(points, sprite->color);
+    }
+}
+
+}  // namespace
+
+Color BackgroundColor(Runtime& runtime) {
+    const Camera* camera = Camera::Main(runtime);
+    return camera ? camera->background : palette::kBackground;
+}
+
+std::vector<SpriteRenderer*> SpritesInDrawOrder(Runtime& runtime) {
+    std::vector<SpriteRenderer*> sprites;
+    ForEachActiveObject(runtime, [&](GameObject& object) {
+        for (const auto& c : object.Components()) {
+            if (auto* sprite = dynamic_cast<SpriteRenderer*>(c.get()); sprite && Usable(*sprite))
+                sprites.push_back(sprite);
+        }
+    });
+    std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+    return sprites;
+}
+
+void DrawFrame(Runtime& runtime, Painter& painter, const QualitySettings& quality) {
+    const Camera* camera = Camera::Main(runtime);
+    DrawSky(painter, quality, camera ? camera->background : palette::kBackground);
+    if (camera) DrawWorld(runtime, painter, quality, *camera);
+    ForEachActiveObject(runtime, [&](GameObject& object) {
+        for (size_t i = 0; i < object.Components().size(); ++i) {
+            Component& c = *object.Components()[i];
+            auto* drawable = dynamic_cast<CanvasDrawable*>(&c);
+            if (!drawable || !Usable(c)) continue;
+            runtime.Guard(c, "DrawOnCanvas", [&] { drawable->DrawOnCanvas(painter); });
+        }
+    });
+}
+
+}  // namespace rt

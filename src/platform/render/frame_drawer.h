@@ -1,0 +1,24 @@
+// One frame's picture, independent of where it goes: background, world sprites through the main camera, then the
+// user interface on top.
+#pragma once
+
+#include "platform/render/painter.h"
+#include "platform/render/quality.h"
+
+#include <vector>
+
+namespace rt {
+
+class Runtime;
+class SpriteRenderer;
+
+/// Draws the active scene and the survivors with `painter` at a quality level.
+void DrawFrame(Runtime& runtime, Painter& painter, const QualitySettings& quality);
+
+/// The colour a frame is cleared to: the main camera's background, or the palette's when there is no camera.
+[[nodiscard]] Color BackgroundColor(Runtime& runtime);
+
+/// Active sprites of the active scene and the survivors in drawing order: by sortingOrder, then hierarchy order.
+[[nodiscard]] std::vector<SpriteRenderer*> SpritesInDrawOrder(Runtime& runtime);
+
+}  // namespace rt

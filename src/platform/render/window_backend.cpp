@@ -1,0 +1,90 @@
+#include "platform/render/window_backend.h"
+
+#include "platform/render/camera.h"
+#include "platform/render/palette.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace rt {
+
+namespace {
+
+uint8_t Channel(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+[[noreturn]] void Fail(const char* what) {
+    throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+}  // namespace
+
+WindowBackend::WindowBackend(const std::string& title) : subsystems(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {
+    // When no display answers, SDL falls back to drivers that show nothing; only take them when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
+        throw std::runtime_error("no display answered; SDL offers only its " + driver + " video driver");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  static_cast<int>(kCanvasSize.x), static_cast<int>(kCanvasSize.y),
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) Fail("cannot open the window");
+    SDL_SetWindowMinimumSize(window.get(), 320, 180);
+    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    // Machines without a GPU driver still get a picture, from the software renderer.
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!renderer) Fail("cannot create a renderer for the window");
+    SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+    text = std::make_unique<TextCache>(renderer.get());
+    painter = std::make_unique<SdlPainter>(renderer.get(), *text);
+}
+
+WindowBackend::~WindowBackend() {
+    // Textures belong to the renderer, the renderer to the window: release them in that order.
+    painter.reset();
+    text.reset();
+    renderer.reset();
+    window.reset();
+}
+
+Painter* WindowBackend::BeginFrame(const QualitySettings& quality, Color clear) {
+    drawing = false;
+    if (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_MINIMIZED) return nullptr;
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer.get(), &width, &height) != 0 || width <= 0 || height <= 0) return nullptr;
+    const Letterbox box = Letterbox::Fit(width, height);
+    SDL_RenderSetClipRect(renderer.get(), nullptr);
+    const Color bars = palette::kLetterbox;
+    SDL_SetRenderDrawColor(renderer.get(), Channel(bars.r), Channel(bars.g), Channel(bars.b), 255);
+    SDL_RenderClear(renderer.get());
+    painter->SetQuality(quality);
+    painter->SetLetterbox(box);
+    painter->FillRect({0.0f, 0.0f, kCanvasSize.x, kCanvasSize.y}, {clear.r, clear.g, clear.b, 1.0f});
+    drawing = true;
+    return painter.get();
+}
+
+void WindowBackend::EndFrame() {
+    if (drawing) SDL_RenderPresent(renderer.get());
+    drawing = false;
+    text->EndFrame();
+}
+
+Letterbox WindowBackend::EventLetterbox() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window.get(), &width, &height);
+    return Letterbox::Fit(width, height);
+}
+
+Vec2 WindowBackend::WindowSize() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window.get(), &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+}  // namespace rt

@@ -1,0 +1,38 @@
+// Drawing into a resizable SDL window: the canvas letterboxed to 16:9, presented in step with the display.
+#pragma once
+
+#include "platform/render/letterbox.h"
+#include "platform/render/render_backend.h"
+#include "platform/render/sdl_handles.h"
+#include "platform/render/sdl_painter.h"
+#include "platform/render/text_cache.h"
+
+#include <memory>
+#include <string>
+
+namespace rt {
+
+class WindowBackend : public RenderBackend {
+public:
+    /// Opens the window titled `title`; throws std::runtime_error with SDL's reason when there is no display.
+    explicit WindowBackend(const std::string& title);
+    ~WindowBackend() override;
+
+    Painter* BeginFrame(const QualitySettings& quality, Color clear) override;
+    void EndFrame() override;
+
+    /// The letterbox in window coordinates, as mouse and touch events report them.
+    [[nodiscard]] Letterbox EventLetterbox() const;
+    /// The window's size in its own coordinates (points).
+    [[nodiscard]] Vec2 WindowSize() const;
+
+private:
+    sdl::Subsystems subsystems;
+    sdl::Window window;
+    sdl::Renderer renderer;
+    std::unique_ptr<TextCache> text;
+    std::unique_ptr<SdlPainter> painter;
+    bool drawing = false;
+};
+
+}  // namespace rt

@@ -1,0 +1,82 @@
+#include "platform/render/window_events.h"
+
+#include "platform/core/runtime.h"
+#include "platform/input/input.h"
+#include "platform/render/graphics.h"
+#include "platform/render/window_backend.h"
+
+#include <SDL2/SDL.h>
+
+namespace rt {
+
+namespace {
+
+Key KeyOf(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        default:
+            return Key::Count;
+    }
+}
+
+}  // namespace
+
+void WindowEvents::ReadInput(Runtime& runtime) {
+    const Graphics* graphics = runtime.GetSystem<Graphics>();
+    const auto* window = graphics ? dynamic_cast<const WindowBackend*>(graphics->Display()) : nullptr;
+    if (!window) return;
+    Input* input = runtime.GetSystem<Input>();
+    const Letterbox box = window->EventLetterbox();
+    const Vec2 size = window->WindowSize();
+    const auto mouse = [&](int x, int y) { return box.ToCanvas({static_cast<float>(x), static_cast<float>(y)}); };
+    const auto finger = [&](const SDL_TouchFingerEvent& f) { return box.ToCanvas({f.x * size.x, f.y * size.y}); };
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                runtime.Quit();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (input && !event.key.repeat) input->SetKey(KeyOf(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                // Touches also arrive as mouse events; the finger events already carry them.
+                if (input && event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+                    input->PointerDown(kMousePointer, mouse(event.button.x, event.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (input && event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+                    input->PointerUp(kMousePointer, mouse(event.button.x, event.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (input && event.motion.which != SDL_TOUCH_MOUSEID)
+                    input->PointerMove(kMousePointer, mouse(event.motion.x, event.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+                if (input) input->PointerDown(static_cast<int>(event.tfinger.fingerId), finger(event.tfinger));
+                break;
+            case SDL_FINGERMOTION:
+                if (input) input->PointerMove(static_cast<int>(event.tfinger.fingerId), finger(event.tfinger));
+                break;
+            case SDL_FINGERUP:
+                if (input) input->PointerUp(static_cast<int>(event.tfinger.fingerId), finger(event.tfinger));
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace rt

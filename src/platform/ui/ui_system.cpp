@@ -1,0 +1,142 @@
+#include "platform/ui/ui_system.h"
+
+#include "platform/core/runtime.h"
+#include "platform/input/input.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/pointer_listener.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace rt {
+namespace {
+
+bool Usable(const GameObject& object) {
+    return object.IsLive() && object.ActiveInHierarchy() && !object.IsDestroying() && !object.IsDestroyed();
+}
+
+bool Usable(const Component& component) {
+    return component.Enabled() && !component.IsDestroyed();
+}
+
+}  // namespace
+
+bool UiSystem::TakesPointerAt(const GameObject& object, Vec2 point) {
+    bool listens = false;
+    bool handles = false;
+    bool hit = false;
+    for (const auto& c : object.Components()) {
+        if (!Usable(*c)) continue;
+        if (const auto* handler = dynamic_cast<const PointerHandler*>(c.get())) {
+            if (!handler->AcceptsPointers()) return false;
+            handles = true;
+            hit = hit || handler->HitTest(point);
+        } else if (dynamic_cast<const PointerListener*>(c.get())) {
+            listens = true;
+        }
+    }
+    if (handles) return hit;
+    return listens && CanvasRect(object).Contains(point);
+}
+
+namespace {
+
+void FindTopmost(GameObject& object, bool onCanvas, Vec2 point, GameObject*& topmost) {
+    if (!object.ActiveInHierarchy()) return;
+    onCanvas = onCanvas || object.GetComponent<Canvas>();
+    if (onCanvas && Usable(object) && UiSystem::TakesPointerAt(object, point)) topmost = &object;
+    for (GameObject* child : object.Children())
+        FindTopmost(*child, onCanvas, point, topmost);
+}
+
+enum class Event { Press, Drag, Release };
+
+void Deliver(Runtime& runtime, GameObject& object, Event event, Vec2 position) {
+    // Index loop: a hook may add components to the object.
+    const bool over = event == Event::Release && UiSystem::TakesPointerAt(object, position);
+    for (size_t i = 0; i < object.Components().size(); ++i) {
+        const std::shared_ptr<Component> c = object.Components()[i];
+        if (!Usable(*c) || !Usable(object)) continue;
+        if (auto* handler = dynamic_cast<PointerHandler*>(c.get())) {
+            switch (event) {
+                case Event::Press:
+                    runtime.Guard(*c, "OnPress", [&] { handler->OnPress(position); });
+                    break;
+                case Event::Drag:
+                    runtime.Guard(*c, "OnDrag", [&] { handler->OnDrag(position); });
+                    break;
+                case Event::Release:
+                    runtime.Guard(*c, "OnRelease", [&] { handler->OnRelease(position, over); });
+                    break;
+            }
+        }
+        if (auto* listener = dynamic_cast<PointerListener*>(c.get())) {
+            if (event == Event::Press) runtime.Guard(*c, "OnPointerDown", [&] { listener->OnPointerDown(); });
+            if (event == Event::Release) runtime.Guard(*c, "OnPointerUp", [&] { listener->OnPointerUp(); });
+        }
+    }
+}
+
+}  // namespace
+
+GameObject* UiSystem::TopmostAt(Runtime& runtime, Vec2 point) const {
+    GameObject* topmost = nullptr;
+    for (const Scene* scene : {&runtime.Scenes().Active(), &runtime.Scenes().Survivors()}) {
+        for (GameObject* root : scene->Roots())
+            FindTopmost(*root, false, point, topmost);
+    }
+    return topmost;
+}
+
+GameObject* UiSystem::Holder(int pointerId) const {
+    const auto found = captures.find(pointerId);
+    if (found == captures.end()) return nullptr;
+    GameObject* object = found->second.lock().get();
+    return object && Usable(*object) ? object : nullptr;
+}
+
+int UiSystem::BeginScriptPress(const GameObject& object) {
+    const int id = nextScriptPointer++;
+    if (nextScriptPointer == std::numeric_limits<int>::max()) nextScriptPointer = kFirstScriptPointer;
+    scriptPresses[object.Path()] = id;
+    return id;
+}
+
+int UiSystem::EndScriptPress(const GameObject& object) {
+    const auto found = scriptPresses.find(object.Path());
+    if (found == scriptPresses.end()) return -1;
+    const int id = found->second;
+    scriptPresses.erase(found);
+    return id;
+}
+
+void UiSystem::ReadInput(Runtime& runtime) {
+    Input* input = runtime.GetSystem<Input>();
+    if (!input) return;
+    // Copied: a hook may feed the input state while we walk it.
+    const std::vector<Pointer> pointers = input->Pointers();
+    for (const Pointer& pointer : pointers) {
+        if (pointer.pressedThisFrame && !Holder(pointer.id)) {
+            if (GameObject* target = TopmostAt(runtime, pointer.position)) {
+                captures[pointer.id] = target->weak_from_this();
+                Deliver(runtime, *target, Event::Press, pointer.position);
+            }
+        }
+        GameObject* holder = Holder(pointer.id);
+        if (!holder) {
+            captures.erase(pointer.id);  // the holder was switched off or destroyed: the pointer is lost
+            continue;
+        }
+        if (pointer.down && !pointer.pressedThisFrame) Deliver(runtime, *holder, Event::Drag, pointer.position);
+        if (pointer.releasedThisFrame) {
+            captures.erase(pointer.id);
+            Deliver(runtime, *holder, Event::Release, pointer.position);
+        }
+    }
+    // Pointers the input state no longer knows are gone for good.
+    std::erase_if(captures, [&](const auto& entry) {
+        return std::none_of(pointers.begin(), pointers.end(), [&](const Pointer& p) { return p.id == entry.first; });
+    });
+}
+
+}  // namespace rt

@@ -1,0 +1,63 @@
+// The network clock estimate and the interpolation of synchronised bodies.
+#include "platform/net/network_clock.h"
+#include "platform/net/network_transform.h"
+
+#include "harness.h"
+#include <gtest/gtest.h>
+
+namespace rt {
+namespace {
+
+TEST(NetworkClock, TakesTheOffsetOfTheShortestRoundTrip) {
+    net::NetworkClock clock;
+    EXPECT_DOUBLE_EQ(clock.ServerTime(10.0), 10.0);
+    // Server is 100 s ahead. A slow, lopsided round trip misleads; the quick one is trusted.
+    clock.AddSample(1.0, 1.2, 101.19);    // offset estimate 100.09
+    clock.AddSample(2.0, 2.01, 102.005);  // offset estimate 100.0
+    clock.AddSample(3.0, 3.3, 103.01);    // offset estimate 99.86
+    EXPECT_NEAR(clock.ServerTime(5.0), 105.0, 1e-9);
+    EXPECT_GT(clock.RoundTrip(), 0.01);
+}
+
+struct Follower {
+    testing::Harness h;
+    NetworkTransform* transform = nullptr;
+    Follower() {
+        h.Open(R"({"name": "S", "objects": [{"name": "Body", "components": [{"type": "NetworkTransform"}]}]})");
+        transform = h.At("Body").GetComponent<NetworkTransform>();
+    }
+};
+
+SyncState At(double time, float x, float vx = 0.0f) {
+    SyncState s;
+    s.position = {x, 0.0f};
+    s.velocity = {vx, 0.0f};
+    s.time = time;
+    return s;
+}
+
+TEST(NetworkTransform, ShowsTheBodyADelayBehindBetweenTheStatesAroundThatTime) {
+    Follower f;
+    f.transform->Receive(At(1.0, 0.0f));
+    f.transform->Receive(At(1.1, 1.0f));
+    f.transform->Receive(At(1.2, 3.0f));
+    f.transform->Receive(At(1.15, 9.0f));  // out of order: dropped
+    struct Case {
+        double now;
+        float x;
+    };
+    const Case cases[] = {{0.5, 0.0f}, {1.1, 0.0f}, {1.15, 0.5f}, {1.2, 1.0f}, {1.25, 2.0f}, {1.3, 3.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(f.transform->PositionAt(c.now).x, c.x, 1e-4) << c.now;
+}
+
+TEST(NetworkTransform, ExtrapolatesAlongTheLastVelocityForAQuarterSecondAtMost) {
+    Follower f;
+    f.transform->Receive(At(1.0, 0.0f, 10.0f));
+    EXPECT_NEAR(f.transform->PositionAt(1.2).x, 1.0f, 1e-4);   // 0.1 s past the last state
+    EXPECT_NEAR(f.transform->PositionAt(1.35).x, 2.5f, 1e-4);  // 0.25 s: the limit
+    EXPECT_NEAR(f.transform->PositionAt(9.0).x, 2.5f, 1e-4);
+}
+
+}  // namespace
+}  // namespace rt

@@ -1,0 +1,209 @@
+// The wire codec: what it accepts, what it refuses, and that limits sit exactly at their edges.
+#include "platform/net/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace rt::net {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string Pack(MsgType type, Json body) {
+    body["t"] = static_cast<int>(type);
+    const auto bytes = Json::to_msgpack(body);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool Accepted(MsgType type, const Json& body, Direction direction = Direction::ToServer) {
+    return Decode(Pack(type, body), direction).message.has_value();
+}
+
+Json RpcBody(Json args) {
+    return {{"view", 5}, {"name", "RPC_TakeDamge"}, {"args", std::move(args)}, {"buffered", false}};
+}
+
+TEST(Protocol, RoundTripsEveryFieldOfAMessage) {
+    const Message sent{MsgType::Instantiate,
+                       {{"view", 2001},
+                        {"path", "NetworkTemplates/PlayerMultiplayer"},
+                        {"pos", {1.5, -2, 0}},
+                        {"rot", 90.0},
+                        {"group", 3},
+                        {"data", {1, 2.5, "x", true}}}};
+    const auto bytes = Encode(sent);
+    ASSERT_FALSE(bytes.empty());
+    const DecodeResult got =
+        Decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), Direction::ToServer);
+    ASSERT_TRUE(got.message) << got.error;
+    EXPECT_EQ(got.message->type, MsgType::Instantiate);
+    EXPECT_EQ(got.message->body, sent.body);
+    EXPECT_EQ(ValuesFromJson(got.message->body["data"]), (NetValues{1, 2.5, std::string("x"), true}));
+}
+
+TEST(Protocol, AcceptsTextsUpToTheirLimitsAndRefusesOneByteMore) {
+    struct Case {
+        const char* what;
+        MsgType type;
+        std::function<Json(size_t)> body;
+        size_t limit;
+    };
+    const std::vector<Case> cases = {
+        {"nickname", MsgType::SetNickname,
+         [](size_t n) {
+             return Json{{"nick", std::string(n, 'n')}};
+         },
+         kMaxNicknameBytes},
+        {"room name", MsgType::JoinRoom,
+         [](size_t n) {
+             return Json{{"room", std::string(n, 'r')}};
+         },
+         kMaxRoomNameBytes},
+        {"property key", MsgType::SetRoomProps,
+         [](size_t n) {
+             return Json{{"props", {{std::string(n, 'k'), 1}}}};
+         },
+         kMaxPropertyKeyBytes},
+        {"property value", MsgType::SetRoomProps,
+         [](size_t n) {
+             return Json{{"props", {{"k", std::string(n, 'v')}}}};
+         },
+         kMaxPropertyValueBytes},
+        {"call name", MsgType::Rpc,
+         [](size_t n) {
+             Json b = RpcBody(Json::array());
+             b["name"] = std::string(n, 'c');
+             return b;
+         },
+         kMaxRpcNameBytes},
+        {"template path", MsgType::Instantiate,
+         [](size_t n) {
+             return Json{{"view", 2001}, {"path", std::string(n, 'p')}, {"pos", {0, 0, 0}}, {"rot", 0},
+                         {"group", 0},   {"data", Json::array()}};
+         },
+         kMaxTemplatePathBytes},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(Accepted(c.type, c.body(c.limit))) << c.what;
+        EXPECT_FALSE(Accepted(c.type, c.body(c.limit + 1))) << c.what;
+    }
+}
+
+TEST(Protocol, BoundsCallArgumentsAndPropertyCountsByTheirPackedSize) {
+    // One text of 1000 bytes packs to 1004 bytes inside the array: within 1 KiB; two such are not.
+    const std::string text(1000, 'a');
+    EXPECT_TRUE(Accepted(MsgType::Rpc, RpcBody({text})));
+    EXPECT_FALSE(Accepted(MsgType::Rpc, RpcBody({text, "bbbbbbbbbbbbbbbbbbbbbbbbb"})));
+    EXPECT_FALSE(Accepted(MsgType::Rpc, RpcBody(Json(std::vector<int>(kMaxValuesPerList + 1, 1)))));
+    Json props = Json::object();
+    for (size_t i = 0; i < kMaxPropertiesPerOwner; ++i)
+        props["k" + std::to_string(i)] = 1;
+    EXPECT_TRUE(Accepted(MsgType::SetRoomProps, {{"props", props}}));
+    props["one-more"] = 1;
+    EXPECT_FALSE(Accepted(MsgType::SetRoomProps, {{"props", props}}));
+}
+
+TEST(Protocol, RefusesMalformedMessages) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"empty", ""},
+        {"not MessagePack", std::string("\xc1\x01", 2)},
+        {"truncated map", Pack(MsgType::JoinRoom, {{"room", "duel"}}).substr(0, 5)},
+        {"an array",
+         [] {
+             const auto b = Json::to_msgpack(Json::array({1}));
+             return std::string(b.begin(), b.end());
+         }()},
+        {"no type",
+         [] {
+             const auto b = Json::to_msgpack(Json{{"room", "x"}});
+             return std::string(b.begin(), b.end());
+         }()},
+        {"unknown type", Pack(static_cast<MsgType>(63), Json::object())},
+        {"server type sent to the server", Pack(MsgType::Welcome, {{"time", 1.0}})},
+        {"missing field", Pack(MsgType::CreateRoom, {{"room", "duel"}, {"listed", true}, {"open", true}})},
+        {"unknown field", Pack(MsgType::JoinRoom, {{"room", "duel"}, {"extra", 1}})},
+        {"text where a flag belongs",
+         Pack(MsgType::CreateRoom, {{"room", "d"}, {"listed", "yes"}, {"open", true}, {"max", 2}})},
+        {"member limit 0", Pack(MsgType::CreateRoom, {{"room", "d"}, {"listed", true}, {"open", true}, {"max", 0}})},
+        {"member limit 17", Pack(MsgType::CreateRoom, {{"room", "d"}, {"listed", true}, {"open", true}, {"max", 17}})},
+        {"empty room name", Pack(MsgType::JoinRoom, {{"room", ""}})},
+        {"control character", Pack(MsgType::SetNickname, {{"nick", "a\nb"}})},
+        {"invalid UTF-8", Pack(MsgType::SetNickname, {{"nick", "\xff\xfe"}})},
+        {"overlong UTF-8", Pack(MsgType::SetNickname, {{"nick", "\xc0\xaf"}})},
+        {"truncated UTF-8", Pack(MsgType::SetNickname, {{"nick", "ab\xe2\x82"}})},
+        {"not-a-number position",
+         Pack(MsgType::Sync, {{"view", 1001}, {"pos", {nan, 0}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 0.0}})},
+        {"position of three numbers in a sync",
+         Pack(MsgType::Sync, {{"view", 1001}, {"pos", {0, 0, 0}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 0.0}})},
+        {"facing 2",
+         Pack(MsgType::Sync, {{"view", 1001}, {"pos", {0, 0}}, {"vel", {0, 0}}, {"facing", 2}, {"time", 0.0}})},
+        {"score beyond 32 bits", Pack(MsgType::AddScore, {{"actor", 1}, {"delta", int64_t{1} << 40}})},
+        {"property value of a map", Pack(MsgType::SetRoomProps, {{"props", {{"k", {{"a", 1}}}}}})},
+        {"call argument of null", Pack(MsgType::Rpc, RpcBody({nullptr}))},
+        {"negative view", Pack(MsgType::Destroy, {{"view", -1}})},
+        {"scene index beyond the table", Pack(MsgType::LoadScene, {{"index", 5000}})},
+        {"oversized datagram", std::string(kMaxDatagramBytes + 1, '\x90')},
+    };
+    for (const auto& c : cases) {
+        const DecodeResult got = Decode(c.bytes, Direction::ToServer);
+        EXPECT_FALSE(got.message) << c.what;
+        EXPECT_FALSE(got.error.empty()) << c.what;
+    }
+}
+
+TEST(Protocol, AcceptsAClaimedSenderOnCallsSoThatTheServerCanOverrideIt) {
+    Json body = RpcBody({25});
+    body["sender"] = 7;
+    EXPECT_TRUE(Accepted(MsgType::Rpc, body));
+}
+
+TEST(Protocol, ChecksTemplatePaths) {
+    struct Case {
+        const char* path;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"NetworkTemplates/PlayerManager", true},
+        {"Body", true},
+        {"a/b_c/D9", true},
+        {"", false},
+        {"../etc", false},
+        {"a/../b", false},
+        {"/abs", false},
+        {"trailing/", false},
+        {"a//b", false},
+        {"with space", false},
+        {"dot.json", false},
+        {"back\\slash", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTemplatePath(c.path), c.ok) << c.path;
+}
+
+TEST(Protocol, SplitsPropertiesIntoGroupsThatFitADatagram) {
+    Properties big;
+    for (int i = 0; i < 32; ++i)
+        big["key" + std::to_string(i)] = std::string(kMaxPropertyValueBytes, 'v');
+    const auto groups = SplitProperties(big);
+    size_t total = 0;
+    for (const auto& group : groups) {
+        total += group.size();
+        const auto bytes = Encode(Message{MsgType::PlayerProps, {{"actor", 1}, {"props", ToJson(group)}}});
+        EXPECT_FALSE(bytes.empty());
+    }
+    EXPECT_EQ(total, big.size());
+}
+
+TEST(Protocol, RefusesToEncodeAMessageLargerThanADatagram) {
+    EXPECT_TRUE(Encode(Message{MsgType::SetNickname, {{"nick", std::string(kMaxDatagramBytes, 'x')}}}).empty());
+}
+
+}  // namespace
+}  // namespace rt::net

@@ -1,0 +1,212 @@
+// The room client inside the runtime: the embedded server, networked clones with their views, remote calls to
+// components, synchronised motion and synced scene loads, between headless runtimes in one process.
+#include "platform/net/network_transform.h"
+#include "platform/net/network_view.h"
+#include "platform/net/room_client.h"
+
+#include "harness.h"
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace rt {
+namespace {
+
+/// Counts the damage that remote calls bring to its object.
+class DamageProbe : public Component {
+public:
+    int damage = 0;
+    int lastSender = 0;
+    std::vector<int> maps;
+
+    void OnCreate() override {
+        auto* view = GetComponent<NetworkView>();
+        view->OnRpc("RPC_TakeDamge", [this](const RpcCall& call) {
+            damage += net::AsInt(call.args.at(0));
+            lastSender = call.sender;
+        });
+        view->OnRpc("MapChoosingRPC", [this](const RpcCall& call) { maps.push_back(net::AsInt(call.args.at(0))); });
+    }
+};
+
+void RegisterProbe(Registry& registry) {
+    RT_COMPONENT(DamageProbe, RT_FIELD(damage));
+}
+
+/// A free UDP port on 127.0.0.1.
+uint16_t FreePort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+/// One game: a headless runtime with the lobby (0) and match (1) scenes and the networked body template.
+struct Game {
+    testing::Harness h{RegisterProbe};
+    RoomClient& client;
+    std::vector<std::string> disconnects;
+
+    explicit Game(const std::string& nick) : client(*h.Rt().GetSystem<RoomClient>()) {
+        h.WriteTemplate("NetworkTemplates/Body", R"({"name": "Body", "components": [
+            {"type": "NetworkView"}, {"type": "NetworkTransform"}, {"type": "DamageProbe"}]})");
+        h.WriteScene("lobby.json", R"({"name": "Lobby", "objects": []})");
+        h.WriteScene("match.json", R"({"name": "Match", "objects": [
+            {"name": "Map", "components": [{"type": "NetworkView", "sceneViewId": 3}, {"type": "DamageProbe"}]}]})");
+        h.Rt().Scenes().SetTable({{0, "Lobby", "lobby.json"}, {1, "Match", "match.json"}});
+        h.Rt().Scenes().Open(0);
+        client.SetNickname(nick);
+        RoomListener l;
+        l.disconnected = [this](const std::string& reason) { disconnects.push_back(reason); };
+        client.AddListener(l);
+    }
+};
+
+/// Runs frames of every game until `done` (bounded in frames and time).
+bool Frames(std::initializer_list<Game*> games, const std::function<bool()>& done, double seconds = 3.0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (int i = 0; i < 20000 && std::chrono::steady_clock::now() < deadline; ++i) {
+        for (auto* g : games)
+            g->h.Step();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+class RuntimeNet : public ::testing::Test {
+protected:
+    std::string address = "127.0.0.1:" + std::to_string(FreePort());
+    Game ann{"Ann"};
+    Game ben{"Ben"};
+
+    void SetUp() override {
+        ASSERT_TRUE(ann.client.Connect(address, "test"));
+        ASSERT_TRUE(Frames({&ann}, [&] { return ann.client.IsConnected(); }));
+        ASSERT_TRUE(ben.client.Connect(address, "test"));
+        ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.client.IsConnected(); }));
+        ann.client.CreateRoom("duel", {true, true, 3});
+        ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ann.client.InRoom(); }));
+        ben.client.JoinRoom("duel");
+        ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.client.InRoom() && ann.client.Members().size() == 2; }));
+    }
+};
+
+TEST_F(RuntimeNet, HostsAnEmbeddedServerWhenNothingAnswersOnLoopback) {
+    EXPECT_TRUE(ann.client.IsHosting());
+    EXPECT_FALSE(ben.client.IsHosting());
+    EXPECT_EQ(ben.client.LocalActor(), 2);
+}
+
+TEST_F(RuntimeNet, ClonesNetworkedObjectsOnEveryMemberWithTheirViews) {
+    const int id = ann.client.Instantiate("NetworkTemplates/Body", {2, 3, 0}, 0.0f, 0, {7, std::string("gun")});
+    ASSERT_NE(ann.client.LocalObject(id), nullptr);
+    auto* mine = ann.client.LocalObject(id)->GetComponent<NetworkView>();
+    EXPECT_TRUE(mine->IsMine());
+    EXPECT_EQ(mine->ViewId(), id);
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.client.LocalObject(id) != nullptr; }));
+    GameObject& copy = *ben.client.LocalObject(id);
+    auto* theirs = copy.GetComponent<NetworkView>();
+    EXPECT_FALSE(theirs->IsMine());
+    EXPECT_EQ(theirs->Owner(), 1);
+    EXPECT_EQ(theirs->OwnerNickname(), "Ann");
+    EXPECT_EQ(theirs->InstantiationData(), (net::NetValues{7, std::string("gun")}));
+    EXPECT_FLOAT_EQ(copy.transform.Position().x, 2.0f);
+
+    // A remote call from the other copy reaches the owner's component, stamped with the caller.
+    theirs->Rpc("RPC_TakeDamge", {25});
+    auto* ownerProbe = ann.client.LocalObject(id)->GetComponent<DamageProbe>();
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ownerProbe->damage == 25; }));
+    EXPECT_EQ(ownerProbe->lastSender, 2);
+    EXPECT_EQ(copy.GetComponent<DamageProbe>()->damage, 25);  // the caller's copy at once
+
+    ann.client.Destroy(id);
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.client.LocalObject(id) == nullptr; }));
+    EXPECT_TRUE(ann.h.Errors().empty());
+    EXPECT_TRUE(ben.h.Errors().empty());
+}
+
+TEST_F(RuntimeNet, MovesTheOtherCopyAfterTheOwnersBodyAndItsFacing) {
+    const int id = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.client.LocalObject(id) != nullptr; }));
+    GameObject& body = *ann.client.LocalObject(id);
+    body.transform.SetPosition(Vec3{4.0f, 1.0f, 0.0f});
+    body.transform.localScale.x = -1.0f;
+    GameObject& copy = *ben.client.LocalObject(id);
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return std::abs(copy.transform.Position().x - 4.0f) < 0.01f; }));
+    EXPECT_NEAR(copy.transform.Position().y, 1.0f, 0.01f);
+    EXPECT_LT(copy.transform.localScale.x, 0.0f);
+}
+
+TEST_F(RuntimeNet, FollowsSyncedSceneLoadsAndReplaysBufferedSceneCallsToALateJoiner) {
+    ann.client.automaticallySyncScene = true;
+    ben.client.automaticallySyncScene = true;
+    ben.client.LoadSceneSynced(1);  // only the master's load counts
+    ann.client.LoadSceneSynced(1);
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] {
+        return ann.h.Rt().Scenes().Active().Index() == 1 && ben.h.Rt().Scenes().Active().Index() == 1;
+    }));
+    auto* map = ann.h.At("Map").GetComponent<NetworkView>();
+    EXPECT_TRUE(map->IsMine());  // the master's copy of a scene view
+    EXPECT_FALSE(ben.h.At("Map").GetComponent<NetworkView>()->IsMine());
+    map->Rpc("MapChoosingRPC", {2}, true);
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.h.At("Map").GetComponent<DamageProbe>()->maps.size() == 1; }));
+
+    Game cid("Cid");
+    cid.client.automaticallySyncScene = true;
+    ASSERT_TRUE(cid.client.Connect(address, "test"));
+    ASSERT_TRUE(Frames({&ann, &ben, &cid}, [&] { return cid.client.IsConnected(); }));
+    cid.client.JoinRoom("duel");
+    ASSERT_TRUE(Frames({&ann, &ben, &cid}, [&] {
+        if (cid.h.Rt().Scenes().Active().Index() != 1) return false;
+        return cid.h.At("Map").GetComponent<DamageProbe>()->maps == std::vector<int>{2};
+    }));
+    EXPECT_TRUE(cid.h.Errors().empty());
+}
+
+TEST(RoomClientConnect, ReportsAPortTakenByAnotherProgram) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    RoomClientOptions options;
+    options.connectTimeout = 0.5;
+    options.loopbackProbeTimeout = 0.2;
+    RoomClient client(nullptr, options);
+    std::string reason;
+    RoomListener l;
+    l.disconnected = [&](const std::string& r) { reason = r; };
+    client.AddListener(l);
+    ASSERT_TRUE(client.Connect("127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "test"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (reason.empty() && std::chrono::steady_clock::now() < deadline) {
+        client.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    close(fd);
+    EXPECT_NE(reason.find("not a room server"), std::string::npos) << reason;
+    EXPECT_FALSE(client.IsHosting());
+    EXPECT_FALSE(client.IsConnected());
+}
+
+TEST(RoomClientConnect, RefusesMalformedAddresses) {
+    RoomClient client;
+    for (const char* address : {"", "localhost", "host:", ":7777", "host:0", "host:70000", "host:12ab"})
+        EXPECT_FALSE(client.Connect(address, "test")) << address;
+}
+
+}  // namespace
+}  // namespace rt

@@ -1,0 +1,99 @@
+// Contact and trigger events: who gets them, how often, and what hooks may do while they are delivered.
+#include "platform/physics/physics_world.h"
+
+#include "contact_recorder.h"
+#include "harness.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace rt::testing {
+namespace {
+
+constexpr double kStep = 1.0 / 50.0;
+
+class PhysicsEvents : public ::testing::Test {
+protected:
+    const std::vector<std::string>& Seen(const char* path) { return h.At(path).GetComponent<ContactRecorder>()->seen; }
+
+    Harness h{RegisterContactRecorder};
+};
+
+TEST_F(PhysicsEvents, ABodyPassingThroughATriggerEntersItOnceAndBothObjectsHearOfIt) {
+    h.Open(R"({"name": "S", "objects": [
+        {"name": "Zone", "position": [0, 0], "components": [
+            {"type": "BoxCollider2D", "size": [1, 1], "isTrigger": true}, {"type": "ContactRecorder"}]},
+        {"name": "Mover", "position": [-3, 0], "components": [
+            {"type": "Rigidbody2D", "gravityScale": 0, "velocity": [5, 0]},
+            {"type": "BoxCollider2D", "size": [0.5, 0.5]}, {"type": "ContactRecorder"}]}]})");
+    h.Step(100, kStep);
+    EXPECT_EQ(Seen("Zone"), (std::vector<std::string>{"trigger Mover"}));
+    EXPECT_EQ(Seen("Mover"), (std::vector<std::string>{"trigger Zone"}));
+    EXPECT_GT(h.At("Mover").transform.Position().x, 3.0f);  // a trigger does not push
+}
+
+TEST_F(PhysicsEvents, TwoBodiesMeetingBothGetTheContactWithOpposedNormals) {
+    h.Open(R"({"name": "S", "objects": [
+        {"name": "Left", "position": [-2, 0], "components": [
+            {"type": "Rigidbody2D", "gravityScale": 0, "velocity": [3, 0]},
+            {"type": "BoxCollider2D"}, {"type": "ContactRecorder"}]},
+        {"name": "Right", "position": [2, 0], "components": [
+            {"type": "Rigidbody2D", "gravityScale": 0, "velocity": [-3, 0]},
+            {"type": "BoxCollider2D"}, {"type": "ContactRecorder"}]}]})");
+    h.Step(50, kStep);
+    EXPECT_EQ(Seen("Left"), (std::vector<std::string>{"contact Right"}));
+    EXPECT_EQ(Seen("Right"), (std::vector<std::string>{"contact Left"}));
+    const auto& left = *h.At("Left").GetComponent<ContactRecorder>();
+    const auto& right = *h.At("Right").GetComponent<ContactRecorder>();
+    EXPECT_NEAR(left.lastNormal.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(right.lastNormal.x, -1.0f, 1e-4f);
+}
+
+struct Reaction {
+    const char* reaction;        // what the ground's recorder does on each event
+    size_t bodiesAfterTheFrame;  // the ground and two boxes, less what the reaction removed
+};
+
+class EventReaction : public PhysicsEvents, public ::testing::WithParamInterface<Reaction> {};
+
+TEST_P(EventReaction, HooksMayDestroyOrSwitchOffObjectsWhileEventsAreDelivered) {
+    // Both boxes overlap the ground, so both contacts begin in the first step and are delivered one after another.
+    h.Open(std::string(R"({"name": "S", "objects": [
+        {"name": "Ground", "components": [{"type": "BoxCollider2D", "size": [20, 1]},
+            {"type": "ContactRecorder", "reaction": ")") +
+           GetParam().reaction + R"("}]},
+        {"name": "A", "position": [-2, 0.95], "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D"},
+            {"type": "ContactRecorder", "reaction": "destroy-self"}]},
+        {"name": "B", "position": [2, 0.95], "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D"},
+            {"type": "ContactRecorder"}]}]})");
+    PhysicsWorld& world = *h.Rt().GetSystem<PhysicsWorld>();
+    h.Step(1, kStep);
+    std::vector<std::string> all;
+    for (const char* path : {"Ground", "A", "B"}) {
+        GameObject* object = h.Rt().FindPath(path);
+        if (!object) continue;
+        const auto& seen = object->GetComponent<ContactRecorder>()->seen;
+        all.insert(all.end(), seen.begin(), seen.end());
+    }
+    EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const std::string& s) {
+        return s.find("while-off") != std::string::npos;
+    })) << ::testing::PrintToString(all);
+    EXPECT_EQ(world.BodyCount(), GetParam().bodiesAfterTheFrame);
+    EXPECT_TRUE(h.Errors().empty()) << ::testing::PrintToString(h.Errors());
+    h.Step(5, kStep);
+    EXPECT_TRUE(h.Errors().empty());
+}
+
+// Box A destroys itself on its first contact in every case.
+INSTANTIATE_TEST_SUITE_P(Cases, EventReaction,
+                         ::testing::Values(Reaction{"", 2}, Reaction{"destroy-self", 1}, Reaction{"destroy-other", 1},
+                                           Reaction{"deactivate-other", 1}),
+                         [](const auto& info) {
+                             std::string name = *info.param.reaction ? info.param.reaction : "none";
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace rt::testing

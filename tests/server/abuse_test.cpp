@@ -1,0 +1,263 @@
+// A peer that breaks the rules, speaking the protocol by hand: the server refuses or disconnects it, and the
+// other members' room goes on.
+#include "recorder.h"
+#include "server_process.h"
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <random>
+
+namespace rooms::testing {
+namespace {
+
+using rt::net::DisconnectReason;
+using rt::net::ErrorCode;
+using rt::net::MsgType;
+using Json = nlohmann::json;
+
+class Abuse : public ::testing::Test {
+protected:
+    ServerProcess server{{"--peer-timeout-ms", "1000"}};
+    Recorder ann{"Ann"};
+
+    void SetUp() override {
+        ASSERT_TRUE(ann.Connect(server.Address()));
+        ann.client.CreateRoom("arena", {true, true, 3});
+        ASSERT_TRUE(ann.WaitInRoom());
+        annView = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
+        PumpAnn(0.05);
+    }
+
+    /// A raw peer that has joined Ann's room (as actor 2 for the first one).
+    std::unique_ptr<RawPeer> Intruder() {
+        auto raw = std::make_unique<RawPeer>(server.Port());
+        raw->background = [this] { ann.client.Poll(); };
+        EXPECT_TRUE(raw->Handshake());
+        raw->Send(MsgType::JoinRoom, {{"room", "arena"}});
+        EXPECT_TRUE(raw->WaitFor(MsgType::Joined).has_value());
+        return raw;
+    }
+    /// Ann's room still works: a call from her reaches a fresh member.
+    void ExpectRoomGoesOn() {
+        Recorder ben("Ben");
+        ASSERT_TRUE(ben.Connect(server.Address()));
+        ben.client.JoinRoom("arena");
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                ann.client.Poll();
+                ben.client.Poll();
+            },
+            [&] { return ben.client.InRoom(); }));
+        ann.client.Rpc(annView, "TimerRPC", {42}, false);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                ann.client.Poll();
+                ben.client.Poll();
+            },
+            [&] {
+                for (const auto& c : ben.rpcs)
+                    if (c.name == "TimerRPC") return true;
+                return false;
+            }));
+        ben.client.LeaveRoom();
+        PumpUntil(
+            [&] {
+                ann.client.Poll();
+                ben.client.Poll();
+            },
+            [&] { return !ben.client.InRoom(); });
+    }
+    void PumpAnn(double seconds) {
+        PumpUntil([&] { ann.client.Poll(); }, [] { return false; }, seconds);
+    }
+
+    int annView = 0;
+};
+
+TEST_F(Abuse, StampsTheRealSenderOverAClaimedOne) {
+    auto raw = Intruder();
+    raw->Send(MsgType::Rpc,
+              {{"view", 5}, {"name", "endGame"}, {"args", Json::array()}, {"buffered", false}, {"sender", 1}});
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            ann.client.Poll();
+            raw->Pump(0.001);
+        },
+        [&] { return !ann.rpcs.empty(); }));
+    EXPECT_EQ(ann.rpcs[0].sender, 2);
+}
+
+TEST_F(Abuse, RefusesDestroyingOrSyncingAnotherMembersObject) {
+    auto raw = Intruder();
+    raw->Send(MsgType::Destroy, {{"view", annView}});
+    auto error = raw->WaitFor(MsgType::Error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->body["code"].get<int>(), static_cast<int>(ErrorCode::NotOwner));
+    raw->Send(MsgType::Sync, {{"view", annView}, {"pos", {9, 9}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 1.0}});
+    error = raw->WaitFor(MsgType::Error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->body["code"].get<int>(), static_cast<int>(ErrorCode::NotOwner));
+    // Nor may it create objects in another actor's block of view ids.
+    raw->Send(MsgType::Instantiate, {{"view", 1005},
+                                     {"path", "NetworkTemplates/Body"},
+                                     {"pos", {0, 0, 0}},
+                                     {"rot", 0},
+                                     {"group", 0},
+                                     {"data", Json::array()}});
+    ASSERT_TRUE(raw->WaitFor(MsgType::Error));
+    PumpAnn(0.1);
+    EXPECT_TRUE(ann.destroyed.empty());
+    EXPECT_EQ(ann.instantiated, std::vector<int>{annView});  // only her own
+    EXPECT_FALSE(raw->Disconnected());
+    ExpectRoomGoesOn();
+}
+
+TEST_F(Abuse, RefusesMasterOnlyAndOtherMembersWritesWithAnErrorReply) {
+    auto raw = Intruder();
+    struct Case {
+        MsgType type;
+        Json body;
+        ErrorCode expected;
+    };
+    const std::vector<Case> cases = {
+        {MsgType::SetRoomProps, {{"props", {{"StartTime", 1.0}}}}, ErrorCode::NotMaster},
+        {MsgType::SetRoomFlags, {{"open", false}}, ErrorCode::NotMaster},
+        {MsgType::LoadScene, {{"index", 8}}, ErrorCode::NotMaster},
+        {MsgType::SetPlayerProps, {{"actor", 1}, {"props", {{"itemIndex", 1}}}}, ErrorCode::NotAllowed},
+        {MsgType::SetScore, {{"actor", 1}, {"value", 99}}, ErrorCode::NotAllowed},
+        {MsgType::Rpc,
+         {{"view", 77777}, {"name", "x"}, {"args", Json::array()}, {"buffered", true}},
+         ErrorCode::NoSuchView},
+    };
+    for (const auto& c : cases) {
+        raw->Send(c.type, c.body);
+        const auto error = raw->WaitFor(MsgType::Error);
+        ASSERT_TRUE(error) << static_cast<int>(c.type);
+        EXPECT_EQ(error->body["code"].get<int>(), static_cast<int>(c.expected)) << static_cast<int>(c.type);
+    }
+    PumpAnn(0.1);
+    EXPECT_TRUE(ann.roomProps.empty());
+    EXPECT_TRUE(ann.sceneLoads.empty());
+    EXPECT_EQ(ann.client.Score(1), 0);
+    EXPECT_TRUE(ann.client.CurrentRoomOptions().open);
+    EXPECT_FALSE(raw->Disconnected());
+    ExpectRoomGoesOn();
+}
+
+TEST_F(Abuse, DisconnectsAPeerThatSendsMalformedOrOversizedInput) {
+    const std::string big(33, 'x');
+    const std::string value(1025, 'v');
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    auto pack = [](MsgType type, Json body) {
+        body["t"] = static_cast<int>(type);
+        return Json::to_msgpack(body);
+    };
+    const std::vector<Case> cases = {
+        {"nickname of 33 bytes", pack(MsgType::SetNickname, {{"nick", big}})},
+        {"room name of 33 bytes", pack(MsgType::JoinRoom, {{"room", big}})},
+        {"property value of 1025 bytes", pack(MsgType::SetPlayerProps, {{"actor", 2}, {"props", {{"k", value}}}})},
+        {"call arguments over 1 KiB",
+         pack(MsgType::Rpc, {{"view", 5}, {"name", "x"}, {"args", {value}}, {"buffered", false}})},
+        {"template path with ..", pack(MsgType::Instantiate, {{"view", 2001},
+                                                              {"path", "../etc"},
+                                                              {"pos", {0, 0, 0}},
+                                                              {"rot", 0},
+                                                              {"group", 0},
+                                                              {"data", Json::array()}})},
+        {"unknown message type", pack(static_cast<MsgType>(50), Json::object())},
+        {"server message type", pack(MsgType::Joined, Json::object())},
+        {"a number where text belongs", pack(MsgType::JoinRoom, {{"room", 5}})},
+        {"not MessagePack", {0xc1, 0x00, 0x13}},
+        {"a MessagePack array", Json::to_msgpack(Json::array({1, 2}))},
+    };
+    for (const auto& c : cases) {
+        auto raw = Intruder();
+        raw->SendBytes(c.bytes);
+        const auto reason = raw->WaitDisconnected();
+        ASSERT_TRUE(reason) << c.what;
+        EXPECT_EQ(*reason, static_cast<uint32_t>(DisconnectReason::Malformed)) << c.what;
+    }
+    PumpAnn(0.2);
+    EXPECT_TRUE(ann.client.InRoom());
+    ExpectRoomGoesOn();
+}
+
+TEST_F(Abuse, DropsADatagramLargerThanTheLimitWithoutHarmingAnyone) {
+    auto raw = Intruder();
+    std::vector<uint8_t> huge(rt::net::kMaxDatagramBytes * 2, 0x90);
+    raw->SendBytes(huge, 1, 1u << 3);  // unreliable fragments, so that the dropped packet blocks nothing behind it
+    raw->Pump(0.2);
+    raw->Send(MsgType::Ping, {{"ct", 1.0}});
+    EXPECT_TRUE(raw->WaitFor(MsgType::Pong));
+    ExpectRoomGoesOn();
+}
+
+TEST_F(Abuse, DisconnectsAFlood) {
+    auto raw = Intruder();
+    for (int i = 0; i < 400; ++i)
+        raw->Send(MsgType::Ping, {{"ct", static_cast<double>(i)}});
+    const auto reason = raw->WaitDisconnected();
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(*reason, static_cast<uint32_t>(DisconnectReason::Flood));
+    ExpectRoomGoesOn();
+}
+
+TEST_F(Abuse, RefusesWrongVersionsIdentitiesAndSilentPeers) {
+    const auto keepAnnPolled = [this] { ann.client.Poll(); };
+    RawPeer oldVersion(server.Port(), rt::net::kProtocolVersion + 1);
+    oldVersion.background = keepAnnPolled;
+    oldVersion.Pump(0.05);
+    EXPECT_EQ(oldVersion.WaitDisconnected(), static_cast<uint32_t>(DisconnectReason::VersionMismatch));
+
+    RawPeer stranger(server.Port());
+    stranger.background = keepAnnPolled;
+    EXPECT_FALSE(stranger.Handshake("someothergame"));
+    EXPECT_EQ(stranger.WaitDisconnected(), static_cast<uint32_t>(DisconnectReason::BadIdentity));
+
+    RawPeer early(server.Port());
+    early.background = keepAnnPolled;
+    ASSERT_TRUE(early.WaitConnected());
+    early.Send(MsgType::JoinRoom, {{"room", "arena"}});
+    EXPECT_EQ(early.WaitDisconnected(), static_cast<uint32_t>(DisconnectReason::Malformed));
+
+    RawPeer silent(server.Port());
+    silent.background = keepAnnPolled;
+    ASSERT_TRUE(silent.WaitConnected());
+    EXPECT_EQ(silent.WaitDisconnected(4.0), static_cast<uint32_t>(DisconnectReason::HelloTimeout));
+    ExpectRoomGoesOn();
+}
+
+TEST_F(Abuse, KeepsServingAfterTenThousandRandomDatagrams) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(server.Port());
+    std::mt19937 random(1234);
+    std::vector<uint8_t> datagram;
+    for (int i = 0; i < 10000; ++i) {
+        datagram.resize(1 + random() % 1400);
+        for (auto& b : datagram)
+            b = static_cast<uint8_t>(random());
+        sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        if (i % 500 == 0) ann.client.Poll();
+    }
+    close(fd);
+    PumpAnn(0.2);
+    EXPECT_TRUE(ann.client.InRoom());
+    ExpectRoomGoesOn();
+    Recorder cat("Cat");
+    ASSERT_TRUE(cat.Connect(server.Address()));
+    cat.client.CreateRoom("after", {});
+    ASSERT_TRUE(cat.WaitInRoom());
+}
+
+}  // namespace
+}  // namespace rooms::testing

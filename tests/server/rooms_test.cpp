@@ -1,0 +1,270 @@
+// The room service end to end: a runfire-rooms process and room clients in this process, on loopback.
+#include "recorder.h"
+#include "server_process.h"
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+
+namespace rooms::testing {
+namespace {
+
+using rt::net::NetValues;
+
+class Rooms : public ::testing::Test {
+protected:
+    // A dropped connection is noticed after a second, so that rejoin tests stay short.
+    ServerProcess server{{"--peer-timeout-ms", "1000"}};
+
+    /// A connected client.
+    std::unique_ptr<Recorder> Connected(const std::string& nick) {
+        auto r = std::make_unique<Recorder>(nick);
+        EXPECT_TRUE(r->Connect(server.Address())) << nick;
+        return r;
+    }
+    /// Polls every client until `done` (bounded).
+    static bool Pump(std::initializer_list<Recorder*> clients, const std::function<bool()>& done, double s = 3.0) {
+        return PumpUntil(
+            [&] {
+                for (auto* c : clients)
+                    c->client.Poll();
+            },
+            done, s);
+    }
+    /// Two clients in one room named `room`: the first created it.
+    void Pair(Recorder& a, Recorder& b, const std::string& room) {
+        a.client.CreateRoom(room, rt::RoomOptions{true, true, 2});
+        ASSERT_TRUE(a.WaitInRoom());
+        b.client.JoinRoom(room);
+        ASSERT_TRUE(b.WaitInRoom());
+        ASSERT_TRUE(Pump({&a, &b}, [&] { return a.client.Members().size() == 2; }));
+    }
+};
+
+TEST_F(Rooms, NumbersMembersFromOneAndRefusesAThirdMemberOverTheLimit) {
+    auto a = Connected("Ann");
+    auto b = Connected("Ben");
+    auto c = Connected("Cid");
+    Pair(*a, *b, "duel");
+    EXPECT_EQ(a->client.LocalActor(), 1);
+    EXPECT_EQ(b->client.LocalActor(), 2);
+    EXPECT_EQ(a->entered, std::vector<int>{2});
+    ASSERT_NE(b->client.Member(1), nullptr);
+    EXPECT_EQ(b->client.Member(1)->nickname, "Ann");
+    EXPECT_EQ(a->client.Member(2)->nickname, "Ben");
+    EXPECT_TRUE(a->client.IsMasterClient());
+    EXPECT_FALSE(b->client.IsMasterClient());
+
+    c->client.JoinRoom("duel");
+    ASSERT_TRUE(Pump({c.get()}, [&] { return !c->joinFailures.empty(); }));
+    EXPECT_EQ(c->joinFailures[0], "the room is full");
+    EXPECT_FALSE(c->client.InRoom());
+
+    c->client.CreateRoom("duel", {});
+    ASSERT_TRUE(Pump({c.get()}, [&] { return c->joinFailures.size() == 2; }));
+    EXPECT_NE(c->joinFailures[1].find("exists"), std::string::npos);
+}
+
+TEST_F(Rooms, HandsTheMasterToActorTwoWhenActorOneLeaves) {
+    auto a = Connected("Ann");
+    auto b = Connected("Ben");
+    Pair(*a, *b, "m");
+    a->client.LeaveRoom();
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return !b->masters.empty() && a->left == 1; }));
+    EXPECT_EQ(b->masters, std::vector<int>{2});
+    EXPECT_EQ(b->playerLeft, std::vector<int>{1});
+    EXPECT_TRUE(b->client.IsMasterClient());
+    // Actor numbers are not reused: the next member is 3.
+    a->client.JoinRoom("m");
+    ASSERT_TRUE(a->WaitInRoom());
+    EXPECT_EQ(a->client.LocalActor(), 3);
+    EXPECT_EQ(a->client.MasterActor(), 2);
+}
+
+TEST_F(Rooms, ReplaysBufferedCallsToLateJoinersExceptThoseOfDestroyedViews) {
+    auto a = Connected("Ann");
+    a->client.CreateRoom("buffer", {});
+    ASSERT_TRUE(a->WaitInRoom());
+    const int body = a->client.Instantiate("NetworkTemplates/Body", {1, 2, 0}, 0.0f, 0, {7});
+    const int gone = a->client.Instantiate("NetworkTemplates/Body", {3, 4, 0}, 0.0f, 0, {});
+    ASSERT_EQ(body, 1001);
+    ASSERT_EQ(gone, 1002);
+    a->client.Rpc(5, "MapChoosingRPC", {2}, true);
+    a->client.Rpc(5, "TimerRPC", {10}, false);
+    a->client.Rpc(gone, "Instantiation", {}, true);
+    a->client.Rpc(body, "RPC_PlayerKilled", {}, true);
+    a->client.Destroy(gone);
+    Pump(
+        {a.get()}, [] { return false; }, 0.05);  // the requests go out with the next poll
+
+    auto b = Connected("Ben");
+    b->client.JoinRoom("buffer");
+    ASSERT_TRUE(b->WaitInRoom());
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return b->rpcs.size() >= 2; }));
+    Pump(
+        {a.get(), b.get()}, [] { return false; }, 0.2);  // anything else would arrive by now
+    ASSERT_EQ(b->rpcs.size(), 2u);
+    EXPECT_EQ(b->rpcs[0].name, "MapChoosingRPC");
+    EXPECT_EQ(b->rpcs[0].args, (NetValues{2}));
+    EXPECT_EQ(b->rpcs[0].sender, 1);
+    EXPECT_EQ(b->rpcs[1].name, "RPC_PlayerKilled");
+    EXPECT_EQ(b->instantiated, std::vector<int>{body});
+    ASSERT_EQ(b->client.Objects().count(body), 1u);
+    EXPECT_EQ(b->client.Objects().at(body).owner, 1);
+    EXPECT_EQ(b->client.Objects().at(body).data, (NetValues{7}));
+}
+
+TEST_F(Rooms, DeliversCallsToTheOthersAndRemovesALeavingMembersObjects) {
+    auto a = Connected("Ann");
+    auto b = Connected("Ben");
+    Pair(*a, *b, "objects");
+    const int view = b->client.Instantiate("NetworkTemplates/PlayerMultiplayer", {0, 5, 0}, 0.0f, 0, {});
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return a->instantiated.size() == 1; }));
+    b->client.Rpc(view, "RPC_TakeDamge", {25}, false);
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return a->rpcs.size() == 1; }));
+    EXPECT_EQ(a->rpcs[0].args, (NetValues{25}));
+    EXPECT_EQ(a->rpcs[0].sender, 2);
+    EXPECT_EQ(b->rpcs.size(), 1u);  // the caller's own copy ran at once
+
+    b->client.LeaveRoom();
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return !a->playerLeft.empty(); }));
+    EXPECT_EQ(a->destroyed, std::vector<int>{view});
+    EXPECT_TRUE(a->client.Objects().empty());
+}
+
+TEST_F(Rooms, ReportsChangedPropertyKeysAndAddsToAnotherMembersScore) {
+    auto a = Connected("Ann");
+    auto b = Connected("Ben");
+    Pair(*a, *b, "props");
+    a->client.SetPlayerProperties({{"itemIndex", 2}});
+    a->client.SetRoomProperties({{"StartTime", 12.5}});
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return !b->playerProps.empty() && !b->roomProps.empty(); }));
+    EXPECT_EQ(b->playerProps[0], (std::pair<int, std::vector<std::string>>{1, {"itemIndex"}}));
+    EXPECT_EQ(b->roomProps[0], std::vector<std::string>{"StartTime"});
+    EXPECT_EQ(rt::net::AsInt(*b->client.PlayerProperty(1, "itemIndex")), 2);
+    EXPECT_DOUBLE_EQ(rt::net::AsDouble(b->client.RoomProperties().at("StartTime")), 12.5);
+
+    b->client.AddScore(1, 1);
+    b->client.AddScore(1, 1);
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return a->client.Score(1) == 2 && b->client.Score(1) == 2; }));
+    a->client.SetScore(-3);  // the owner may set, and the adds go on from there
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return b->client.Score(1) == -3; }));
+    b->client.AddScore(1, 1);
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return a->client.Score(1) == -2 && b->client.Score(1) == -2; }));
+    EXPECT_EQ(a->client.Score(1), -2);
+    EXPECT_EQ(b->client.Score(1), -2);
+    EXPECT_EQ(a->client.Score(2), 0);
+}
+
+TEST_F(Rooms, FollowsTheMastersSceneLoadOnly) {
+    auto a = Connected("Ann");
+    auto b = Connected("Ben");
+    Pair(*a, *b, "scenes");
+    b->client.LoadSceneSynced(3);  // not the master: nothing happens
+    a->client.LoadSceneSynced(8);
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return !b->sceneLoads.empty(); }));
+    EXPECT_EQ(b->sceneLoads, std::vector<int>{8});
+    EXPECT_TRUE(a->sceneLoads.empty());
+}
+
+TEST_F(Rooms, KeepsTheTwoMembersNetworkClocksWithinFiveMilliseconds) {
+    auto a = Connected("Ann");
+    auto b = Connected("Ben");
+    Pump(
+        {a.get(), b.get()}, [] { return false; }, 0.8);
+    EXPECT_LT(std::fabs(a->client.Time() - b->client.Time()), 0.005);
+    EXPECT_GT(a->client.RoundTrip(), 0.0);
+    EXPECT_LT(a->client.RoundTrip(), 0.05);
+}
+
+TEST_F(Rooms, TakesADroppedMemberBackWithItsActorNumberPropertiesAndObjects) {
+    auto a = Connected("Ann");
+    auto b = Connected("Ben");
+    Pair(*a, *b, "rejoin");
+    b->client.SetPlayerProperties({{"itemIndex", 3}});
+    const int view = b->client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return a->instantiated.size() == 1 && !a->playerProps.empty(); }));
+    const rt::RejoinTicket ticket = b->client.Ticket();
+    EXPECT_EQ(ticket.actor, 2);
+    b->client.DropWithoutGoodbye();
+    // Past the server's timeout the member is away, not gone.
+    Pump(
+        {a.get()}, [] { return false; }, 1.6);
+    EXPECT_TRUE(a->playerLeft.empty());
+
+    Recorder back("Ben");
+    ASSERT_TRUE(back.client.Rejoin(ticket));
+    ASSERT_TRUE(back.WaitInRoom());
+    EXPECT_EQ(back.client.LocalActor(), 2);
+    EXPECT_EQ(back.client.Objects().count(view), 1u);
+    EXPECT_EQ(rt::net::AsInt(*back.client.PlayerProperty(2, "itemIndex")), 3);
+    back.client.Rpc(view, "RPC_TakeDamge", {5}, false);
+    ASSERT_TRUE(Pump({a.get(), &back}, [&] { return a->rpcs.size() == 1; }));
+    EXPECT_EQ(a->rpcs[0].sender, 2);
+    EXPECT_TRUE(a->destroyed.empty());
+}
+
+TEST_F(Rooms, HandsTheMasterOnWhenTheMastersConnectionDrops) {
+    auto a = Connected("Ann");
+    auto b = Connected("Ben");
+    Pair(*a, *b, "away");
+    a->client.DropWithoutGoodbye();
+    ASSERT_TRUE(Pump({b.get()}, [&] { return !b->masters.empty(); }));
+    EXPECT_EQ(b->masters, std::vector<int>{2});
+    EXPECT_TRUE(b->playerLeft.empty());  // away, not gone: actor 1 may still come back
+}
+
+TEST(RoomsRejoinWindow, RemovesADroppedMemberOnceTheWindowHasPassed) {
+    ServerProcess server({"--peer-timeout-ms", "500", "--rejoin-seconds", "0.5"});
+    Recorder a("Ann");
+    Recorder b("Ben");
+    ASSERT_TRUE(a.Connect(server.Address()));
+    ASSERT_TRUE(b.Connect(server.Address()));
+    a.client.CreateRoom("window", {});
+    ASSERT_TRUE(a.WaitInRoom());
+    b.client.JoinRoom("window");
+    ASSERT_TRUE(b.WaitInRoom());
+    const int view = b.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            a.client.Poll();
+            b.client.Poll();
+        },
+        [&] { return a.instantiated.size() == 1; }));
+    const rt::RejoinTicket ticket = b.client.Ticket();
+    b.client.DropWithoutGoodbye();
+    ASSERT_TRUE(PumpUntil([&] { a.client.Poll(); }, [&] { return !a.playerLeft.empty(); }, 5.0));
+    EXPECT_EQ(a.destroyed, std::vector<int>{view});
+
+    Recorder late("Ben");
+    ASSERT_TRUE(late.client.Rejoin(ticket));
+    ASSERT_TRUE(PumpUntil([&] { late.client.Poll(); }, [&] { return !late.joinFailures.empty(); }));
+    EXPECT_FALSE(late.client.InRoom());
+}
+
+TEST_F(Rooms, ListsRoomsToLobbyMembersAndUpdatesThem) {
+    auto watcher = Connected("Watcher");
+    watcher->client.JoinLobby();
+    ASSERT_TRUE(Pump({watcher.get()}, [&] { return watcher->client.InLobby() && watcher->roomLists >= 1; }));
+    auto a = Connected("Ann");
+    a->client.CreateRoom("listed", {true, true, 2});
+    auto hidden = Connected("Hid");
+    hidden->client.CreateRoom("hidden", {false, true, 2});
+    ASSERT_TRUE(Pump({watcher.get(), a.get(), hidden.get()}, [&] { return watcher->client.Rooms().size() == 1; }));
+    EXPECT_EQ(watcher->client.Rooms()[0].name, "listed");
+    EXPECT_EQ(watcher->client.Rooms()[0].memberCount, 1);
+    a->client.SetRoomListed(false);
+    ASSERT_TRUE(Pump({watcher.get(), a.get()}, [&] { return watcher->client.Rooms().empty(); }));
+    EXPECT_FALSE(a->client.CurrentRoomOptions().listed);
+}
+
+TEST_F(Rooms, StopsCleanlyOnSigterm) {
+    auto a = Connected("Ann");
+    EXPECT_EQ(server.Stop(), 0);
+    ASSERT_TRUE(Pump({a.get()}, [&] { return !a->disconnects.empty(); }));
+    EXPECT_EQ(a->disconnects[0], "the server shut down");
+}
+
+}  // namespace
+}  // namespace rooms::testing

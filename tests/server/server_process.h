@@ -1,0 +1,78 @@
+// Test helpers: a runfire-rooms process on a free loopback port, a hand-driven ENet peer, and bounded pumping.
+#pragma once
+
+#include "platform/net/protocol.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace rooms::testing {
+
+/// A free UDP port on 127.0.0.1 (bound and released at once).
+[[nodiscard]] uint16_t FreeUdpPort();
+
+/// Runs the built runfire-rooms on a free port; stops it with SIGTERM when destroyed.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> extraArgs = {});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    [[nodiscard]] uint16_t Port() const { return port; }
+    [[nodiscard]] std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
+    /// Stops the server with SIGTERM; returns its exit status (-1 when it had to be killed).
+    int Stop();
+
+private:
+    uint16_t port = 0;
+    pid_t pid = -1;
+};
+
+/// Calls `poll` every millisecond until `done` is true or `seconds` pass; returns `done()`.
+bool PumpUntil(const std::function<void()>& poll, const std::function<bool()>& done, double seconds = 3.0);
+
+/// An ENet peer that speaks the protocol by hand (or not at all), for abuse tests.
+class RawPeer {
+public:
+    /// Connects with the given protocol version in the connect data; `hello` sends a correct hello.
+    explicit RawPeer(uint16_t port, uint32_t version = rt::net::kProtocolVersion);
+    ~RawPeer();
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    /// Waits for the ENet connection; false on timeout.
+    bool WaitConnected();
+    /// Sends the hello and waits for the welcome.
+    bool Handshake(const std::string& app = rt::net::kApplicationName);
+    void Send(rt::net::MsgType type, nlohmann::json body);
+    void SendBytes(const std::vector<uint8_t>& bytes, int channel = 0, uint32_t flags = 1);
+    /// Receives for a while; every decoded message is kept in `received`.
+    void Pump(double seconds = 0.05);
+    /// Waits for a message of that type (taking it from `received`).
+    std::optional<rt::net::Message> WaitFor(rt::net::MsgType type, double seconds = 3.0);
+    /// Waits until the server disconnects this peer; returns the reason, or nothing on timeout.
+    std::optional<uint32_t> WaitDisconnected(double seconds = 3.0);
+    [[nodiscard]] bool Disconnected() const { return disconnectReason.has_value(); }
+
+    std::vector<rt::net::Message> received;
+    /// Runs while this peer waits (keeps the test's other clients polled).
+    std::function<void()> background;
+
+private:
+    _ENetHost* host = nullptr;
+    _ENetPeer* peer = nullptr;
+    bool connected = false;
+    std::optional<uint32_t> disconnectReason;
+};
+
+}  // namespace rooms::testing
