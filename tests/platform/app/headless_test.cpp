@@ -1,78 +1,43 @@
 // The real `runfire --headless` on fixture scenes: what its state dump shows, and how it fails on broken files.
 #include "harness.h"
+#include "headless_run.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace rt::testing {
 namespace {
 
 using nlohmann::json;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class Headless : public ::testing::Test {
 protected:
-    Outcome Start(const std::vector<std::string>& args) {
-        std::string command = Quote(RUNFIRE_BINARY) + " --headless --data-dir " + Quote((dir / "data").string()) +
-                              " --log " + Quote((dir / "run.log").string());
-        for (const auto& a : args)
-            command += " " + Quote(a);
-        command += " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
-        const int status = std::system(command.c_str());
-        Outcome run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadText(dir / "out.txt");
-        run.err = ReadText(dir / "err.txt");
-        return run;
+    RunOutcome Start(std::vector<std::string> args) {
+        args.insert(args.begin(), "--headless");
+        return RunBinary(RUNFIRE_BINARY, dir, args);
     }
     json Dump() { return json::parse(ReadText(dir / "dump.json")); }
     std::string DumpPath() { return (dir / "dump.json").string(); }
     static std::string Fixture(const char* name) { return std::string(FIXTURES_DIR) + "/" + name; }
 
     static const json* Object(const json& dump, const std::string& path) {
-        for (const auto& o : dump["objects"]) {
-            if (o["path"] == path) return &o;
+        try {
+            return &DumpedObject(dump, path);
+        } catch (const std::exception&) {
+            return nullptr;
         }
-        return nullptr;
     }
     static const json& ProbeFields(const json& dump, const std::string& path) {
-        const json* o = Object(dump, path);
-        if (!o) throw std::runtime_error("no object " + path + " in the dump");
-        for (const auto& c : (*o)["components"]) {
-            if (c["type"] == "Probe") return c["fields"];
-        }
-        throw std::runtime_error("no probe on " + path);
+        return DumpedFields(dump, path, "Probe");
     }
 
     std::filesystem::path dir = MakeTempDir("runfire-headless");
 };
 
 TEST_F(Headless, DumpShowsRoutineDestructionCloneSurvivorAndStaticTiming) {
-    const Outcome run = Start({"--scene", Fixture("first.json"), "--frames", "260", "--input",
-                               Fixture("lifecycle-input.json"), "--dump", DumpPath()});
+    const RunOutcome run = Start({"--scene", Fixture("first.json"), "--frames", "260", "--input",
+                                  Fixture("lifecycle-input.json"), "--dump", DumpPath()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const json dump = Dump();
     EXPECT_EQ(dump["log"]["errors"], 0) << ReadText(dir / "run.log");
@@ -108,8 +73,8 @@ TEST_F(Headless, DumpShowsRoutineDestructionCloneSurvivorAndStaticTiming) {
 }
 
 TEST_F(Headless, ARoutineWaitStandsStillWhileTheTimeScaleIsZero) {
-    const Outcome run = Start({"--scene", Fixture("first.json"), "--frames", "450", "--input",
-                               Fixture("pause-input.json"), "--dump", DumpPath()});
+    const RunOutcome run = Start({"--scene", Fixture("first.json"), "--frames", "450", "--input",
+                                  Fixture("pause-input.json"), "--dump", DumpPath()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const json dump = Dump();
     const json& keeper = ProbeFields(dump, "Keeper");
@@ -131,7 +96,7 @@ TEST_P(HeadlessBrokenScene, ExitsNonZeroWithOneLineAndWritesNothingElse) {
     std::ofstream(scene) << R"({"name": "Broken", "objects": [{"name": "Holder", "children": [
         {"name": "Gun", "components": [)"
                          << GetParam().components << "]}]}]}";
-    const Outcome run = Start({"--scene", scene.string(), "--frames", "10", "--dump", DumpPath()});
+    const RunOutcome run = Start({"--scene", scene.string(), "--frames", "10", "--dump", DumpPath()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     ASSERT_FALSE(run.err.empty());
@@ -156,7 +121,7 @@ TEST_F(Headless, BadCommandLinesAndScriptsAreRefusedClearly) {
     EXPECT_EQ(Start({"--screenshot", "0:x.png"}).exitCode, 2);
     const auto script = dir / "script.json";
     std::ofstream(script) << R"([{"frame": 0, "call": "A:B.C"}])";
-    const Outcome run = Start({"--scene", Fixture("second.json"), "--input", script.string()});
+    const RunOutcome run = Start({"--scene", Fixture("second.json"), "--input", script.string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, script.string() + ": action 0: \"frame\" must be a whole number from 1\n");
 }

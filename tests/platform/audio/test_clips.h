@@ -1,12 +1,12 @@
 // Clips the audio tests play: a 0.45 s "Shot", a 0.06 s "Click" and a 2 s "Loop", quiet sine tones.
 #pragma once
 
+#include "platform/audio/audio_clips.h"
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <vector>
-
-#include "platform/audio/audio_clips.h"
 
 namespace rt::testing {
 
@@ -17,7 +17,8 @@ inline AudioClip ToneClip(const char* name, double seconds, double hertz) {
         for (size_t i = 0; i < frames; ++i) {
             const double t = static_cast<double>(i) / AudioClip::kSampleRate;
             const auto v = static_cast<int16_t>(8000.0 * std::sin(2.0 * std::numbers::pi * hertz * t));
-            for (int c = 0; c < AudioClip::kChannels; ++c) samples[i * AudioClip::kChannels + c] = v;
+            for (int c = 0; c < AudioClip::kChannels; ++c)
+                samples[i * AudioClip::kChannels + c] = v;
         }
         return samples;
     });

@@ -3,6 +3,7 @@
 #include "platform/app/screenshot_option.h"
 
 #include "harness.h"
+#include "headless_run.h"
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
@@ -17,25 +18,6 @@
 
 namespace rt::testing {
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    std::string err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct SurfaceCloser {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -61,15 +43,9 @@ Rgb At(SDL_Surface* s, int x, int y) {
 class Screenshot : public ::testing::Test {
 protected:
     // Runs runfire without a display (no X11, no Wayland, no video driver asked for).
-    Outcome Run(const std::vector<std::string>& args, bool headless = true) {
-        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(RUNFIRE_BINARY) +
-                              (headless ? " --headless" : "") + " --data-dir " + Quote((dir / "data").string()) +
-                              " --log " + Quote((dir / "run.log").string());
-        for (const auto& a : args)
-            command += " " + Quote(a);
-        command += " >/dev/null 2>" + Quote((dir / "err.txt").string());
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(dir / "err.txt")};
+    RunOutcome Run(std::vector<std::string> args, bool headless = true) {
+        if (headless) args.insert(args.begin(), "--headless");
+        return RunBinary(RUNFIRE_BINARY, dir, args, "env -u DISPLAY -u WAYLAND_DISPLAY");
     }
     std::string File(const char* name) { return (dir / name).string(); }
     static std::string Fixture() { return std::string(FIXTURES_DIR) + "/look.json"; }
@@ -78,7 +54,7 @@ protected:
 };
 
 TEST_F(Screenshot, FixtureFrameShowsSpritesAndReadableLabels) {
-    const Outcome run = Run({"--scene", Fixture(), "--frames", "60", "--screenshot", "60:" + File("ui.png")});
+    const RunOutcome run = Run({"--scene", Fixture(), "--frames", "60", "--screenshot", "60:" + File("ui.png")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Picture picture = LoadPicture(File("ui.png"));
     ASSERT_TRUE(picture) << IMG_GetError();
@@ -127,16 +103,16 @@ TEST_F(Screenshot, FixtureFrameShowsSpritesAndReadableLabels) {
 }
 
 TEST_F(Screenshot, SeveralFramesCanBeCapturedInOneRun) {
-    const Outcome run = Run({"--scene", Fixture(), "--frames", "5", "--screenshot", "1:" + File("first.png"),
-                             "--screenshot", "5:" + File("last.PNG")});
+    const RunOutcome run = Run({"--scene", Fixture(), "--frames", "5", "--screenshot", "1:" + File("first.png"),
+                                "--screenshot", "5:" + File("last.PNG")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(LoadPicture(File("first.png")));
     EXPECT_TRUE(LoadPicture(File("last.PNG")));
 }
 
 TEST_F(Screenshot, UnwritablePathOrAFrameNeverReachedIsAnErrorLineAndExitCode1) {
-    Outcome run = Run({"--scene", Fixture(), "--frames", "2", "--screenshot", "2:" + File("missing/dir/x.png"),
-                       "--dump", File("dump.json")});
+    RunOutcome run = Run({"--scene", Fixture(), "--frames", "2", "--screenshot", "2:" + File("missing/dir/x.png"),
+                          "--dump", File("dump.json")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("cannot write the screenshot"), std::string::npos) << run.err;
     EXPECT_TRUE(std::filesystem::exists(File("dump.json")));  // the run's other output is not lost
@@ -148,7 +124,7 @@ TEST_F(Screenshot, UnwritablePathOrAFrameNeverReachedIsAnErrorLineAndExitCode1) 
 }
 
 TEST_F(Screenshot, BadOptionIsACommandLineError) {
-    const Outcome run = Run({"--scene", Fixture(), "--frames", "1", "--screenshot", "0:" + File("x.png")});
+    const RunOutcome run = Run({"--scene", Fixture(), "--frames", "1", "--screenshot", "0:" + File("x.png")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("between 1 and"), std::string::npos) << run.err;
 }
@@ -191,7 +167,7 @@ TEST(ScreenshotOption, ReadsFrameAndPngNameAndRefusesTheRest) {
 }
 
 TEST_F(Screenshot, WindowedStartWithoutADisplaySaysSoAndRunsHeadless) {
-    const Outcome run = Run({"--scene", Fixture(), "--frames", "3", "--dump", File("dump.json")}, false);
+    const RunOutcome run = Run({"--scene", Fixture(), "--frames", "3", "--dump", File("dump.json")}, false);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("runfire: no display; running headless"), std::string::npos) << run.err;
     EXPECT_EQ(nlohmann::json::parse(ReadText(File("dump.json")))["frame"], 3);

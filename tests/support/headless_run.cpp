@@ -1,0 +1,60 @@
+#include "headless_run.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace rt::testing {
+
+namespace {
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+}  // namespace
+
+RunOutcome RunBinary(const std::string& binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     const std::string& environment) {
+    std::string command = environment.empty() ? "" : environment + " ";
+    command +=
+        Quote(binary) + " --data-dir " + Quote((dir / "data").string()) + " --log " + Quote((dir / "run.log").string());
+    for (const auto& a : args)
+        command += " " + Quote(a);
+    command += " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
+    const int status = std::system(command.c_str());
+    RunOutcome outcome;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadText(dir / "out.txt");
+    outcome.err = ReadText(dir / "err.txt");
+    return outcome;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const nlohmann::json& DumpedObject(const nlohmann::json& dump, const std::string& path) {
+    for (const auto& o : dump.at("objects")) {
+        if (o.at("path") == path) return o;
+    }
+    throw std::runtime_error("no object " + path + " in the dump");
+}
+
+const nlohmann::json& DumpedFields(const nlohmann::json& dump, const std::string& path, const std::string& type) {
+    for (const auto& c : DumpedObject(dump, path).at("components")) {
+        if (c.at("type") == type) return c.at("fields");
+    }
+    throw std::runtime_error("no " + type + " on " + path + " in the dump");
+}
+
+}  // namespace rt::testing
