@@ -140,7 +140,7 @@ void RoomServer::Service(uint32_t timeoutMs) {
 void RoomServer::OnConnect(ENetPeer* enetPeer, uint32_t data) {
     size_t pending = 0;
     for (const auto& [link, peer] : peers) {
-        if (!peer.ready) ++pending;
+        if (!peer.ready && !peer.closing) ++pending;  // peers being disconnected hold no place
     }
     if (data != rt::net::kProtocolVersion) {
         enet_peer_disconnect(enetPeer, static_cast<uint32_t>(DisconnectReason::VersionMismatch));

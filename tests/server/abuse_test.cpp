@@ -233,6 +233,24 @@ TEST_F(Abuse, RefusesWrongVersionsIdentitiesAndSilentPeers) {
     ExpectRoomGoesOn();
 }
 
+TEST_F(Abuse, BoundsThePeersWaitingForTheirHello) {
+    std::vector<std::unique_ptr<RawPeer>> waiting;
+    for (size_t i = 0; i < rt::net::kMaxPendingPeers; ++i) {
+        waiting.push_back(std::make_unique<RawPeer>(server.Port()));
+        waiting.back()->background = [this] { ann.client.Poll(); };
+        ASSERT_TRUE(waiting.back()->WaitConnected()) << i;
+    }
+    RawPeer oneTooMany(server.Port());
+    oneTooMany.background = [this] { ann.client.Poll(); };
+    EXPECT_EQ(oneTooMany.WaitDisconnected(), static_cast<uint32_t>(DisconnectReason::ServerFull));
+    // Only waiting peers count: once they have said hello, newcomers are welcome again.
+    for (auto& peer : waiting)
+        peer->Send(MsgType::Hello, {{"app", rt::net::kApplicationName}, {"build", "test"}, {"nick", "late"}});
+    for (auto& peer : waiting)
+        ASSERT_TRUE(peer->WaitFor(MsgType::Welcome));
+    ExpectRoomGoesOn();
+}
+
 TEST_F(Abuse, KeepsServingAfterTenThousandRandomDatagrams) {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(fd, 0);

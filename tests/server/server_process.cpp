@@ -131,7 +131,7 @@ void RawPeer::Pump(double seconds) {
 bool RawPeer::WaitConnected() {
     const auto deadline = Clock::now() + std::chrono::seconds(3);
     while (!connected && !disconnectReason && Clock::now() < deadline)
-        Pump(0.01);
+        Pump(0.002);
     return connected;
 }
 
@@ -164,14 +164,14 @@ std::optional<rt::net::Message> RawPeer::WaitFor(rt::net::MsgType type, double s
             }
         }
         if (Clock::now() >= deadline || disconnectReason) return std::nullopt;
-        Pump(0.01);
+        Pump(0.002);
     }
 }
 
 std::optional<uint32_t> RawPeer::WaitDisconnected(double seconds) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (!disconnectReason && Clock::now() < deadline)
-        Pump(0.01);
+        Pump(0.002);
     return disconnectReason;
 }
 

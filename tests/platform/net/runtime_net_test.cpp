@@ -136,6 +136,16 @@ TEST_F(RuntimeNet, ClonesNetworkedObjectsOnEveryMemberWithTheirViews) {
     EXPECT_TRUE(ben.h.Errors().empty());
 }
 
+TEST_F(RuntimeNet, ClonesOnlyTemplatesOfTheNetworkedFolder) {
+    ann.h.WriteTemplate("Private/Body", R"({"name": "Body", "components": []})");
+    ben.h.WriteTemplate("Private/Body", R"({"name": "Body", "components": []})");
+    const int id = ann.client.Instantiate("Private/Body", {0, 0, 0}, 0.0f, 0, {});
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.client.Objects().count(id) == 1; }));
+    EXPECT_EQ(ben.client.LocalObject(id), nullptr);
+    ASSERT_EQ(ben.h.Errors().size(), 1u);
+    EXPECT_NE(ben.h.Errors()[0].find("not a networked template"), std::string::npos);
+}
+
 TEST_F(RuntimeNet, MovesTheOtherCopyAfterTheOwnersBodyAndItsFacing) {
     const int id = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
     ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.client.LocalObject(id) != nullptr; }));

@@ -1,0 +1,116 @@
+// The room's rules on their own, without a network: what each member is sent, and the limits.
+#include "server/room.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace rooms {
+namespace {
+
+using rt::net::ErrorCode;
+using rt::net::Message;
+using rt::net::MsgType;
+using Json = nlohmann::json;
+
+/// A room whose members' links are 100 + n; everything sent is kept per link.
+struct Fixture {
+    std::map<uint64_t, std::vector<Message>> sent;
+    Room room{{"duel", true, true, 4}, [this](uint64_t link, const Message& m) { sent[link].push_back(m); }};
+
+    int Join(uint64_t link) { return room.Join(link, "p", "secret" + std::to_string(link)); }
+    std::vector<MsgType> Types(uint64_t link) const {
+        std::vector<MsgType> out;
+        if (sent.contains(link))
+            for (const auto& m : sent.at(link))
+                out.push_back(m.type);
+        return out;
+    }
+    std::optional<ErrorCode> Send(int actor, MsgType type, Json body) { return room.Handle(actor, {type, body}); }
+    std::optional<ErrorCode> Instantiate(int actor, int view) {
+        return Send(actor, MsgType::Instantiate,
+                    {{"view", view},
+                     {"path", "NetworkTemplates/Body"},
+                     {"pos", {0, 0, 0}},
+                     {"rot", 0},
+                     {"group", 0},
+                     {"data", Json::array()}});
+    }
+    std::optional<ErrorCode> Rpc(int actor, int view, bool buffered) {
+        return Send(actor, MsgType::Rpc,
+                    {{"view", view}, {"name", "f"}, {"args", Json::array()}, {"buffered", buffered}});
+    }
+};
+
+TEST(Room, LetsEachMemberCreateObjectsOnlyInItsOwnBlockAndUpToItsLimit) {
+    Fixture f;
+    const int a = f.Join(101);
+    const int b = f.Join(102);
+    EXPECT_EQ(f.Instantiate(a, 2001), ErrorCode::NotAllowed);  // actor 2's block
+    EXPECT_EQ(f.Instantiate(a, 1000), ErrorCode::NotAllowed);  // the block's base is no id
+    EXPECT_EQ(f.Instantiate(b, 2001), std::nullopt);
+    EXPECT_EQ(f.Instantiate(b, 2001), ErrorCode::ViewIdTaken);
+    for (int i = 1; i <= rt::net::kMaxObjectsPerMember; ++i)
+        ASSERT_EQ(f.Instantiate(a, 1000 + i), std::nullopt) << i;
+    EXPECT_EQ(f.Instantiate(a, 1999), ErrorCode::TooMany);
+    // Destroying one frees a place.
+    EXPECT_EQ(f.Send(a, MsgType::Destroy, {{"view", 1001}}), std::nullopt);
+    EXPECT_EQ(f.Instantiate(a, 1999), std::nullopt);
+}
+
+TEST(Room, BoundsTheBufferedCallsOfARoom) {
+    Fixture f;
+    const int a = f.Join(101);
+    for (size_t i = 0; i < rt::net::kMaxBufferedCallsPerRoom; ++i)
+        ASSERT_EQ(f.Rpc(a, 5, true), std::nullopt);
+    EXPECT_EQ(f.Rpc(a, 5, true), ErrorCode::TooMany);
+    EXPECT_EQ(f.Rpc(a, 5, false), std::nullopt);  // unbuffered calls still go
+}
+
+TEST(Room, SaturatesTheScoreAtTheIntRange) {
+    Fixture f;
+    const int a = f.Join(101);
+    const int b = f.Join(102);
+    ASSERT_EQ(f.Send(a, MsgType::SetScore, {{"actor", a}, {"value", INT32_MAX - 1}}), std::nullopt);
+    ASSERT_EQ(f.Send(b, MsgType::AddScore, {{"actor", a}, {"delta", 5}}), std::nullopt);
+    const Message& last = f.sent[102].back();
+    EXPECT_EQ(last.type, MsgType::PlayerProps);
+    EXPECT_EQ(last.body["props"]["score"].get<int64_t>(), INT32_MAX);
+    EXPECT_EQ(f.Send(b, MsgType::AddScore, {{"actor", 9}, {"delta", 1}}), ErrorCode::NotAllowed);  // no such member
+}
+
+TEST(Room, KeepsAnAwayMembersPlaceUntilTheWindowEnds) {
+    Fixture f;
+    const int a = f.Join(101);
+    const int b = f.Join(102);
+    f.room.GoAway(a, 10.0);
+    EXPECT_EQ(f.room.MasterActor(), b);
+    EXPECT_EQ(f.room.MemberCount(), 2);
+    EXPECT_FALSE(f.room.Rejoin(a, "wrong-secret", 103));
+    f.room.ExpireAway(24.9, 15.0);
+    EXPECT_EQ(f.room.MemberCount(), 2);
+    ASSERT_EQ(f.room.Rejoin(a, "secret101", 103), std::optional<uint64_t>{0});
+    EXPECT_EQ(f.Types(103).front(), MsgType::Joined);
+    EXPECT_EQ(f.room.MasterActor(), b);  // the master stays where it went
+    f.room.GoAway(a, 30.0);
+    f.room.ExpireAway(45.0, 15.0);
+    EXPECT_EQ(f.room.MemberCount(), 1);
+    EXPECT_EQ(f.Types(102).back(), MsgType::PlayerLeft);
+}
+
+TEST(Room, RefusesJoinsWhenClosedOrFullCountingAwayMembers) {
+    Fixture f;
+    const int a = f.Join(101);
+    for (uint64_t link = 102; link <= 104; ++link)
+        f.Join(link);
+    f.room.GoAway(a, 0.0);
+    EXPECT_EQ(f.room.JoinRefusal(), ErrorCode::RoomFull);
+    f.room.Leave(4, true);
+    EXPECT_EQ(f.room.JoinRefusal(), std::nullopt);
+    ASSERT_EQ(f.Send(2, MsgType::SetRoomFlags, {{"open", false}}), std::nullopt);  // actor 2 is master now
+    EXPECT_EQ(f.room.JoinRefusal(), ErrorCode::RoomClosed);
+    EXPECT_FALSE(f.room.Listing().open);
+}
+
+}  // namespace
+}  // namespace rooms
