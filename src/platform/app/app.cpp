@@ -1,10 +1,10 @@
 #include "platform/app/app.h"
 
 #include "platform/app/input_script.h"
-#include "platform/audio/audio_mixer.h"
 #include "platform/app/runtime_setup.h"
 #include "platform/app/screenshot_option.h"
 #include "platform/app/window_loop.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/core/dump.h"
 #include "platform/core/runtime.h"
 #include "platform/render/graphics.h"
@@ -13,11 +13,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 #ifndef RUNFIRE_CONTENT_DIR
 #define RUNFIRE_CONTENT_DIR "content"
@@ -34,6 +36,7 @@ struct Options {
     std::optional<std::string> scene;
     int64_t frames = 600;
     double dt = 1.0 / 60.0;
+    bool realtime = false;
     uint64_t seed = 1;
     std::optional<std::string> input;
     std::optional<std::string> dump;
@@ -88,6 +91,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     cli.add_option("--scene", o.scene, "Scene to open: a build index or a scene file");
     cli.add_option("--frames", o.frames, "Frames to run (headless)")->check(CLI::Range(int64_t{0}, int64_t{100000000}));
     cli.add_option("--dt", o.dt, "Real seconds per frame (headless)")->check(CLI::Range(1e-4, 1.0));
+    cli.add_flag("--realtime", o.realtime, "Pace headless frames to real time (for runs that talk to a room server)");
     cli.add_option("--seed", o.seed, "Seed of the shared random generator");
     cli.add_option("--input", o.input, "Input script (JSON list of timed actions)")->check(CLI::ExistingFile);
     cli.add_option("--dump", o.dump, "Write the state dump here on exit");
@@ -171,8 +175,17 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     if (windowed) {
         RunWindowed(runtime, framesGiven ? std::optional<int64_t>(o.frames) : std::nullopt);
     } else {
-        for (int64_t frame = 0; frame < o.frames && !runtime.QuitRequested(); ++frame)
+        // The network clock is real time: a headless peer in a room paces its frames to it.
+        auto next = std::chrono::steady_clock::now();
+        const auto frameLength =
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(o.dt));
+        for (int64_t frame = 0; frame < o.frames && !runtime.QuitRequested(); ++frame) {
             runtime.RunFrame(o.dt);
+            if (o.realtime) {
+                next += frameLength;
+                std::this_thread::sleep_until(next);
+            }
+        }
     }
     int status = 0;
     for (const std::string& error : graphics.ScreenshotErrors()) {

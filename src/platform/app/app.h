@@ -1,7 +1,8 @@
 // The application: the command line, the runtime's set-up, the scene table and the frame loop.
 //
 //     runfire --headless [--data-dir DIR] [--scene INDEX|FILE] [--frames N] [--dt SECONDS] [--seed N]
-//             [--input SCRIPT.json] [--dump STATE.json] [--log FILE] [--verbose]
+//             [--input SCRIPT.json] [--dump STATE.json] [--log FILE] [--verbose] [--realtime]
+//             [--screenshot FRAME:FILE.png]
 #pragma once
 
 #include "platform/app/runtime_setup.h"

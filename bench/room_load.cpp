@@ -1,0 +1,458 @@
+// room_load: a load generator for runfire-rooms on loopback.
+//
+// Starts the built server, fills it with two-member rooms of RoomClients and has every client send synchronisation
+// states and remote calls at game-like rates for a while. Reports the server process's CPU share of one core
+// (from /proc/<pid>/stat), the relay latency of synchronisation states (the sender's steady clock travels in the
+// state's time field; sender and receiver live in this process) and whether any remote call went missing.
+//
+// The clients are spread over worker threads; each RoomClient is only ever touched by one thread at a time (set-up
+// runs on the main thread before the workers start, results are read after they end).
+#include "platform/core/runtime.h"
+#include "platform/net/network_view.h"
+#include "platform/net/room_client.h"
+
+#include <CLI/CLI.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double Seconds() {
+    return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
+}
+
+uint16_t FreeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+/// The runfire-rooms process under load; SIGTERM (then SIGKILL after 3 s) when destroyed.
+class ServerProcess {
+public:
+    ServerProcess(const std::string& binary, uint16_t port, std::vector<std::string> extra) {
+        std::vector<std::string> args{binary, "--port", std::to_string(port), "--bind", "127.0.0.1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        int ready[2];
+        if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+        pid = fork();
+        if (pid < 0) throw std::runtime_error("fork failed");
+        if (pid == 0) {
+            dup2(ready[1], STDERR_FILENO);
+            close(ready[0]);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string seen;
+        char buffer[256];
+        const double deadline = Seconds() + 5.0;
+        while (seen.find("listening") == std::string::npos && Seconds() < deadline) {
+            const ssize_t n = read(ready[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<size_t>(n));
+        }
+        drain = std::thread([fd = ready[0]] {
+            char sink[512];
+            while (read(fd, sink, sizeof sink) > 0) {
+            }
+            close(fd);
+        });
+        if (seen.find("listening") == std::string::npos) {
+            Stop();
+            throw std::runtime_error("runfire-rooms did not start: " + seen);
+        }
+    }
+    ~ServerProcess() { Stop(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    [[nodiscard]] pid_t Pid() const { return pid; }
+
+    void Stop() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            const double deadline = Seconds() + 3.0;
+            while (waitpid(pid, &status, WNOHANG) == 0 && Seconds() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (waitpid(pid, &status, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+            pid = -1;
+        }
+        if (drain.joinable()) drain.join();
+    }
+
+private:
+    pid_t pid = -1;
+    std::thread drain;
+};
+
+/// utime + stime of a process, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');  // the command name may hold spaces
+    if (close == std::string::npos) return 0.0;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    long utime = 0;
+    long stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+/// The peak resident size of a process, in KiB (VmHWM).
+long PeakResidentKiB(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+struct Settings {
+    int clients = 1000;
+    double seconds = 30.0;
+    int threads = 8;
+    double syncRate = 20.0;
+    double rpcRate = 2.0;
+    std::string server = RUNFIRE_ROOMS_BINARY;
+};
+
+/// Per worker thread: the latency samples of states its clients received.
+struct ThreadStats {
+    std::vector<float> syncLatencyMs;
+    double longestPassMs = 0.0;
+    long passes = 0;
+};
+
+struct Member {
+    std::unique_ptr<rt::RoomClient> client;
+    int ownView = 0;
+    double nextSync = 0.0;
+    double nextRpc = 0.0;
+    long syncSent = 0;
+    long syncReceived = 0;
+    long rpcSent = 0;
+    long rpcReceived = 0;
+    long rpcOutOfOrder = 0;
+    std::string dropped;  // why the connection ended, empty while up
+};
+
+struct Room {
+    Member members[2];
+};
+
+std::unique_ptr<rt::RoomClient> NewClient(Member& member) {
+    rt::RoomClientOptions options;
+    options.hostWhenNobodyAnswers = false;  // only the server under test
+    auto client = std::make_unique<rt::RoomClient>(nullptr, options);
+    rt::RoomListener listener;
+    listener.disconnected = [&member](const std::string& why) { member.dropped = why.empty() ? "?" : why; };
+    listener.rpc = [&member](const rt::RpcCall& call) {
+        if (call.sender == member.client->LocalActor() || call.name != "Hit") return;
+        const int seq = call.args.empty() ? -1 : rt::net::AsInt(call.args[0], -1);
+        if (seq != member.rpcReceived) ++member.rpcOutOfOrder;
+        ++member.rpcReceived;
+    };
+    client->AddListener(listener);
+    return client;
+}
+
+/// Polls `clients` until `done` holds or `seconds` pass; false on timeout.
+bool PollUntil(const std::vector<Member*>& clients, const std::function<bool()>& done, double seconds) {
+    const double deadline = Seconds() + seconds;
+    for (long i = 0; i < 10'000'000 && Seconds() < deadline; ++i) {
+        for (Member* m : clients)
+            m->client->Poll();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return done();
+}
+
+/// Connects, pairs and equips every client; throws when the server does not keep up.
+void SetUp(std::vector<Room>& rooms, const std::string& address) {
+    std::vector<Member*> all;
+    for (auto& room : rooms) {
+        for (auto& m : room.members)
+            all.push_back(&m);
+    }
+    // The server admits a bounded number of connections in the handshake at once: connect in batches.
+    constexpr size_t kBatch = 32;
+    for (size_t start = 0; start < all.size(); start += kBatch) {
+        const size_t end = std::min(all.size(), start + kBatch);
+        for (size_t i = start; i < end; ++i) {
+            all[i]->client->SetNickname("load" + std::to_string(i));
+            all[i]->client->Connect(address, "bench");
+        }
+        std::vector<Member*> sofar(all.begin(), all.begin() + static_cast<long>(end));
+        const bool ok = PollUntil(
+            sofar,
+            [&] {
+                return std::all_of(all.begin() + static_cast<long>(start), all.begin() + static_cast<long>(end),
+                                   [](Member* m) { return m->client->IsConnected(); });
+            },
+            10.0);
+        if (!ok) throw std::runtime_error("clients " + std::to_string(start) + ".. did not connect");
+    }
+    for (size_t r = 0; r < rooms.size(); ++r)
+        rooms[r].members[0].client->CreateRoom("load" + std::to_string(r), rt::RoomOptions{false, true, 2});
+    if (!PollUntil(
+            all,
+            [&] { return std::all_of(rooms.begin(), rooms.end(), [](Room& r) { return r.members[0].client->InRoom(); }); },
+            20.0))
+        throw std::runtime_error("rooms were not created in time");
+    for (size_t r = 0; r < rooms.size(); ++r)
+        rooms[r].members[1].client->JoinRoom("load" + std::to_string(r));
+    if (!PollUntil(
+            all,
+            [&] {
+                return std::all_of(all.begin(), all.end(), [](Member* m) { return m->client->Members().size() == 2; });
+            },
+            20.0))
+        throw std::runtime_error("rooms were not filled in time");
+    for (Member* m : all)
+        m->ownView = m->client->Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f);
+    if (!PollUntil(
+            all, [&] { return std::all_of(all.begin(), all.end(), [](Member* m) { return m->client->Objects().size() == 2; }); },
+            20.0))
+        throw std::runtime_error("objects were not created in time");
+}
+
+/// Lets each client receive the other member's states: a bare view for that object, bound by hand (no runtime
+/// system), whose handler records the relay latency.
+void AttachViews(rt::Runtime& runtime, std::vector<Room>& rooms, std::vector<ThreadStats>& stats) {
+    for (size_t r = 0; r < rooms.size(); ++r) {
+        ThreadStats& thread = stats[r % stats.size()];
+        for (int side = 0; side < 2; ++side) {
+            Member& me = rooms[r].members[side];
+            const Member& other = rooms[r].members[1 - side];
+            auto& view = runtime.CreateObject("view").AddComponent<rt::NetworkView>();
+            view.Bind(other.ownView, other.client->LocalActor(), {});
+            view.OnSync([&me, &thread](const rt::SyncState& state) {
+                thread.syncLatencyMs.push_back(static_cast<float>((Seconds() - state.time) * 1000.0));
+                ++me.syncReceived;
+            });
+            me.client->RegisterView(view);
+        }
+    }
+}
+
+/// One worker: sends on schedule and polls its rooms until `sendUntil`, then only polls until `drainUntil`.
+void Work(std::vector<Room*> rooms, ThreadStats& stats, const Settings& settings, double sendUntil,
+          double drainUntil) {
+    const double syncPeriod = 1.0 / settings.syncRate;
+    const double rpcPeriod = 1.0 / settings.rpcRate;
+    for (long pass = 0; pass < 100'000'000; ++pass) {
+        const double now = Seconds();
+        if (now >= drainUntil) break;
+        const bool sending = now < sendUntil;
+        for (Room* room : rooms) {
+            for (Member& m : room->members) {
+                if (!m.dropped.empty()) continue;
+                if (sending && now >= m.nextSync) {
+                    rt::SyncState state;
+                    state.position = {static_cast<float>(m.syncSent % 100), 1.0f};
+                    state.velocity = {1.0f, 0.0f};
+                    state.time = Seconds();
+                    m.client->SendSync(m.ownView, state);
+                    ++m.syncSent;
+                    m.nextSync = std::max(m.nextSync + syncPeriod, now - syncPeriod);  // no bursts after a stall
+                }
+                if (sending && now >= m.nextRpc) {
+                    m.client->Rpc(5, "Hit", {static_cast<int>(m.rpcSent), 10}, false);
+                    ++m.rpcSent;
+                    m.nextRpc += rpcPeriod;
+                }
+                m.client->Poll();
+            }
+        }
+        const double spent = Seconds() - now;
+        stats.longestPassMs = std::max(stats.longestPassMs, spent * 1000.0);
+        ++stats.passes;
+        if (spent < 0.0001) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
+double Percentile(std::vector<float>& samples, double q) {
+    if (samples.empty()) return 0.0;
+    const size_t k = std::min(samples.size() - 1, static_cast<size_t>(q * static_cast<double>(samples.size())));
+    std::nth_element(samples.begin(), samples.begin() + static_cast<long>(k), samples.end());
+    return samples[k];
+}
+
+void RaiseFileLimit(int needed) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur >= static_cast<rlim_t>(needed)) return;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, static_cast<rlim_t>(needed));
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+int Run(const Settings& settings) {
+    RaiseFileLimit(settings.clients + 256);
+    const uint16_t port = FreeUdpPort();
+    ServerProcess server(settings.server, port, {"--max-peers", std::to_string(settings.clients + 16)});
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+
+    const auto folder = std::filesystem::temp_directory_path() / ("room_load_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "content");
+    rt::RuntimeOptions runtimeOptions;
+    runtimeOptions.contentDir = folder / "content";
+    runtimeOptions.dataDir = folder / "data";
+    std::vector<Room> rooms(static_cast<size_t>(settings.clients / 2));
+    std::vector<ThreadStats> stats(static_cast<size_t>(std::max(1, settings.threads)));
+    int exitCode = 0;
+    {
+        rt::Runtime runtime(runtimeOptions);  // holds the bare network views; never runs a frame
+        for (auto& room : rooms) {
+            for (auto& m : room.members)
+                m.client = NewClient(m);
+        }
+        const double setUpStart = Seconds();
+        SetUp(rooms, address);
+        AttachViews(runtime, rooms, stats);
+        std::printf("set-up: %zu rooms, %zu clients in %.1f s\n", rooms.size(), rooms.size() * 2,
+                    Seconds() - setUpStart);
+
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> phase(0.0, 1.0);
+        const double start = Seconds() + 0.2;
+        for (auto& room : rooms) {
+            for (auto& m : room.members) {
+                m.nextSync = start + phase(random) / settings.syncRate;
+                m.nextRpc = start + phase(random) / settings.rpcRate;
+            }
+        }
+        const double sendUntil = start + settings.seconds;
+        const double cpuBefore = CpuSeconds(server.Pid());
+        const double wallBefore = Seconds();
+        {
+            std::vector<std::jthread> workers;
+            for (size_t t = 0; t < stats.size(); ++t) {
+                std::vector<Room*> mine;
+                for (size_t r = t; r < rooms.size(); r += stats.size())
+                    mine.push_back(&rooms[r]);
+                workers.emplace_back(Work, std::move(mine), std::ref(stats[t]), std::cref(settings), sendUntil,
+                                     sendUntil + 1.0);
+            }
+            std::this_thread::sleep_until(SteadyClock::time_point(
+                std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(sendUntil))));
+            const double cpuAfter = CpuSeconds(server.Pid());
+            const double wall = Seconds() - wallBefore;
+            std::printf("server CPU: %.1f%% of one core (%.2f s CPU over %.1f s), peak RSS %ld KiB\n",
+                        100.0 * (cpuAfter - cpuBefore) / wall, cpuAfter - cpuBefore, wall,
+                        PeakResidentKiB(server.Pid()));
+        }  // the workers drain for a second and end
+
+        std::vector<float> latencies;
+        double longestPass = 0.0;
+        long passes = 0;
+        for (auto& s : stats) {
+            latencies.insert(latencies.end(), s.syncLatencyMs.begin(), s.syncLatencyMs.end());
+            longestPass = std::max(longestPass, s.longestPassMs);
+            passes += s.passes;
+        }
+        long syncSent = 0, syncReceived = 0, rpcSent = 0, rpcReceived = 0, outOfOrder = 0;
+        int roomsLosingRpcs = 0, droppedClients = 0;
+        for (auto& room : rooms) {
+            for (int side = 0; side < 2; ++side) {
+                const Member& from = room.members[side];
+                const Member& to = room.members[1 - side];
+                syncSent += from.syncSent;
+                syncReceived += to.syncReceived;
+                rpcSent += from.rpcSent;
+                rpcReceived += to.rpcReceived;
+                outOfOrder += to.rpcOutOfOrder;
+                if (to.rpcReceived != from.rpcSent) ++roomsLosingRpcs;
+                if (!from.dropped.empty()) {
+                    if (droppedClients++ < 3) std::printf("dropped: %s\n", from.dropped.c_str());
+                }
+            }
+        }
+        std::printf("sync relay latency: median %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms (%zu samples)\n",
+                    Percentile(latencies, 0.5), Percentile(latencies, 0.99), Percentile(latencies, 0.999),
+                    latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()),
+                    latencies.size());
+        std::printf("sync states: %ld sent, %ld received (%.3f%% lost, unreliable channel)\n", syncSent, syncReceived,
+                    syncSent ? 100.0 * static_cast<double>(syncSent - syncReceived) / static_cast<double>(syncSent)
+                             : 0.0);
+        std::printf("remote calls: %ld sent, %ld received, %ld out of order, %d directions short, %d clients "
+                    "dropped\n",
+                    rpcSent, rpcReceived, outOfOrder, roomsLosingRpcs, droppedClients);
+        std::printf("load generator: longest pass over a thread's clients %.2f ms, %.0f passes/s per thread\n",
+                    longestPass, static_cast<double>(passes) / (settings.seconds + 1.0) / static_cast<double>(stats.size()));
+        if (roomsLosingRpcs > 0 || droppedClients > 0) exitCode = 2;
+        for (auto& room : rooms) {
+            for (auto& m : room.members)
+                m.client.reset();  // goodbyes go out before the views and the runtime end
+        }
+    }
+    server.Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"room_load: many two-member rooms against one runfire-rooms process on loopback"};
+    Settings settings;
+    app.add_option("--clients", settings.clients, "clients, two per room")->check(CLI::Range(2, 2000));
+    app.add_option("--seconds", settings.seconds, "length of the measured phase")->check(CLI::Range(1.0, 600.0));
+    app.add_option("--threads", settings.threads, "worker threads polling the clients")->check(CLI::Range(1, 64));
+    app.add_option("--sync-rate", settings.syncRate, "synchronisation states per client per second")
+        ->check(CLI::Range(1.0, 100.0));
+    app.add_option("--rpc-rate", settings.rpcRate, "remote calls per client per second")->check(CLI::Range(0.1, 50.0));
+    app.add_option("--server", settings.server, "the runfire-rooms executable")->check(CLI::ExistingFile);
+    CLI11_PARSE(app, argc, argv);
+    settings.clients -= settings.clients % 2;
+    try {
+        return Run(settings);
+    } catch (const std::exception& e) {
+        std::cerr << "room_load: " << e.what() << '\n';
+        return 1;
+    }
+}
