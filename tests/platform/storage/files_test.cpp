@@ -57,8 +57,12 @@ TEST_F(FilesTest, RewriteOfTheSameBytesIsSkippedOnlyWhileTheFileIsOurs) {
     ASSERT_TRUE(files.WriteAtomic(path, "save"));
     EXPECT_EQ(files.ReadAll(path), "save");
 
+    // New bytes replace the file: a new inode (compared with the one that still existed during the write, since
+    // the file system may hand a freed inode number out again).
+    const ino_t before = Inode();
     ASSERT_TRUE(files.WriteAtomic(path, "other"));
-    EXPECT_NE(Inode(), written);
+    EXPECT_NE(Inode(), before);
+    EXPECT_EQ(files.ReadAll(path), "other");
 }
 
 TEST_F(FilesTest, FailedWritesKeepTheOldFileAndRemoveTheTemp) {
