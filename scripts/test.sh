@@ -20,7 +20,9 @@ if ! [[ $fuzz_seconds =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 
-common_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# Unity builds (eight files a unit) cut the compile time to about a third, which keeps the three builds within
+# CI's budget on two cores; developers' own builds compile file by file, so a missing include still shows there.
+common_flags=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
 # Warnings are errors in CI for the normal build only: with the sanitizers, g++ 12 reports "may be used
 # uninitialized" inside std::variant and std::optional where nothing is.
 normal_flags=()
@@ -70,7 +72,7 @@ echo "== deps"
 scripts/deps.sh
 
 echo "== build ($jobs jobs)"
-configure_and_build build "${normal_flags[@]}" --
+configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${normal_flags[@]}" --
 
 if leaks_detected; then
     leak_flag=1
@@ -82,7 +84,9 @@ export ASAN_OPTIONS="detect_leaks=$leak_flag"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== sanitizer build"
-configure_and_build build-asan -DRUNFIRE_SANITIZE=ON -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF --
+# -O1 with line tables: the usual sanitizer set-up, and half the compile time of -O2 -g.
+configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DRUNFIRE_SANITIZE=ON \
+    -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF --
 echo "== sanitizer tests"
 logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs"
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
@@ -100,7 +104,8 @@ else
     echo "== fuzz build (clang 14)"
     fuzz_targets=()
     for name in "${fuzz_names[@]}"; do fuzz_targets+=("fuzz_$name"); done
-    configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DRUNFIRE_FUZZ=ON -DRUNFIRE_TESTS=OFF \
+    configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-14 -DRUNFIRE_FUZZ=ON \
+        -DRUNFIRE_TESTS=OFF \
         -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF -- "${fuzz_targets[@]}"
     if [ "$fuzz_seconds" -eq 0 ]; then
         echo "== fuzz runs skipped (RUNFIRE_FUZZ_SECONDS=0)"

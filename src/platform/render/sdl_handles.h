@@ -4,9 +4,16 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace rt::sdl {
+
+/// A colour channel 0..1 as SDL's 0..255, rounded.
+inline uint8_t Channel(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 struct WindowCloser {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }

@@ -16,11 +16,7 @@ constexpr int kMaxPixelSize = 400;
 constexpr int64_t kKeepFrames = 120;
 constexpr size_t kMaxEntries = 1024;
 
-uint8_t Channel(float v) {
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
-std::string Key(std::string_view text, int size, SDL_Color c, int outline) {
+std::string CacheKey(std::string_view text, int size, SDL_Color c, int outline) {
     std::string key;
     key.reserve(text.size() + 16);
     key += std::to_string(size);
@@ -65,8 +61,8 @@ const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, Col
     if (text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
     outline = std::clamp(outline, 0, pixelSize / 4 + 1);
-    const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
-    const std::string key = Key(text, pixelSize, c, outline);
+    const SDL_Color c{sdl::Channel(color.r), sdl::Channel(color.g), sdl::Channel(color.b), sdl::Channel(color.a)};
+    const std::string key = CacheKey(text, pixelSize, c, outline);
     if (auto it = entries.find(key); it != entries.end()) {
         it->second.lastUsed = frame;
         return &it->second;

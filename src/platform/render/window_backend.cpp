@@ -10,10 +10,6 @@ namespace rt {
 
 namespace {
 
-uint8_t Channel(float v) {
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
 [[noreturn]] void Fail(const char* what) {
     throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
@@ -58,7 +54,7 @@ Painter* WindowBackend::BeginFrame(const QualitySettings& quality, Color clear) 
     const Letterbox box = Letterbox::Fit(width, height);
     SDL_RenderSetClipRect(renderer.get(), nullptr);
     const Color bars = palette::kLetterbox;
-    SDL_SetRenderDrawColor(renderer.get(), Channel(bars.r), Channel(bars.g), Channel(bars.b), 255);
+    SDL_SetRenderDrawColor(renderer.get(), sdl::Channel(bars.r), sdl::Channel(bars.g), sdl::Channel(bars.b), 255);
     SDL_RenderClear(renderer.get());
     painter->SetQuality(quality);
     painter->SetLetterbox(box);

@@ -10,6 +10,9 @@
 
 namespace rt::testing {
 
+/// One frame of exactly one physics step.
+inline constexpr double kStep = 1.0 / 50.0;
+
 class ContactRecorder : public Component {
 public:
     /// What to do on each event: "", "destroy-self", "destroy-other" or "deactivate-other".

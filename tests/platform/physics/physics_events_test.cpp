@@ -11,8 +11,6 @@
 namespace rt::testing {
 namespace {
 
-constexpr double kStep = 1.0 / 50.0;
-
 class PhysicsEvents : public ::testing::Test {
 protected:
     const std::vector<std::string>& Seen(const char* path) { return h.At(path).GetComponent<ContactRecorder>()->seen; }

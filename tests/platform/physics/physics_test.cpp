@@ -15,8 +15,6 @@
 namespace rt::testing {
 namespace {
 
-constexpr double kStep = 1.0 / 50.0;  // one physics step per frame
-
 // Static ground 20 wide and 1 high, its top at y = 0.5.
 constexpr const char* kGround =
     R"({"name": "Ground", "layer": 8, "position": [0, 0], "components": [{"type": "BoxCollider2D", "size": [20, 1]}]})";
