@@ -1,1 +1,634 @@
-int main(){}
+// net_bench: the room service's latency and bandwidth on loopback, against the built runfire-rooms process.
+//
+//   net_bench rtt   round trip of a remote call A → server → B → server → A, against a bare ENet host in the same
+//                   run: a ping (A → host → A) and a relay (A → host → B → host → A), interleaved sample by sample
+//   net_bench duel  bytes on the wire per client in a two-member room: one synchronised object each at the
+//                   NetworkTransform send rate plus a few remote calls a second, counted by a UDP proxy per client
+#include "platform/net/network_transform.h"
+#include "platform/net/protocol.h"
+#include "platform/net/room_client.h"
+
+#include <CLI/CLI.hpp>
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double Seconds() {
+    return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
+}
+
+uint16_t FreeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+/// Stops a child with SIGTERM, then SIGKILL after 3 s.
+void StopChild(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    const double deadline = Seconds() + 3.0;
+    while (waitpid(pid, &status, WNOHANG) == 0 && Seconds() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
+/// The runfire-rooms process; it ends with this object.
+class ServerProcess {
+public:
+    ServerProcess(const std::string& binary, uint16_t port) {
+        std::vector<std::string> args{binary, "--port", std::to_string(port), "--bind", "127.0.0.1"};
+        int ready[2];
+        if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+        pid = fork();
+        if (pid < 0) throw std::runtime_error("fork failed");
+        if (pid == 0) {
+            dup2(ready[1], STDERR_FILENO);
+            close(ready[0]);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string seen;
+        char buffer[256];
+        const double deadline = Seconds() + 5.0;
+        while (seen.find("listening") == std::string::npos && Seconds() < deadline) {
+            const ssize_t n = read(ready[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<size_t>(n));
+        }
+        drain = std::thread([fd = ready[0]] {
+            char sink[512];
+            while (read(fd, sink, sizeof sink) > 0) {
+            }
+            close(fd);
+        });
+        if (seen.find("listening") == std::string::npos) {
+            Stop();
+            throw std::runtime_error("runfire-rooms did not start: " + seen);
+        }
+    }
+    ~ServerProcess() { Stop(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    void Stop() {
+        StopChild(pid);
+        pid = -1;
+        if (drain.joinable()) drain.join();
+    }
+
+private:
+    pid_t pid = -1;
+    std::thread drain;
+};
+
+// ---- the bare ENet host ----
+
+/// In a forked child: an ENet host that echoes every packet to its sender (`echo`) or hands it to every other
+/// peer. It serves like the room server does (wait up to 10 ms, handle what arrived, flush) until SIGTERM or
+/// `lifetime` seconds.
+[[noreturn]] void ServeBareHost(uint16_t port, bool echo, double lifetime) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    enet_initialize();
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    ENetHost* host = enet_host_create(&address, 8, 2, 0, 0);
+    if (!host) _exit(3);
+    std::vector<ENetPeer*> peers;
+    const timespec noWait{0, 0};
+    const double end = Seconds() + lifetime;
+    while (sigtimedwait(&stop, nullptr, &noWait) < 0 && Seconds() < end) {
+        ENetEvent event;
+        int got = enet_host_service(host, &event, 10);
+        while (got > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) peers.push_back(event.peer);
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) std::erase(peers, event.peer);
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                for (ENetPeer* peer : peers) {
+                    if ((peer == event.peer) != echo) continue;
+                    enet_peer_send(
+                        peer, event.channelID,
+                        enet_packet_create(event.packet->data, event.packet->dataLength, ENET_PACKET_FLAG_RELIABLE));
+                }
+                enet_packet_destroy(event.packet);
+            }
+            got = enet_host_check_events(host, &event);
+        }
+        enet_host_flush(host);
+    }
+    enet_host_destroy(host);
+    _exit(0);
+}
+
+/// A client of the bare host.
+class BareClient {
+public:
+    explicit BareClient(uint16_t port) {
+        enet_initialize();
+        host = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = port;
+        if (!host || !(peer = enet_host_connect(host, &address, 2, 0))) throw std::runtime_error("ENet client");
+    }
+    ~BareClient() {
+        if (peer) enet_peer_disconnect_now(peer, 0);
+        if (host) enet_host_destroy(host);
+    }
+    BareClient(const BareClient&) = delete;
+    BareClient& operator=(const BareClient&) = delete;
+
+    void Send(const std::vector<uint8_t>& bytes) {
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host);
+    }
+    /// Services once without waiting; the packets received are handed to `onPacket`.
+    void Poll(const std::function<void(const std::vector<uint8_t>&)>& onPacket) {
+        ENetEvent event;
+        for (int budget = 0; budget < 1000 && enet_host_service(host, &event, 0) > 0; ++budget) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                std::vector<uint8_t> bytes(event.packet->data, event.packet->data + event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+                if (onPacket) onPacket(bytes);
+            }
+        }
+        enet_host_flush(host);
+    }
+    bool connected = false;
+
+private:
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+};
+
+// ---- shared helpers ----
+
+struct Settings {
+    int samples = 2000;
+    double sampleGapMs = 10.0;  // the server allows a client 120 messages a second: stay well below
+    int pollSleepUs = 0;        // between polls while waiting for an answer; 0 busy-polls
+    double duelSeconds = 10.0;
+    double frameRate = 60.0;  // the duel's client frame loop: one Poll per frame, as the game does
+    double rpcRate = 2.0;
+    std::string server = RUNFIRE_ROOMS_BINARY;
+};
+
+/// Polls until `done` or `seconds`; false on timeout.
+bool PumpUntil(const std::function<void()>& poll, const std::function<bool()>& done, double seconds, int sleepUs) {
+    const double deadline = Seconds() + seconds;
+    for (long i = 0; i < 100'000'000 && Seconds() < deadline; ++i) {
+        poll();
+        if (done()) return true;
+        if (sleepUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
+    }
+    return done();
+}
+
+rt::RoomClientOptions ClientOptions() {
+    rt::RoomClientOptions options;
+    options.hostWhenNobodyAnswers = false;
+    return options;
+}
+
+struct Percentiles {
+    double median = 0.0;
+    double p99 = 0.0;
+    double max = 0.0;
+};
+
+Percentiles Summarise(std::vector<double> samples) {
+    if (samples.empty()) return {};
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) {
+        return samples[std::min(samples.size() - 1, static_cast<size_t>(q * static_cast<double>(samples.size())))];
+    };
+    return {at(0.5), at(0.99), samples.back()};
+}
+
+/// Two room clients in one room "name", the first one its master; throws when that fails.
+void PairUp(rt::RoomClient& a, rt::RoomClient& b, const std::string& addressA, const std::string& addressB,
+            const std::string& name) {
+    const auto both = [&] {
+        a.Poll();
+        b.Poll();
+    };
+    a.Connect(addressA, "bench");
+    b.Connect(addressB, "bench");
+    if (!PumpUntil(
+            both, [&] { return a.IsConnected() && b.IsConnected(); }, 5.0, 200))
+        throw std::runtime_error("room clients did not connect");
+    a.CreateRoom(name, rt::RoomOptions{false, true, 2});
+    if (!PumpUntil(
+            both, [&] { return a.InRoom(); }, 5.0, 200))
+        throw std::runtime_error("room not created");
+    b.JoinRoom(name);
+    if (!PumpUntil(
+            both, [&] { return a.Members().size() == 2 && b.Members().size() == 2; }, 5.0, 200))
+        throw std::runtime_error("room not filled");
+}
+
+// ---- rtt ----
+
+int RunRoundTrips(const Settings& settings) {
+    // The bare hosts are forked before any thread of this process exists.
+    const uint16_t echoPort = FreeUdpPort();
+    const pid_t echoHost = fork();
+    if (echoHost == 0) ServeBareHost(echoPort, true, 600.0);
+    const uint16_t relayPort = FreeUdpPort();
+    const pid_t relayHost = fork();
+    if (relayHost == 0) ServeBareHost(relayPort, false, 600.0);
+    const uint16_t roomPort = FreeUdpPort();
+    ServerProcess server(settings.server, roomPort);
+    const std::string address = "127.0.0.1:" + std::to_string(roomPort);
+
+    rt::RoomClient a(nullptr, ClientOptions());
+    rt::RoomClient b(nullptr, ClientOptions());
+    std::optional<int> answered;
+    rt::RoomListener onA;
+    onA.rpc = [&](const rt::RpcCall& call) {
+        if (call.name == "Pong" && call.sender != a.LocalActor()) answered = rt::net::AsInt(call.args.at(0));
+    };
+    a.AddListener(onA);
+    rt::RoomListener onB;
+    onB.rpc = [&](const rt::RpcCall& call) {
+        if (call.name == "Ping" && call.sender != b.LocalActor()) b.Rpc(call.view, "Pong", call.args, false);
+    };
+    b.AddListener(onB);
+    PairUp(a, b, address, address, "rtt");
+
+    BareClient pinger(echoPort);
+    BareClient relayA(relayPort);
+    BareClient relayB(relayPort);
+    std::optional<int> echoed;
+    const auto readSeq = [](const std::vector<uint8_t>& bytes) {
+        int seq = 0;
+        if (bytes.size() >= 1 + sizeof seq) std::memcpy(&seq, bytes.data() + 1, sizeof seq);
+        return seq;
+    };
+    const auto onEcho = [&](const std::vector<uint8_t>& bytes) { echoed = readSeq(bytes); };
+    const auto onRelayB = [&](const std::vector<uint8_t>& bytes) { relayB.Send(bytes); };
+    const auto pollBare = [&] {
+        relayA.Poll(onEcho);
+        relayB.Poll(onRelayB);
+    };
+    const auto pollAllBare = [&] {
+        pinger.Poll(onEcho);
+        pollBare();
+    };
+    if (!PumpUntil(
+            pollAllBare, [&] { return pinger.connected && relayA.connected && relayB.connected; }, 5.0, 200))
+        throw std::runtime_error("bare ENet clients did not connect");
+    // Same size as the remote call on the wire, so that both paths carry the same payload.
+    const size_t rpcBytes =
+        rt::net::Encode(
+            {rt::net::MsgType::Rpc,
+             {{"view", 5}, {"name", "Ping"}, {"args", rt::net::ToJson(rt::net::NetValues{1})}, {"buffered", false}}})
+            .size();
+    const auto barePacket = [&](char kind, int seq) {
+        std::vector<uint8_t> bytes(std::max<size_t>(rpcBytes, 1 + sizeof seq), 0);
+        bytes[0] = static_cast<uint8_t>(kind);
+        std::memcpy(bytes.data() + 1, &seq, sizeof seq);
+        return bytes;
+    };
+
+    std::vector<double> room, ping, relay;
+    int timeouts = 0;
+    const auto both = [&] {
+        a.Poll();
+        b.Poll();
+    };
+    for (int i = 0; i < settings.samples && a.InRoom() && b.InRoom(); ++i) {
+        PumpUntil(
+            [&] {
+                both();
+                pollAllBare();
+            },
+            [] { return false; }, settings.sampleGapMs / 1000.0, 100);
+        // Interleaved, so that the machine's changing load falls on every path alike.
+        double t0 = Seconds();
+        a.Rpc(5, "Ping", {i}, false);
+        if (PumpUntil(
+                both, [&] { return answered == i; }, 1.0, settings.pollSleepUs)) {
+            room.push_back((Seconds() - t0) * 1e6);
+        } else {
+            ++timeouts;
+        }
+        echoed.reset();
+        t0 = Seconds();
+        pinger.Send(barePacket('E', i));
+        if (PumpUntil([&] { pinger.Poll(onEcho); }, [&] { return echoed == i; }, 1.0, settings.pollSleepUs)) {
+            ping.push_back((Seconds() - t0) * 1e6);
+        } else {
+            ++timeouts;
+        }
+        echoed.reset();
+        t0 = Seconds();
+        relayA.Send(barePacket('R', i));
+        if (PumpUntil(
+                pollBare, [&] { return echoed == i; }, 1.0, settings.pollSleepUs)) {
+            relay.push_back((Seconds() - t0) * 1e6);
+        } else {
+            ++timeouts;
+        }
+    }
+    a.Disconnect();
+    b.Disconnect();
+    server.Stop();
+    StopChild(echoHost);
+    StopChild(relayHost);
+
+    const Percentiles r = Summarise(room), p = Summarise(ping), l = Summarise(relay);
+    std::printf("round trips on loopback, %d samples each, poll sleep %d us, %d timeouts\n", settings.samples,
+                settings.pollSleepUs, timeouts);
+    std::printf("  %-44s median %8.1f us  p99 %8.1f us  max %8.1f us\n", "remote call A->server->B->server->A",
+                r.median, r.p99, r.max);
+    std::printf("  %-44s median %8.1f us  p99 %8.1f us  max %8.1f us\n", "bare ENet ping A->host->A", p.median, p.p99,
+                p.max);
+    std::printf("  %-44s median %8.1f us  p99 %8.1f us  max %8.1f us\n", "bare ENet relay A->host->B->host->A",
+                l.median, l.p99, l.max);
+    std::printf("  ratio of medians: remote call / bare ping %.2f, remote call / bare relay %.2f\n",
+                p.median > 0 ? r.median / p.median : 0.0, l.median > 0 ? r.median / l.median : 0.0);
+    if (room.size() < static_cast<size_t>(settings.samples)) std::printf("  the room clients lost their room\n");
+    return timeouts == 0 && room.size() == static_cast<size_t>(settings.samples) ? 0 : 2;
+}
+
+// ---- duel ----
+
+/// A UDP forwarder between one client and the server that counts what passes (UDP payload bytes, datagrams).
+class CountingProxy {
+public:
+    explicit CountingProxy(uint16_t serverPort) {
+        front = Socket(0);
+        back = Socket(0);
+        sockaddr_in server = Loopback(serverPort);
+        if (connect(back, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0)
+            throw std::runtime_error("proxy connect");
+        sockaddr_in bound{};
+        socklen_t len = sizeof bound;
+        getsockname(front, reinterpret_cast<sockaddr*>(&bound), &len);
+        port = ntohs(bound.sin_port);
+    }
+    ~CountingProxy() {
+        close(front);
+        close(back);
+    }
+    CountingProxy(const CountingProxy&) = delete;
+    CountingProxy& operator=(const CountingProxy&) = delete;
+
+    [[nodiscard]] uint16_t Port() const { return port; }
+
+    /// Forwards whatever is waiting, both ways.
+    void Pump() {
+        std::array<uint8_t, 8192> buffer{};
+        for (int i = 0; i < 256; ++i) {
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            const ssize_t n =
+                recvfrom(front, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 0) break;
+            client = from;
+            hasClient = true;
+            send(back, buffer.data(), static_cast<size_t>(n), 0);
+            sentBytes += n;
+            ++sentDatagrams;
+        }
+        for (int i = 0; i < 256 && hasClient; ++i) {
+            const ssize_t n = recv(back, buffer.data(), buffer.size(), 0);
+            if (n < 0) break;
+            sendto(front, buffer.data(), static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&client),
+                   sizeof client);
+            receivedBytes += n;
+            ++receivedDatagrams;
+        }
+    }
+    void ResetCounters() { sentBytes = receivedBytes = sentDatagrams = receivedDatagrams = 0; }
+
+    long sentBytes = 0;  ///< client to server
+    long receivedBytes = 0;
+    long sentDatagrams = 0;
+    long receivedDatagrams = 0;
+
+private:
+    static sockaddr_in Loopback(uint16_t p) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(p);
+        return addr;
+    }
+    static int Socket(uint16_t p) {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in addr = Loopback(p);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            throw std::runtime_error("proxy socket");
+        return fd;
+    }
+
+    int front = -1;
+    int back = -1;
+    uint16_t port = 0;
+    sockaddr_in client{};
+    bool hasClient = false;
+};
+
+int RunDuel(const Settings& settings) {
+    const uint16_t roomPort = FreeUdpPort();
+    ServerProcess server(settings.server, roomPort);
+    CountingProxy proxyA(roomPort);
+    CountingProxy proxyB(roomPort);
+    rt::RoomClient a(nullptr, ClientOptions());
+    rt::RoomClient b(nullptr, ClientOptions());
+    const auto frame = [&] {
+        proxyA.Pump();
+        proxyB.Pump();
+        a.Poll();
+        b.Poll();
+        proxyA.Pump();
+        proxyB.Pump();
+    };
+    const auto addressOf = [](const CountingProxy& p) { return "127.0.0.1:" + std::to_string(p.Port()); };
+    {
+        const auto both = [&] { frame(); };
+        a.Connect(addressOf(proxyA), "bench");
+        b.Connect(addressOf(proxyB), "bench");
+        if (!PumpUntil(
+                both, [&] { return a.IsConnected() && b.IsConnected(); }, 5.0, 200))
+            throw std::runtime_error("duel clients did not connect");
+        a.CreateRoom("duel", rt::RoomOptions{false, true, 2});
+        if (!PumpUntil(
+                both, [&] { return a.InRoom(); }, 5.0, 200))
+            throw std::runtime_error("duel room");
+        b.JoinRoom("duel");
+        if (!PumpUntil(
+                both, [&] { return a.Members().size() == 2 && b.Members().size() == 2; }, 5.0, 200))
+            throw std::runtime_error("duel room not filled");
+    }
+    const int viewA = a.Instantiate("NetworkTemplates/PlayerManager", {0, 0, 0}, 0.0f);
+    const int viewB = b.Instantiate("NetworkTemplates/PlayerManager", {5, 0, 0}, 0.0f);
+    PumpUntil(
+        frame, [&] { return a.Objects().size() == 2 && b.Objects().size() == 2; }, 5.0, 200);
+    PumpUntil(
+        frame, [] { return false; }, 1.0, 1000);  // past the client's quick first pings
+
+    const double syncRate = rt::NetworkTransform{}.sendRate;
+    const double framePeriod = 1.0 / settings.frameRate;
+    proxyA.ResetCounters();
+    proxyB.ResetCounters();
+    const rt::RoomClient::Traffic trafficA = a.TrafficSoFar(), trafficB = b.TrafficSoFar();
+    const double start = Seconds();
+    const double end = start + settings.duelSeconds;
+    double nextSyncA = start, nextSyncB = start + 0.5 / syncRate;
+    double nextRpcA = start + 0.1, nextRpcB = start + 0.3;
+    long syncs = 0, rpcs = 0;
+    float x = 0.0f;
+    for (long f = 0; f < 10'000'000; ++f) {
+        const double now = Seconds();
+        if (now >= end) break;
+        x += 0.05f;
+        // The game's NetworkTransform: at most one state per frame once the period has passed.
+        if (now >= nextSyncA) {
+            a.SendSync(viewA, {{x, 1.25f}, {3.0f, 0.0f}, 1, a.Time(), 0});
+            nextSyncA += 1.0 / syncRate;
+            ++syncs;
+        }
+        if (now >= nextSyncB) {
+            b.SendSync(viewB, {{-x, 1.25f}, {-3.0f, 0.0f}, -1, b.Time(), 0});
+            nextSyncB += 1.0 / syncRate;
+            ++syncs;
+        }
+        if (now >= nextRpcA) {
+            a.Rpc(viewA, "RPC_Shoot", {1, 0.5}, false);
+            nextRpcA += 1.0 / settings.rpcRate;
+            ++rpcs;
+        }
+        if (now >= nextRpcB) {
+            b.Rpc(viewB, "RPC_Shoot", {1, 0.5}, false);
+            nextRpcB += 1.0 / settings.rpcRate;
+            ++rpcs;
+        }
+        frame();
+        const double next = start + static_cast<double>(f + 1) * framePeriod;
+        while (Seconds() < next)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const double elapsed = Seconds() - start;
+
+    std::printf("duel: %.1f s, %.0f frames/s, %.0f states/s and %.1f calls/s per client\n", elapsed, settings.frameRate,
+                static_cast<double>(syncs) / 2 / elapsed, static_cast<double>(rpcs) / 2 / elapsed);
+    constexpr long kIpUdpHeader = 28;
+    for (const auto& [name, p] : {std::pair<const char*, CountingProxy*>{"A", &proxyA}, {"B", &proxyB}}) {
+        const double up = static_cast<double>(p->sentBytes) / elapsed;
+        const double down = static_cast<double>(p->receivedBytes) / elapsed;
+        const double datagrams = static_cast<double>(p->sentDatagrams + p->receivedDatagrams) / elapsed;
+        std::printf(
+            "  client %s: UDP payload %.0f B/s up + %.0f B/s down = %.0f B/s; with IPv4+UDP headers %.0f B/s "
+            "(%.0f datagrams/s)\n",
+            name, up, down, up + down, up + down + datagrams * kIpUdpHeader, datagrams);
+    }
+    // The clients' own ENet counters, as a check on the proxies.
+    for (const auto& [name, client, before] :
+         {std::tuple<const char*, rt::RoomClient*, rt::RoomClient::Traffic>{"A", &a, trafficA}, {"B", &b, trafficB}}) {
+        const rt::RoomClient::Traffic now = client->TrafficSoFar();
+        const double bytes =
+            static_cast<double>(now.bytesSent - before.bytesSent + now.bytesReceived - before.bytesReceived);
+        const double datagrams = static_cast<double>(now.datagramsSent - before.datagramsSent + now.datagramsReceived -
+                                                     before.datagramsReceived);
+        std::printf("  client %s by its ENet counters: %.0f B/s; with IPv4+UDP headers %.0f B/s\n", name,
+                    bytes / elapsed, (bytes + datagrams * kIpUdpHeader) / elapsed);
+    }
+    const auto size = [](rt::net::MsgType type, nlohmann::json body) {
+        return rt::net::Encode({type, std::move(body)}).size();
+    };
+    std::printf(
+        "  message sizes (bytes, before ENet's headers): Sync %zu, SyncEvent %zu, Rpc %zu, RpcEvent %zu, Ping %zu\n",
+        size(rt::net::MsgType::Sync,
+             {{"view", 1001}, {"pos", {1.5f, 1.25f}}, {"vel", {3.0f, 0.0f}}, {"facing", 1}, {"time", 123.456}}),
+        size(rt::net::MsgType::SyncEvent, {{"view", 1001},
+                                           {"pos", {1.5f, 1.25f}},
+                                           {"vel", {3.0f, 0.0f}},
+                                           {"facing", 1},
+                                           {"time", 123.456},
+                                           {"sender", 1}}),
+        size(rt::net::MsgType::Rpc, {{"view", 1001}, {"name", "RPC_Shoot"}, {"args", {1, 0.5}}, {"buffered", false}}),
+        size(rt::net::MsgType::RpcEvent, {{"view", 1001}, {"name", "RPC_Shoot"}, {"args", {1, 0.5}}, {"sender", 1}}),
+        size(rt::net::MsgType::Ping, {{"ct", 123.456}}));
+    a.Disconnect();
+    b.Disconnect();
+    for (int i = 0; i < 20; ++i) {
+        proxyA.Pump();
+        proxyB.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"net_bench: room service round trips and duel bandwidth on loopback"};
+    Settings settings;
+    std::string mode = "all";
+    app.add_option("mode", mode, "rtt, duel or all")->check(CLI::IsMember({"rtt", "duel", "all"}));
+    app.add_option("--samples", settings.samples, "round trips per path")->check(CLI::Range(10, 1'000'000));
+    app.add_option("--poll-sleep-us", settings.pollSleepUs, "sleep between polls while waiting (0 busy-polls)")
+        ->check(CLI::Range(0, 100));
+    app.add_option("--sample-gap-ms", settings.sampleGapMs, "pause between round trips (the server's flood limit)")
+        ->check(CLI::Range(1.0, 1000.0));
+    app.add_option("--duel-seconds", settings.duelSeconds, "length of the duel")->check(CLI::Range(1.0, 600.0));
+    app.add_option("--server", settings.server, "the runfire-rooms executable")->check(CLI::ExistingFile);
+    CLI11_PARSE(app, argc, argv);
+    try {
+        int result = 0;
+        if (mode == "rtt" || mode == "all") result = std::max(result, RunRoundTrips(settings));
+        if (mode == "duel" || mode == "all") result = std::max(result, RunDuel(settings));
+        return result;
+    } catch (const std::exception& e) {
+        std::cerr << "net_bench: " << e.what() << '\n';
+        return 1;
+    }
+}

@@ -12,7 +12,6 @@
 #include "platform/net/room_client.h"
 
 #include <CLI/CLI.hpp>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -240,7 +239,9 @@ void SetUp(std::vector<Room>& rooms, const std::string& address) {
         rooms[r].members[0].client->CreateRoom("load" + std::to_string(r), rt::RoomOptions{false, true, 2});
     if (!PollUntil(
             all,
-            [&] { return std::all_of(rooms.begin(), rooms.end(), [](Room& r) { return r.members[0].client->InRoom(); }); },
+            [&] {
+                return std::all_of(rooms.begin(), rooms.end(), [](Room& r) { return r.members[0].client->InRoom(); });
+            },
             20.0))
         throw std::runtime_error("rooms were not created in time");
     for (size_t r = 0; r < rooms.size(); ++r)
@@ -255,7 +256,10 @@ void SetUp(std::vector<Room>& rooms, const std::string& address) {
     for (Member* m : all)
         m->ownView = m->client->Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f);
     if (!PollUntil(
-            all, [&] { return std::all_of(all.begin(), all.end(), [](Member* m) { return m->client->Objects().size() == 2; }); },
+            all,
+            [&] {
+                return std::all_of(all.begin(), all.end(), [](Member* m) { return m->client->Objects().size() == 2; });
+            },
             20.0))
         throw std::runtime_error("objects were not created in time");
 }
@@ -280,8 +284,7 @@ void AttachViews(rt::Runtime& runtime, std::vector<Room>& rooms, std::vector<Thr
 }
 
 /// One worker: sends on schedule and polls its rooms until `sendUntil`, then only polls until `drainUntil`.
-void Work(std::vector<Room*> rooms, ThreadStats& stats, const Settings& settings, double sendUntil,
-          double drainUntil) {
+void Work(std::vector<Room*> rooms, ThreadStats& stats, const Settings& settings, double sendUntil, double drainUntil) {
     const double syncPeriod = 1.0 / settings.syncRate;
     const double rpcPeriod = 1.0 / settings.rpcRate;
     for (long pass = 0; pass < 100'000'000; ++pass) {
@@ -413,16 +416,17 @@ int Run(const Settings& settings) {
         }
         std::printf("sync relay latency: median %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms (%zu samples)\n",
                     Percentile(latencies, 0.5), Percentile(latencies, 0.99), Percentile(latencies, 0.999),
-                    latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()),
-                    latencies.size());
-        std::printf("sync states: %ld sent, %ld received (%.3f%% lost, unreliable channel)\n", syncSent, syncReceived,
-                    syncSent ? 100.0 * static_cast<double>(syncSent - syncReceived) / static_cast<double>(syncSent)
-                             : 0.0);
-        std::printf("remote calls: %ld sent, %ld received, %ld out of order, %d directions short, %d clients "
-                    "dropped\n",
-                    rpcSent, rpcReceived, outOfOrder, roomsLosingRpcs, droppedClients);
+                    latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()), latencies.size());
+        std::printf(
+            "sync states: %ld sent, %ld received (%.3f%% lost, unreliable channel)\n", syncSent, syncReceived,
+            syncSent ? 100.0 * static_cast<double>(syncSent - syncReceived) / static_cast<double>(syncSent) : 0.0);
+        std::printf(
+            "remote calls: %ld sent, %ld received, %ld out of order, %d directions short, %d clients "
+            "dropped\n",
+            rpcSent, rpcReceived, outOfOrder, roomsLosingRpcs, droppedClients);
         std::printf("load generator: longest pass over a thread's clients %.2f ms, %.0f passes/s per thread\n",
-                    longestPass, static_cast<double>(passes) / (settings.seconds + 1.0) / static_cast<double>(stats.size()));
+                    longestPass,
+                    static_cast<double>(passes) / (settings.seconds + 1.0) / static_cast<double>(stats.size()));
         if (roomsLosingRpcs > 0 || droppedClients > 0) exitCode = 2;
         for (auto& room : rooms) {
             for (auto& m : room.members)

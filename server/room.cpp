@@ -1,6 +1,7 @@
 #include "server/room.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace rooms {
@@ -48,13 +49,16 @@ Room::NetObject* Room::FindObject(int view) {
 }
 
 void Room::SendTo(const Member& member, MsgType type, Json body) {
-    if (member.link != 0) send(member.link, Message{type, std::move(body)});
+    if (member.link != 0) send(std::span<const uint64_t>(&member.link, 1), Message{type, std::move(body)});
 }
 
 void Room::SendToOthers(int except, MsgType type, const Json& body) {
+    std::array<uint64_t, rt::net::kMaxRoomMembersSetting> links{};
+    size_t count = 0;
     for (const auto& m : members) {
-        if (m.actor != except) SendTo(m, type, body);
+        if (m.actor != except && m.link != 0 && count < links.size()) links[count++] = m.link;
     }
+    if (count > 0) send(std::span<const uint64_t>(links.data(), count), Message{type, body});
 }
 
 std::optional<ErrorCode> Room::JoinRefusal() const {
@@ -312,6 +316,18 @@ std::optional<ErrorCode> Room::LoadScene(int actor, const Json& body) {
     if (actor != master) return ErrorCode::NotMaster;
     scene = body["index"].get<int>();
     SendToOthers(actor, MsgType::SceneLoadEvent, {{"index", scene}, {"sender", actor}});
+    return std::nullopt;
+}
+
+std::optional<ErrorCode> Room::SyncReceivers(int actor, int view, std::vector<uint64_t>& receivers) {
+    receivers.clear();
+    if (!Find(actor)) return ErrorCode::NotInRoom;
+    const NetObject* object = FindObject(view);
+    if (!object) return ErrorCode::NoSuchView;
+    if (object->owner != actor) return ErrorCode::NotOwner;
+    for (const auto& m : members) {
+        if (m.actor != actor && m.link != 0) receivers.push_back(m.link);
+    }
     return std::nullopt;
 }
 

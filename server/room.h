@@ -11,13 +11,14 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace rooms {
 
-/// Delivers a message to one connection (by link token).
-using SendFn = std::function<void(uint64_t link, const rt::net::Message& message)>;
+/// Delivers one message to each of the given connections (by link token); it is encoded once for all of them.
+using SendFn = std::function<void(std::span<const uint64_t> links, const rt::net::Message& message)>;
 
 /// How a room was created.
 struct RoomSettings {
@@ -54,6 +55,9 @@ public:
     void ExpireAway(double now, double window);
     /// Handles a request of a member; returns an error code when refused.
     std::optional<rt::net::ErrorCode> Handle(int actor, const rt::net::Message& message);
+    /// Checks that `actor` may send states for `view`; on success fills `receivers` with the links of the other
+    /// members present, to whom the server relays the state as it is.
+    std::optional<rt::net::ErrorCode> SyncReceivers(int actor, int view, std::vector<uint64_t>& receivers);
     /// Changes a member's nickname and tells everyone.
     void SetNickname(int actor, const std::string& nickname);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace rooms {
 
@@ -83,9 +84,17 @@ void RoomServer::Say(std::string_view line) const {
 }
 
 void RoomServer::Run(const std::atomic<bool>& stop) {
+    // Fixed short ticks: everything that arrived during a tick is handled together and its answers leave together,
+    // instead of ENet passing over every peer for each datagram.
     while (!stop.load())
-        Service(10);
+        ServeTick();
     Shutdown();
+}
+
+void RoomServer::ServeTick() {
+    const auto tickStart = std::chrono::steady_clock::now();
+    (void)Service(0);
+    std::this_thread::sleep_until(tickStart + std::chrono::microseconds(static_cast<int64_t>(kTickSeconds * 1e6)));
 }
 
 void RoomServer::Shutdown() {
@@ -104,37 +113,64 @@ void RoomServer::Shutdown() {
     rooms.clear();
 }
 
-void RoomServer::Service(uint32_t timeoutMs) {
+int RoomServer::Service(uint32_t timeoutMs) {
     ENetEvent event;
-    int budget = 4096;  // events handled per call, so that timers still run under load
+    constexpr int kBudget = 4096;  // events handled per call, so that timers still run under load
+    int handled = 0;
+    // A socket read takes up to 256 datagrams; only after a big read is another one worth its pass over every peer.
+    int socketReads = 8;
+    int sinceRead = 0;
     int got = enet_host_service(host, &event, timeoutMs);
-    while (got > 0 && budget-- > 0) {
-        switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                OnConnect(event.peer, event.data);
-                break;
-            case ENET_EVENT_TYPE_RECEIVE: {
-                const auto it = peers.find(LinkOf(event.peer));
-                if (it != peers.end()) {
-                    OnReceive(
-                        it->second,
-                        std::string_view(reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength),
-                        event.channelID);
-                }
-                enet_packet_destroy(event.packet);
-                break;
-            }
-            case ENET_EVENT_TYPE_DISCONNECT:
-                OnDisconnect(event.peer, event.data);
-                break;
-            case ENET_EVENT_TYPE_NONE:
-                break;
-        }
+    while (got > 0 && handled < kBudget) {
+        Dispatch(event);
+        ++handled;
+        ++sinceRead;
         got = enet_host_check_events(host, &event);
+        if (got == 0 && sinceRead >= 128 && socketReads-- > 0) {
+            sinceRead = 0;
+            got = enet_host_service(host, &event, 0);
+        }
     }
     Tick();
     PublishRoomChanges();
+    // A caller that waited for events is serving a quiet host: its answers go out at once. Busy ticks batch.
+    if (timeoutMs > 0) {
+        lastFlush = Now();
+        enet_host_flush(host);
+    } else {
+        FlushIfDue();
+    }
+    return handled;
+}
+
+void RoomServer::FlushIfDue() {
+    const double now = Now();
+    if (now - lastFlush < kTickSeconds) return;
+    lastFlush = now;
     enet_host_flush(host);
+}
+
+void RoomServer::Dispatch(const ENetEvent& event) {
+    switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            OnConnect(event.peer, event.data);
+            break;
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const auto it = peers.find(LinkOf(event.peer));
+            if (it != peers.end()) {
+                OnReceive(it->second,
+                          std::string_view(reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength),
+                          event.channelID);
+            }
+            enet_packet_destroy(event.packet);
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT:
+            OnDisconnect(event.peer, event.data);
+            break;
+        case ENET_EVENT_TYPE_NONE:
+            break;
+    }
 }
 
 void RoomServer::OnConnect(ENetPeer* enetPeer, uint32_t data) {
@@ -161,11 +197,16 @@ void RoomServer::OnConnect(ENetPeer* enetPeer, uint32_t data) {
 
 void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) {
     if (peer.closing) return;
-    if (!peer.bucket.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many messages");
+    // States have their own budget, taken before decoding; requests and pings are told apart once decoded.
+    if (channel == 1 && !peer.syncs.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many states");
     rt::net::DecodeResult decoded = rt::net::Decode(bytes, rt::net::Direction::ToServer);
     if (!decoded.message) return Kick(peer, DisconnectReason::Malformed, decoded.error);
     const Message& message = *decoded.message;
     if (rt::net::ChannelOf(message.type) != channel) return Kick(peer, DisconnectReason::Malformed, "wrong channel");
+    if (channel == 0) {
+        TokenBucket& bucket = message.type == MsgType::Ping ? peer.pings : peer.requests;
+        if (!bucket.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many messages");
+    }
     if (!peer.ready) {
         if (message.type != MsgType::Hello) return Kick(peer, DisconnectReason::Malformed, "expected a hello");
         if (message.body["app"].get<std::string>() != rt::net::kApplicationName)
@@ -175,7 +216,29 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         SendTo(peer, MsgType::Welcome, {{"time", Now()}});
         return;
     }
+    if (message.type == MsgType::Sync) return RelaySync(peer, message, bytes);
     Handle(peer, message);
+}
+
+void RoomServer::RelaySync(Peer& peer, const Message& message, std::string_view bytes) {
+    if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, message.type);
+    const int view = message.body["view"].get<int>();
+    if (const auto error = peer.inRoom->SyncReceivers(peer.actor, view, syncReceivers))
+        return SendError(peer, *error, message.type);
+    if (syncReceivers.empty()) return;
+    // The decoded state was checked field by field; its bytes are relayed with the sender appended.
+    const std::vector<uint8_t> event = rt::net::SyncEventFromSync(bytes, peer.actor);
+    if (event.empty()) {
+        // Valid, but packed unusually (say a wider array header): the general path re-encodes it.
+        (void)peer.inRoom->Handle(peer.actor, message);
+        return;
+    }
+    ENetPacket* packet = enet_packet_create(event.data(), event.size(), 0);
+    for (const uint64_t link : syncReceivers) {
+        const auto it = peers.find(link);
+        if (it != peers.end() && !it->second.closing) enet_peer_send(it->second.peer, 1, packet);
+    }
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
 void RoomServer::Handle(Peer& peer, const Message& message) {
@@ -193,7 +256,7 @@ void RoomServer::Handle(Peer& peer, const Message& message) {
             return;
         case MsgType::SetNickname:
             peer.nickname = message.body["nick"].get<std::string>();
-            if (Room* room = FindRoom(peer.room)) room->SetNickname(peer.actor, peer.nickname);
+            if (peer.inRoom) peer.inRoom->SetNickname(peer.actor, peer.nickname);
             return;
         case MsgType::CreateRoom:
             return HandleCreate(peer, message);
@@ -207,7 +270,7 @@ void RoomServer::Handle(Peer& peer, const Message& message) {
         default:
             break;
     }
-    Room* room = FindRoom(peer.room);
+    Room* room = peer.inRoom;
     if (!room) return SendError(peer, ErrorCode::NotInRoom, message.type);
     if (const auto error = room->Handle(peer.actor, message)) SendError(peer, *error, message.type);
     if (message.type == MsgType::SetRoomFlags) dirtyRooms.insert(peer.room);
@@ -220,8 +283,8 @@ void RoomServer::HandleCreate(Peer& peer, const Message& message) {
     if (rooms.size() >= rt::net::kMaxRooms) return SendJoinFailed(peer, ErrorCode::TooManyRooms, "too many rooms");
     RoomSettings settings{name, message.body["listed"].get<bool>(), message.body["open"].get<bool>(),
                           message.body["max"].get<int>()};
-    auto room =
-        std::make_unique<Room>(std::move(settings), [this](uint64_t link, const Message& m) { SendLink(link, m); });
+    auto room = std::make_unique<Room>(
+        std::move(settings), [this](std::span<const uint64_t> links, const Message& m) { SendLinks(links, m); });
     Room& created = *room;
     rooms.emplace(name, std::move(room));
     EnterRoom(peer, created, created.Join(peer.link, peer.nickname, NewSecret()));
@@ -248,6 +311,7 @@ void RoomServer::HandleRejoin(Peer& peer, const Message& message) {
         // The member's old connection has not timed out yet: it is replaced by this one.
         if (auto it = peers.find(*replaced); it != peers.end()) {
             it->second.room.clear();
+            it->second.inRoom = nullptr;
             Kick(it->second, DisconnectReason::Replaced, "replaced by a rejoin");
         }
     }
@@ -256,14 +320,16 @@ void RoomServer::HandleRejoin(Peer& peer, const Message& message) {
 
 void RoomServer::EnterRoom(Peer& peer, Room& room, int actor) {
     peer.room = room.Name();
+    peer.inRoom = &room;
     peer.actor = actor;
     peer.inLobby = false;
     dirtyRooms.insert(peer.room);
 }
 
 void RoomServer::LeaveRoom(Peer& peer, bool tellLeaver) {
-    if (Room* room = FindRoom(peer.room)) room->Leave(peer.actor, tellLeaver);
+    if (peer.inRoom) peer.inRoom->Leave(peer.actor, tellLeaver);
     dirtyRooms.insert(peer.room);
+    peer.inRoom = nullptr;
     RemoveRoomIfEmpty(peer.room);
     peer.room.clear();
     peer.actor = 0;
@@ -276,7 +342,7 @@ void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
     if (!peer.room.empty()) {
         if (data == kGoodbye || peer.closing) {
             LeaveRoom(peer, false);
-        } else if (Room* room = FindRoom(peer.room)) {
+        } else if (Room* room = peer.inRoom) {
             // The link dropped: the member keeps its place for the rejoin window.
             room->GoAway(peer.actor, Now());
             dirtyRooms.insert(peer.room);
@@ -325,20 +391,24 @@ Room* RoomServer::FindRoom(const std::string& name) {
 }
 
 void RoomServer::SendTo(Peer& peer, MsgType type, Json body) {
-    SendLink(peer.link, Message{type, std::move(body)});
+    SendLinks(std::span<const uint64_t>(&peer.link, 1), Message{type, std::move(body)});
 }
 
-void RoomServer::SendLink(uint64_t link, const Message& message) {
-    const auto it = peers.find(link);
-    if (it == peers.end() || it->second.closing) return;
+void RoomServer::SendLinks(std::span<const uint64_t> links, const Message& message) {
     const std::vector<uint8_t> bytes = rt::net::Encode(message);
     if (bytes.empty()) {
         Say("dropped an outgoing message that does not fit a datagram");
         return;
     }
     const int channel = rt::net::ChannelOf(message.type);
+    // One packet shared by every receiver: ENet counts its references and frees it after the last send.
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (enet_peer_send(it->second.peer, static_cast<uint8_t>(channel), packet) != 0) enet_packet_destroy(packet);
+    for (const uint64_t link : links) {
+        const auto it = peers.find(link);
+        if (it == peers.end() || it->second.closing) continue;
+        enet_peer_send(it->second.peer, static_cast<uint8_t>(channel), packet);
+    }
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
 void RoomServer::SendError(Peer& peer, ErrorCode code, MsgType about) {

@@ -17,11 +17,14 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetEvent;
 
 namespace rooms {
 
@@ -42,8 +45,12 @@ public:
     RoomServer(const RoomServer&) = delete;
     RoomServer& operator=(const RoomServer&) = delete;
 
-    /// Waits up to `timeoutMs` for network events, handles every event that has arrived, then the timers.
-    void Service(uint32_t timeoutMs);
+    /// Waits up to `timeoutMs` for network events, handles every event that has arrived, then the timers. Queued
+    /// sends go out at the end when `timeoutMs` > 0, else at most once per tick (the next call sends the rest).
+    /// Returns the number of events handled.
+    int Service(uint32_t timeoutMs);
+    /// Serves one tick of kTickSeconds: handles what has arrived, then sleeps out the rest of the tick.
+    void ServeTick();
     /// Serves until `stop` becomes true, then disconnects every peer.
     void Run(const std::atomic<bool>& stop);
     /// Disconnects every peer and flushes the goodbyes.
@@ -63,15 +70,21 @@ private:
         double connectedAt = 0.0;
         std::string nickname;
         bool inLobby = false;
-        std::string room;  // empty when in no room
+        std::string room;        // empty when in no room
+        Room* inRoom = nullptr;  // the room named by `room`, so messages need no look-up by name
         int actor = 0;
-        TokenBucket bucket{rt::net::kMessagesPerSecond, rt::net::kMessageBurst};
+        TokenBucket requests{rt::net::kMessagesPerSecond, rt::net::kMessageBurst};
+        TokenBucket syncs{rt::net::kSyncsPerSecond, rt::net::kSyncBurst};
+        TokenBucket pings{rt::net::kPingsPerSecond, rt::net::kPingBurst};
     };
 
+    void Dispatch(const _ENetEvent& event);
+    void FlushIfDue();
     void OnConnect(_ENetPeer* peer, uint32_t data);
     void OnReceive(Peer& peer, std::string_view bytes, uint8_t channel);
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
     void Handle(Peer& peer, const rt::net::Message& message);
+    void RelaySync(Peer& peer, const rt::net::Message& message, std::string_view bytes);
     void HandleCreate(Peer& peer, const rt::net::Message& message);
     void HandleJoin(Peer& peer, const rt::net::Message& message);
     void HandleRejoin(Peer& peer, const rt::net::Message& message);
@@ -80,7 +93,7 @@ private:
     void Kick(Peer& peer, rt::net::DisconnectReason reason, std::string_view why);
     void Tick();
     void SendTo(Peer& peer, rt::net::MsgType type, nlohmann::json body);
-    void SendLink(uint64_t link, const rt::net::Message& message);
+    void SendLinks(std::span<const uint64_t> links, const rt::net::Message& message);
     void SendError(Peer& peer, rt::net::ErrorCode code, rt::net::MsgType about);
     void SendJoinFailed(Peer& peer, rt::net::ErrorCode code, std::string text);
     void SendRoomList(Peer& peer);
@@ -100,7 +113,12 @@ private:
     std::map<std::string, RoomListing> publishedRooms;  // what the lobby was last told (listed rooms)
     std::random_device entropy;
     double lastTick = 0.0;
+    double lastFlush = 0.0;
+    std::vector<uint64_t> syncReceivers;  // reused for every relayed state
 };
+
+/// The server's tick, in seconds: what arrives within a tick is handled together and the answers leave together.
+inline constexpr double kTickSeconds = 0.001;
 
 /// The ENet disconnect data a client sends when it leaves on purpose (any other value means the link dropped).
 inline constexpr uint32_t kGoodbye = 0x600D;

@@ -16,7 +16,10 @@ using Json = nlohmann::json;
 /// A room whose members' links are 100 + n; everything sent is kept per link.
 struct Fixture {
     std::map<uint64_t, std::vector<Message>> sent;
-    Room room{{"duel", true, true, 4}, [this](uint64_t link, const Message& m) { sent[link].push_back(m); }};
+    Room room{{"duel", true, true, 4}, [this](std::span<const uint64_t> links, const Message& m) {
+                  for (const uint64_t link : links)
+                      sent[link].push_back(m);
+              }};
 
     int Join(uint64_t link) { return room.Join(link, "p", "secret" + std::to_string(link)); }
     std::vector<MsgType> Types(uint64_t link) const {

@@ -142,9 +142,8 @@ bool RawPeer::Handshake(const std::string& app) {
 }
 
 void RawPeer::Send(rt::net::MsgType type, nlohmann::json body) {
-    body["t"] = static_cast<int>(type);
     const int channel = rt::net::ChannelOf(type);
-    SendBytes(nlohmann::json::to_msgpack(body), channel, channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+    SendBytes(rt::net::Encode({type, std::move(body)}), channel, channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
 }
 
 void RawPeer::SendBytes(const std::vector<uint8_t>& bytes, int channel, uint32_t flags) {

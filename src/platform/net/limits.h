@@ -7,7 +7,7 @@
 namespace rt::net {
 
 /// The protocol version carried in the ENet connect data; a peer with another version is refused.
-inline constexpr uint32_t kProtocolVersion = 1;
+inline constexpr uint32_t kProtocolVersion = 2;
 /// The application identity a hello must carry.
 inline constexpr const char* kApplicationName = "runfire";
 
@@ -45,9 +45,16 @@ inline constexpr int kMaxGroup = 255;
 inline constexpr int kViewIdBlock = 1000;
 inline constexpr int kMaxActorNumber = 2'000'000;
 
-/// Message rate per peer: a token bucket refilled at this rate with this capacity.
+/// Message rates per peer, each a token bucket refilled at the rate with the burst as capacity; a peer that empties
+/// one is disconnected. Reliable requests (channel 0, pings excepted):
 inline constexpr double kMessagesPerSecond = 120.0;
 inline constexpr double kMessageBurst = 240.0;
+/// Object states (Sync, channel 1): room for a 60 Hz sender with a little slack.
+inline constexpr double kSyncsPerSecond = 90.0;
+inline constexpr double kSyncBurst = 180.0;
+/// Pings have their own small budget, so a client's clock watch never eats into its requests.
+inline constexpr double kPingsPerSecond = 20.0;
+inline constexpr double kPingBurst = 40.0;
 
 /// Handshake and reconnection.
 inline constexpr double kHelloTimeoutSeconds = 2.0;

@@ -235,6 +235,44 @@ DecodeResult Refuse(std::string why) {
     return DecodeResult{std::nullopt, std::move(why)};
 }
 
+bool IsSyncType(int64_t type) {
+    return type == static_cast<int64_t>(MsgType::Sync) || type == static_cast<int64_t>(MsgType::SyncEvent);
+}
+
+// Object states travel as a fixed array, the most frequent message kept small:
+// [t, view, pos.x, pos.y, vel.x, vel.y, facing, time] and, from the server, sender after time.
+constexpr size_t kSyncArrayItems = 8;
+
+// Spreads a state array over the named fields the schema checks; false when its length is wrong.
+bool SyncArrayToFields(const Json& items, int64_t type, Json& body) {
+    const size_t expected = kSyncArrayItems + (type == static_cast<int64_t>(MsgType::SyncEvent) ? 1 : 0);
+    if (items.size() != expected) return false;
+    body = {{"view", items[1]},
+            {"pos", {items[2], items[3]}},
+            {"vel", {items[4], items[5]}},
+            {"facing", items[6]},
+            {"time", items[7]}};
+    if (expected > kSyncArrayItems) body["sender"] = items[8];
+    return true;
+}
+
+float AsFloat(const Json& j) {
+    return j.is_number() ? j.get<float>() : 0.0f;
+}
+
+std::vector<uint8_t> EncodeSync(const Message& message) {
+    const Json& b = message.body;
+    const auto at = [&b](const char* key, size_t i) {
+        const auto it = b.find(key);
+        return it != b.end() && it->is_array() && it->size() > i ? AsFloat((*it)[i]) : 0.0f;
+    };
+    // Positions and velocities go as float32 (exact for the client's float vectors); the time keeps double precision.
+    Json items = Json::array({static_cast<int>(message.type), b.value("view", 0), at("pos", 0), at("pos", 1),
+                              at("vel", 0), at("vel", 1), b.value("facing", 1), b.value("time", 0.0)});
+    if (message.type == MsgType::SyncEvent) items.push_back(b.value("sender", 0));
+    return Json::to_msgpack(items);
+}
+
 }  // namespace
 
 DecodeResult Decode(std::string_view bytes, Direction direction) {
@@ -247,18 +285,27 @@ DecodeResult Decode(std::string_view bytes, Direction direction) {
         return Refuse(std::string("not MessagePack: ") + e.what());
     }
     if (root.is_discarded()) return Refuse("not MessagePack");
-    if (!root.is_object()) return Refuse("not a map");
-    const auto typeIt = root.find("t");
+    const bool isArray = root.is_array();
+    if (!root.is_object() && !isArray) return Refuse("not a map");
+    if (isArray && root.empty()) return Refuse("no message type");
+    const auto typeIt = isArray ? root.begin() : root.find("t");
     if (typeIt == root.end() || !typeIt->is_number_integer()) return Refuse("no message type");
     const int64_t type = typeIt->is_number_unsigned()
                              ? static_cast<int64_t>(std::min<uint64_t>(typeIt->get<uint64_t>(), 1000))
                              : typeIt->get<int64_t>();
+    if (isArray != IsSyncType(type)) return Refuse(isArray ? "only object states travel as an array" : "not an array");
     const bool toServer = type > 0 && type < 64;
     if ((direction == Direction::ToServer) != toServer)
         return Refuse("message type " + std::to_string(type) + " not accepted here");
     const TypeSpec* spec = FindSchema(type);
     if (!spec) return Refuse("unknown message type " + std::to_string(type));
-    root.erase(typeIt);
+    if (isArray) {
+        Json fields;
+        if (!SyncArrayToFields(root, type, fields)) return Refuse("wrong number of state items");
+        root = std::move(fields);
+    } else {
+        root.erase(typeIt);
+    }
     size_t known = 0;
     for (const auto& field : spec->fields) {
         const auto it = root.find(field.key);
@@ -274,6 +321,13 @@ DecodeResult Decode(std::string_view bytes, Direction direction) {
 }
 
 std::vector<uint8_t> Encode(const Message& message) {
+    if (IsSyncType(static_cast<int64_t>(message.type))) {
+        try {
+            return EncodeSync(message);
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
     Json root = message.body.is_object() ? message.body : Json::object();
     root["t"] = static_cast<int>(message.type);
     std::vector<uint8_t> bytes;
@@ -284,6 +338,22 @@ std::vector<uint8_t> Encode(const Message& message) {
     }
     if (bytes.size() > kMaxDatagramBytes) return {};
     return bytes;
+}
+
+std::vector<uint8_t> SyncEventFromSync(std::string_view syncBytes, int sender) {
+    // An encoded Sync starts with a fixed array header of kSyncArrayItems and its type as a positive fixint.
+    constexpr auto kSyncHeader = static_cast<uint8_t>(0x90 | kSyncArrayItems);
+    if (syncBytes.size() < 2 || static_cast<uint8_t>(syncBytes[0]) != kSyncHeader ||
+        static_cast<uint8_t>(syncBytes[1]) != static_cast<uint8_t>(MsgType::Sync))
+        return {};
+    std::vector<uint8_t> out;
+    out.reserve(syncBytes.size() + 5);
+    out.push_back(static_cast<uint8_t>(kSyncHeader + 1));
+    out.push_back(static_cast<uint8_t>(MsgType::SyncEvent));
+    out.insert(out.end(), syncBytes.begin() + 2, syncBytes.end());
+    const std::vector<uint8_t> packedSender = Json::to_msgpack(Json(sender));
+    out.insert(out.end(), packedSender.begin(), packedSender.end());
+    return out;
 }
 
 int ChannelOf(MsgType type) {

@@ -112,6 +112,10 @@ struct DecodeResult {
 /// Encodes a message as a MessagePack map; empty when it is larger than kMaxDatagramBytes.
 [[nodiscard]] std::vector<uint8_t> Encode(const Message& message);
 
+/// The SyncEvent a server relays for a Sync it decoded from `syncBytes`, stamped with `sender`, built from the
+/// received bytes without re-encoding; empty when the bytes are not an encoded Sync.
+[[nodiscard]] std::vector<uint8_t> SyncEventFromSync(std::string_view syncBytes, int sender);
+
 /// The channel a message type travels on: 0 reliable, 1 unreliable sequenced (object synchronisation).
 [[nodiscard]] int ChannelOf(MsgType type);
 /// True when the text is well-formed UTF-8 without control characters.

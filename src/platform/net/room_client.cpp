@@ -104,7 +104,19 @@ void RoomClient::OpenHost() {
     }
 }
 
+RoomClient::Traffic RoomClient::TrafficSoFar() const {
+    Traffic traffic = closedHostsTraffic;
+    if (host) {
+        traffic.bytesSent += host->totalSentData;
+        traffic.bytesReceived += host->totalReceivedData;
+        traffic.datagramsSent += host->totalSentPackets;
+        traffic.datagramsReceived += host->totalReceivedPackets;
+    }
+    return traffic;
+}
+
 void RoomClient::CloseHost() {
+    closedHostsTraffic = TrafficSoFar();
     if (host) enet_host_destroy(host);
     host = nullptr;
     peer = nullptr;
@@ -221,7 +233,7 @@ void RoomClient::Send(MsgType type, Json body) {
 void RoomClient::Ping() {
     const double now = LocalSeconds();
     if (now < nextPing) return;
-    nextPing = now + (pingsSent++ < 10 ? 0.1 : 0.5);  // a quick first estimate, then a steady watch
+    nextPing = now + (pingsSent++ < 10 ? 0.1 : 1.0);  // a quick first estimate, then a steady watch
     if (pingsInFlight.size() > 8) pingsInFlight.erase(pingsInFlight.begin());
     pingsInFlight.insert(now);
     Send(MsgType::Ping, {{"ct", now}});

@@ -145,6 +145,17 @@ public:
     /// The smoothed round-trip time to the server, in seconds.
     [[nodiscard]] double RoundTrip() const { return clock.RoundTrip(); }
 
+    // ---- traffic ----
+    /// What this client's ENet host has sent and received since it was made, over every connection it has had:
+    /// UDP payload bytes (ENet's headers included, IP and UDP headers not) and datagrams.
+    struct Traffic {
+        uint64_t bytesSent = 0;
+        uint64_t bytesReceived = 0;
+        uint64_t datagramsSent = 0;
+        uint64_t datagramsReceived = 0;
+    };
+    [[nodiscard]] Traffic TrafficSoFar() const;
+
     // ---- callbacks ----
     /// Adds a listener; returns a handle for RemoveListener.
     int AddListener(RoomListener listener);
@@ -213,6 +224,7 @@ private:
     bool transportUp = false;  // the ENet connection is established (hello sent)
     std::optional<RejoinTicket> pendingRejoin;
     net::NetworkClock clock;
+    Traffic closedHostsTraffic;  // counted by hosts already destroyed
     double nextPing = 0.0;
     int pingsSent = 0;
     std::set<double> pingsInFlight;  // send times of unanswered pings

@@ -17,6 +17,12 @@ std::string Pack(MsgType type, Json body) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// An object state in its wire layout: [t, view, pos.x, pos.y, vel.x, vel.y, facing, time, sender?].
+std::string PackSync(Json items) {
+    const auto bytes = Json::to_msgpack(items);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 bool Accepted(MsgType type, const Json& body, Direction direction = Direction::ToServer) {
     return Decode(Pack(type, body), direction).message.has_value();
 }
@@ -105,6 +111,34 @@ TEST(Protocol, BoundsCallArgumentsAndPropertyCountsByTheirPackedSize) {
     EXPECT_FALSE(Accepted(MsgType::SetRoomProps, {{"props", props}}));
 }
 
+TEST(Protocol, SendsStatesAsCompactArraysAndRelaysThemWithTheSender) {
+    const Message sent{
+        MsgType::Sync,
+        {{"view", 1001}, {"pos", {1.5f, -2.25f}}, {"vel", {3.0f, 0.0f}}, {"facing", -1}, {"time", 12.345}}};
+    const auto bytes = Encode(sent);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_LE(bytes.size(), 36u);  // positions and velocities as float32, no keys
+    const std::string_view wire(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const DecodeResult got = Decode(wire, Direction::ToServer);
+    ASSERT_TRUE(got.message) << got.error;
+    EXPECT_EQ(got.message->body, sent.body);
+
+    const auto relayed = SyncEventFromSync(wire, 7);
+    ASSERT_FALSE(relayed.empty());
+    const DecodeResult event =
+        Decode(std::string_view(reinterpret_cast<const char*>(relayed.data()), relayed.size()), Direction::ToClient);
+    ASSERT_TRUE(event.message) << event.error;
+    EXPECT_EQ(event.message->type, MsgType::SyncEvent);
+    Json expected = sent.body;
+    expected["sender"] = 7;
+    EXPECT_EQ(event.message->body, expected);
+    // Encoding the event directly gives the same bytes as relaying the state.
+    EXPECT_EQ(Encode({MsgType::SyncEvent, expected}), relayed);
+    // Anything but an encoded Sync is not relayed this way.
+    EXPECT_TRUE(SyncEventFromSync(std::string_view(), 7).empty());
+    EXPECT_TRUE(SyncEventFromSync(Pack(MsgType::Ping, {{"ct", 1.0}}), 7).empty());
+}
+
 TEST(Protocol, RefusesMalformedMessages) {
     struct Case {
         const char* what;
@@ -138,12 +172,14 @@ TEST(Protocol, RefusesMalformedMessages) {
         {"invalid UTF-8", Pack(MsgType::SetNickname, {{"nick", "\xff\xfe"}})},
         {"overlong UTF-8", Pack(MsgType::SetNickname, {{"nick", "\xc0\xaf"}})},
         {"truncated UTF-8", Pack(MsgType::SetNickname, {{"nick", "ab\xe2\x82"}})},
-        {"not-a-number position",
-         Pack(MsgType::Sync, {{"view", 1001}, {"pos", {nan, 0}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 0.0}})},
-        {"position of three numbers in a sync",
-         Pack(MsgType::Sync, {{"view", 1001}, {"pos", {0, 0, 0}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 0.0}})},
-        {"facing 2",
-         Pack(MsgType::Sync, {{"view", 1001}, {"pos", {0, 0}}, {"vel", {0, 0}}, {"facing", 2}, {"time", 0.0}})},
+        {"not-a-number position", PackSync({19, 1001, nan, 0, 0, 0, 1, 0.0})},
+        {"text where a velocity belongs", PackSync({19, 1001, 0, 0, "fast", 0, 1, 0.0})},
+        {"facing 2", PackSync({19, 1001, 0, 0, 0, 0, 2, 0.0})},
+        {"sync of seven items", PackSync({19, 1001, 0, 0, 0, 0, 1})},
+        {"sync of ten items", PackSync({19, 1001, 0, 0, 0, 0, 1, 0.0, 1, 1})},
+        {"sync as a map",
+         Pack(MsgType::Sync, {{"view", 1001}, {"pos", {0, 0}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 0.0}})},
+        {"empty array", PackSync(Json::array())},
         {"score beyond 32 bits", Pack(MsgType::AddScore, {{"actor", 1}, {"delta", int64_t{1} << 40}})},
         {"property value of a map", Pack(MsgType::SetRoomProps, {{"props", {{"k", {{"a", 1}}}}}})},
         {"call argument of null", Pack(MsgType::Rpc, RpcBody({nullptr}))},
