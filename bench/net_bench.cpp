@@ -7,14 +7,13 @@
 #include "platform/net/network_transform.h"
 #include "platform/net/protocol.h"
 #include "platform/net/room_client.h"
+#include "server/launch/launch.h"
 
 #include <CLI/CLI.hpp>
 #include <arpa/inet.h>
 #include <enet/enet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,98 +34,23 @@
 
 namespace {
 
+namespace launch = rooms::launch;
+using launch::PumpUntil;
+using std::chrono::microseconds;
 using SteadyClock = std::chrono::steady_clock;
+
+constexpr microseconds kSetUpPause{200};  // between polls while connecting and joining
 
 double Seconds() {
     return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
 }
-
-uint16_t FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
-/// Stops a child with SIGTERM, then SIGKILL after 3 s.
-void StopChild(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    const double deadline = Seconds() + 3.0;
-    while (waitpid(pid, &status, WNOHANG) == 0 && Seconds() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-}
-
-/// The runfire-rooms process; it ends with this object.
-class ServerProcess {
-public:
-    ServerProcess(const std::string& binary, uint16_t port) {
-        std::vector<std::string> args{binary, "--port", std::to_string(port), "--bind", "127.0.0.1"};
-        int ready[2];
-        if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
-        pid = fork();
-        if (pid < 0) throw std::runtime_error("fork failed");
-        if (pid == 0) {
-            dup2(ready[1], STDERR_FILENO);
-            close(ready[0]);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string seen;
-        char buffer[256];
-        const double deadline = Seconds() + 5.0;
-        while (seen.find("listening") == std::string::npos && Seconds() < deadline) {
-            const ssize_t n = read(ready[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            seen.append(buffer, static_cast<size_t>(n));
-        }
-        drain = std::thread([fd = ready[0]] {
-            char sink[512];
-            while (read(fd, sink, sizeof sink) > 0) {
-            }
-            close(fd);
-        });
-        if (seen.find("listening") == std::string::npos) {
-            Stop();
-            throw std::runtime_error("runfire-rooms did not start: " + seen);
-        }
-    }
-    ~ServerProcess() { Stop(); }
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    void Stop() {
-        StopChild(pid);
-        pid = -1;
-        if (drain.joinable()) drain.join();
-    }
-
-private:
-    pid_t pid = -1;
-    std::thread drain;
-};
 
 // ---- the bare ENet host ----
 
 /// In a forked child: an ENet host that echoes every packet to its sender (`echo`) or hands it to every other
 /// peer. It serves like the room server does (wait up to 10 ms, handle what arrived, flush) until SIGTERM or
 /// `lifetime` seconds.
-[[noreturn]] void ServeBareHost(uint16_t port, bool echo, double lifetime) {
+int ServeBareHost(uint16_t port, bool echo, double lifetime) {
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTERM);
@@ -137,7 +61,7 @@ private:
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = port;
     ENetHost* host = enet_host_create(&address, 8, 2, 0, 0);
-    if (!host) _exit(3);
+    if (!host) return 3;
     std::vector<ENetPeer*> peers;
     const timespec noWait{0, 0};
     const double end = Seconds() + lifetime;
@@ -161,7 +85,7 @@ private:
         enet_host_flush(host);
     }
     enet_host_destroy(host);
-    _exit(0);
+    return 0;
 }
 
 /// A client of the bare host.
@@ -215,19 +139,8 @@ struct Settings {
     double duelSeconds = 10.0;
     double frameRate = 60.0;  // the duel's client frame loop: one Poll per frame, as the game does
     double rpcRate = 2.0;
-    std::string server = RUNFIRE_ROOMS_BINARY;
+    std::string server = launch::BuiltServerBinary();
 };
-
-/// Polls until `done` or `seconds`; false on timeout.
-bool PumpUntil(const std::function<void()>& poll, const std::function<bool()>& done, double seconds, int sleepUs) {
-    const double deadline = Seconds() + seconds;
-    for (long i = 0; i < 100'000'000 && Seconds() < deadline; ++i) {
-        poll();
-        if (done()) return true;
-        if (sleepUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
-    }
-    return done();
-}
 
 rt::RoomClientOptions ClientOptions() {
     rt::RoomClientOptions options;
@@ -260,15 +173,15 @@ void PairUp(rt::RoomClient& a, rt::RoomClient& b, const std::string& addressA, c
     a.Connect(addressA, "bench");
     b.Connect(addressB, "bench");
     if (!PumpUntil(
-            both, [&] { return a.IsConnected() && b.IsConnected(); }, 5.0, 200))
+            both, [&] { return a.IsConnected() && b.IsConnected(); }, 5.0, kSetUpPause))
         throw std::runtime_error("room clients did not connect");
     a.CreateRoom(name, rt::RoomOptions{false, true, 2});
     if (!PumpUntil(
-            both, [&] { return a.InRoom(); }, 5.0, 200))
+            both, [&] { return a.InRoom(); }, 5.0, kSetUpPause))
         throw std::runtime_error("room not created");
     b.JoinRoom(name);
     if (!PumpUntil(
-            both, [&] { return a.Members().size() == 2 && b.Members().size() == 2; }, 5.0, 200))
+            both, [&] { return a.Members().size() == 2 && b.Members().size() == 2; }, 5.0, kSetUpPause))
         throw std::runtime_error("room not filled");
 }
 
@@ -276,15 +189,12 @@ void PairUp(rt::RoomClient& a, rt::RoomClient& b, const std::string& addressA, c
 
 int RunRoundTrips(const Settings& settings) {
     // The bare hosts are forked before any thread of this process exists.
-    const uint16_t echoPort = FreeUdpPort();
-    const pid_t echoHost = fork();
-    if (echoHost == 0) ServeBareHost(echoPort, true, 600.0);
-    const uint16_t relayPort = FreeUdpPort();
-    const pid_t relayHost = fork();
-    if (relayHost == 0) ServeBareHost(relayPort, false, 600.0);
-    const uint16_t roomPort = FreeUdpPort();
-    ServerProcess server(settings.server, roomPort);
-    const std::string address = "127.0.0.1:" + std::to_string(roomPort);
+    const uint16_t echoPort = launch::FreeUdpPort();
+    launch::ChildProcess echoHost = launch::ChildProcess::Fork([=] { return ServeBareHost(echoPort, true, 600.0); });
+    const uint16_t relayPort = launch::FreeUdpPort();
+    launch::ChildProcess relayHost = launch::ChildProcess::Fork([=] { return ServeBareHost(relayPort, false, 600.0); });
+    launch::ServerProcess server({}, settings.server);
+    const std::string address = server.Address();
 
     rt::RoomClient a(nullptr, ClientOptions());
     rt::RoomClient b(nullptr, ClientOptions());
@@ -321,7 +231,7 @@ int RunRoundTrips(const Settings& settings) {
         pollBare();
     };
     if (!PumpUntil(
-            pollAllBare, [&] { return pinger.connected && relayA.connected && relayB.connected; }, 5.0, 200))
+            pollAllBare, [&] { return pinger.connected && relayA.connected && relayB.connected; }, 5.0, kSetUpPause))
         throw std::runtime_error("bare ENet clients did not connect");
     // Same size as the remote call on the wire, so that both paths carry the same payload.
     const size_t rpcBytes =
@@ -348,12 +258,12 @@ int RunRoundTrips(const Settings& settings) {
                 both();
                 pollAllBare();
             },
-            [] { return false; }, settings.sampleGapMs / 1000.0, 100);
+            [] { return false; }, settings.sampleGapMs / 1000.0, microseconds(100));
         // Interleaved, so that the machine's changing load falls on every path alike.
         double t0 = Seconds();
         a.Rpc(5, "Ping", {i}, false);
         if (PumpUntil(
-                both, [&] { return answered == i; }, 1.0, settings.pollSleepUs)) {
+                both, [&] { return answered == i; }, 1.0, microseconds(settings.pollSleepUs))) {
             room.push_back((Seconds() - t0) * 1e6);
         } else {
             ++timeouts;
@@ -361,7 +271,8 @@ int RunRoundTrips(const Settings& settings) {
         echoed.reset();
         t0 = Seconds();
         pinger.Send(barePacket('E', i));
-        if (PumpUntil([&] { pinger.Poll(onEcho); }, [&] { return echoed == i; }, 1.0, settings.pollSleepUs)) {
+        if (PumpUntil([&] { pinger.Poll(onEcho); }, [&] { return echoed == i; }, 1.0,
+                      microseconds(settings.pollSleepUs))) {
             ping.push_back((Seconds() - t0) * 1e6);
         } else {
             ++timeouts;
@@ -370,7 +281,7 @@ int RunRoundTrips(const Settings& settings) {
         t0 = Seconds();
         relayA.Send(barePacket('R', i));
         if (PumpUntil(
-                pollBare, [&] { return echoed == i; }, 1.0, settings.pollSleepUs)) {
+                pollBare, [&] { return echoed == i; }, 1.0, microseconds(settings.pollSleepUs))) {
             relay.push_back((Seconds() - t0) * 1e6);
         } else {
             ++timeouts;
@@ -379,8 +290,8 @@ int RunRoundTrips(const Settings& settings) {
     a.Disconnect();
     b.Disconnect();
     server.Stop();
-    StopChild(echoHost);
-    StopChild(relayHost);
+    echoHost.Stop();
+    relayHost.Stop();
 
     const Percentiles r = Summarise(room), p = Summarise(ping), l = Summarise(relay);
     std::printf("round trips on loopback, %d samples each, poll sleep %d us, %d timeouts\n", settings.samples,
@@ -477,10 +388,9 @@ private:
 };
 
 int RunDuel(const Settings& settings) {
-    const uint16_t roomPort = FreeUdpPort();
-    ServerProcess server(settings.server, roomPort);
-    CountingProxy proxyA(roomPort);
-    CountingProxy proxyB(roomPort);
+    launch::ServerProcess server({}, settings.server);
+    CountingProxy proxyA(server.Port());
+    CountingProxy proxyB(server.Port());
     rt::RoomClient a(nullptr, ClientOptions());
     rt::RoomClient b(nullptr, ClientOptions());
     const auto frame = [&] {
@@ -497,23 +407,23 @@ int RunDuel(const Settings& settings) {
         a.Connect(addressOf(proxyA), "bench");
         b.Connect(addressOf(proxyB), "bench");
         if (!PumpUntil(
-                both, [&] { return a.IsConnected() && b.IsConnected(); }, 5.0, 200))
+                both, [&] { return a.IsConnected() && b.IsConnected(); }, 5.0, kSetUpPause))
             throw std::runtime_error("duel clients did not connect");
         a.CreateRoom("duel", rt::RoomOptions{false, true, 2});
         if (!PumpUntil(
-                both, [&] { return a.InRoom(); }, 5.0, 200))
+                both, [&] { return a.InRoom(); }, 5.0, kSetUpPause))
             throw std::runtime_error("duel room");
         b.JoinRoom("duel");
         if (!PumpUntil(
-                both, [&] { return a.Members().size() == 2 && b.Members().size() == 2; }, 5.0, 200))
+                both, [&] { return a.Members().size() == 2 && b.Members().size() == 2; }, 5.0, kSetUpPause))
             throw std::runtime_error("duel room not filled");
     }
     const int viewA = a.Instantiate("NetworkTemplates/PlayerManager", {0, 0, 0}, 0.0f);
     const int viewB = b.Instantiate("NetworkTemplates/PlayerManager", {5, 0, 0}, 0.0f);
     PumpUntil(
-        frame, [&] { return a.Objects().size() == 2 && b.Objects().size() == 2; }, 5.0, 200);
+        frame, [&] { return a.Objects().size() == 2 && b.Objects().size() == 2; }, 5.0, kSetUpPause);
     PumpUntil(
-        frame, [] { return false; }, 1.0, 1000);  // past the client's quick first pings
+        frame, [] { return false; }, 1.0, std::chrono::milliseconds(1));  // past the client's quick first pings
 
     const double syncRate = rt::NetworkTransform{}.sendRate;
     const double framePeriod = 1.0 / settings.frameRate;

@@ -30,7 +30,7 @@ public:
         options.dataDir = root / "data";
         options.log.capture = true;
         runtime = std::make_unique<rt::Runtime>(options);
-        rt::AddRuntimeSystems(*runtime, rt::RuntimeMode{true});
+        rt::AddRuntimeSystems(*runtime, rt::RuntimeMode{true, {}});
         rt::RegisterRuntime(runtime->GetRegistry());
         runtime->Scenes().OpenFile(RENDER_FIXTURE);
         runtime->RunFrame(1.0 / 60.0);

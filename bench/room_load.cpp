@@ -10,18 +10,14 @@
 #include "platform/core/runtime.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
+#include "server/launch/launch.h"
 
 #include <CLI/CLI.hpp>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,85 +38,6 @@ using SteadyClock = std::chrono::steady_clock;
 double Seconds() {
     return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
 }
-
-uint16_t FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
-/// The runfire-rooms process under load; SIGTERM (then SIGKILL after 3 s) when destroyed.
-class ServerProcess {
-public:
-    ServerProcess(const std::string& binary, uint16_t port, std::vector<std::string> extra) {
-        std::vector<std::string> args{binary, "--port", std::to_string(port), "--bind", "127.0.0.1"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        int ready[2];
-        if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
-        pid = fork();
-        if (pid < 0) throw std::runtime_error("fork failed");
-        if (pid == 0) {
-            dup2(ready[1], STDERR_FILENO);
-            close(ready[0]);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string seen;
-        char buffer[256];
-        const double deadline = Seconds() + 5.0;
-        while (seen.find("listening") == std::string::npos && Seconds() < deadline) {
-            const ssize_t n = read(ready[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            seen.append(buffer, static_cast<size_t>(n));
-        }
-        drain = std::thread([fd = ready[0]] {
-            char sink[512];
-            while (read(fd, sink, sizeof sink) > 0) {
-            }
-            close(fd);
-        });
-        if (seen.find("listening") == std::string::npos) {
-            Stop();
-            throw std::runtime_error("runfire-rooms did not start: " + seen);
-        }
-    }
-    ~ServerProcess() { Stop(); }
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    [[nodiscard]] pid_t Pid() const { return pid; }
-
-    void Stop() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status = 0;
-            const double deadline = Seconds() + 3.0;
-            while (waitpid(pid, &status, WNOHANG) == 0 && Seconds() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (waitpid(pid, &status, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-            }
-            pid = -1;
-        }
-        if (drain.joinable()) drain.join();
-    }
-
-private:
-    pid_t pid = -1;
-    std::thread drain;
-};
 
 /// utime + stime of a process, in seconds.
 double CpuSeconds(pid_t pid) {
@@ -155,7 +72,7 @@ struct Settings {
     int threads = 8;
     double syncRate = 20.0;
     double rpcRate = 2.0;
-    std::string server = RUNFIRE_ROOMS_BINARY;
+    std::string server = rooms::launch::BuiltServerBinary();
 };
 
 /// Per worker thread: the latency samples of states its clients received.
@@ -200,14 +117,11 @@ std::unique_ptr<rt::RoomClient> NewClient(Member& member) {
 
 /// Polls `clients` until `done` holds or `seconds` pass; false on timeout.
 bool PollUntil(const std::vector<Member*>& clients, const std::function<bool()>& done, double seconds) {
-    const double deadline = Seconds() + seconds;
-    for (long i = 0; i < 10'000'000 && Seconds() < deadline; ++i) {
+    const auto pollAll = [&] {
         for (Member* m : clients)
             m->client->Poll();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return done();
+    };
+    return rooms::launch::PumpUntil(pollAll, done, seconds, std::chrono::microseconds(200));
 }
 
 /// Connects, pairs and equips every client; throws when the server does not keep up.
@@ -335,9 +249,8 @@ void RaiseFileLimit(int needed) {
 
 int Run(const Settings& settings) {
     RaiseFileLimit(settings.clients + 256);
-    const uint16_t port = FreeUdpPort();
-    ServerProcess server(settings.server, port, {"--max-peers", std::to_string(settings.clients + 16)});
-    const std::string address = "127.0.0.1:" + std::to_string(port);
+    rooms::launch::ServerProcess server({"--max-peers", std::to_string(settings.clients + 16)}, settings.server);
+    const std::string address = server.Address();
 
     const auto folder = std::filesystem::temp_directory_path() / ("room_load_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "content");

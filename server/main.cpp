@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         std::cerr << "runfire-rooms: listening on UDP port " << server.Port() << std::endl;
         const timespec noWait{0, 0};
         while (sigtimedwait(&stopSignals, nullptr, &noWait) < 0)
-            server.ServeTick();
+            (void)server.Serve(rooms::kIdleWaitSeconds);
         std::cerr << "runfire-rooms: shutting down" << std::endl;
         server.Shutdown();
     } catch (const std::exception& e) {

@@ -1,7 +1,9 @@
 #include "server/room_server.h"
 
 #include <enet/enet.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -84,17 +86,9 @@ void RoomServer::Say(std::string_view line) const {
 }
 
 void RoomServer::Run(const std::atomic<bool>& stop) {
-    // Fixed short ticks: everything that arrived during a tick is handled together and its answers leave together,
-    // instead of ENet passing over every peer for each datagram.
     while (!stop.load())
-        ServeTick();
+        (void)Serve(kIdleWaitSeconds);
     Shutdown();
-}
-
-void RoomServer::ServeTick() {
-    const auto tickStart = std::chrono::steady_clock::now();
-    (void)Service(0);
-    std::this_thread::sleep_until(tickStart + std::chrono::microseconds(static_cast<int64_t>(kTickSeconds * 1e6)));
 }
 
 void RoomServer::Shutdown() {
@@ -113,14 +107,52 @@ void RoomServer::Shutdown() {
     rooms.clear();
 }
 
-int RoomServer::Service(uint32_t timeoutMs) {
+int RoomServer::Serve(double maxWaitSeconds) {
+    const double until = Now() + std::max(0.0, maxWaitSeconds);
+    if (backlog) {
+        // ENet holds events from the last read: no datagram will announce them.
+    } else if (promptServices.TokensAt(Now()) >= 1.0) {
+        // Light load: the first datagram is served the moment it arrives, its answers sent straight away.
+        WaitForDatagram(until);
+    } else {
+        // Busy: whatever arrives until the end of the tick is handled together, and its answers leave together,
+        // instead of ENet passing over every peer for each datagram.
+        const double tickEnd = std::min(until, lastService + kTickSeconds);
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, tickEnd - Now())));
+    }
+    lastService = Now();
+    (void)promptServices.Take(lastService);
+    const int handled = HandleArrivals();
+    Tick();
+    PublishRoomChanges();
+    enet_host_flush(host);
+    // What was just sent is often answered within a fraction of a millisecond; while the server is nearly idle it
+    // watches for that answer awake, since waking a sleeping thread costs about as much again.
+    const double now = Now();
+    lingerUntil = handled > 0 && promptServices.TokensAt(now) >= kPromptBurst / 2 ? now + kLingerSeconds : 0.0;
+    return handled;
+}
+
+void RoomServer::WaitForDatagram(double until) const {
+    pollfd socket{host->socket, POLLIN, 0};
+    const timespec noWait{0, 0};
+    while (Now() < std::min(until, lingerUntil)) {
+        if (ppoll(&socket, 1, &noWait, nullptr) > 0) return;
+    }
+    const double wait = std::max(0.0, until - Now());
+    const auto seconds = static_cast<time_t>(wait);
+    const timespec timeout{seconds, static_cast<long>((wait - static_cast<double>(seconds)) * 1e9)};
+    (void)ppoll(&socket, 1, &timeout, nullptr);  // a timeout or an interruption just runs the timers early
+}
+
+int RoomServer::HandleArrivals() {
     ENetEvent event;
-    constexpr int kBudget = 4096;  // events handled per call, so that timers still run under load
+    constexpr int kBudget = 4096;  // events handled per service, so that timers still run under load
     int handled = 0;
     // A socket read takes up to 256 datagrams; only after a big read is another one worth its pass over every peer.
     int socketReads = 8;
     int sinceRead = 0;
-    int got = enet_host_service(host, &event, timeoutMs);
+    int got = enet_host_service(host, &event, 0);
     while (got > 0 && handled < kBudget) {
         Dispatch(event);
         ++handled;
@@ -131,23 +163,9 @@ int RoomServer::Service(uint32_t timeoutMs) {
             got = enet_host_service(host, &event, 0);
         }
     }
-    Tick();
-    PublishRoomChanges();
-    // A caller that waited for events is serving a quiet host: its answers go out at once. Busy ticks batch.
-    if (timeoutMs > 0) {
-        lastFlush = Now();
-        enet_host_flush(host);
-    } else {
-        FlushIfDue();
-    }
+    backlog = got > 0;
+    if (backlog) Dispatch(event);  // already taken from ENet's queue
     return handled;
-}
-
-void RoomServer::FlushIfDue() {
-    const double now = Now();
-    if (now - lastFlush < kTickSeconds) return;
-    lastFlush = now;
-    enet_host_flush(host);
 }
 
 void RoomServer::Dispatch(const ENetEvent& event) {

@@ -28,6 +28,16 @@ struct _ENetEvent;
 
 namespace rooms {
 
+/// The server's tick under load, in seconds: what arrives within a tick is handled together and the answers leave
+/// together. A lightly loaded server answers each datagram as it arrives.
+inline constexpr double kTickSeconds = 0.001;
+/// Services that may start at once on arrival in a burst, beyond the one a tick.
+inline constexpr double kPromptBurst = 16.0;
+/// How long a nearly idle server stays awake after answering, watching for the reply, in seconds.
+inline constexpr double kLingerSeconds = 0.0003;
+/// How long an idle server waits for a datagram before it runs its timers (and ENet's), in seconds.
+inline constexpr double kIdleWaitSeconds = 0.005;
+
 struct ServerOptions {
     std::string bindAddress;  ///< empty for every interface
     uint16_t port = 7777;
@@ -45,12 +55,10 @@ public:
     RoomServer(const RoomServer&) = delete;
     RoomServer& operator=(const RoomServer&) = delete;
 
-    /// Waits up to `timeoutMs` for network events, handles every event that has arrived, then the timers. Queued
-    /// sends go out at the end when `timeoutMs` > 0, else at most once per tick (the next call sends the rest).
-    /// Returns the number of events handled.
-    int Service(uint32_t timeoutMs);
-    /// Serves one tick of kTickSeconds: handles what has arrived, then sleeps out the rest of the tick.
-    void ServeTick();
+    /// Serves once, within about `maxWaitSeconds`: while the server is lightly loaded it waits for the first
+    /// datagram and answers at once; under load it sleeps out the tick (kTickSeconds) and handles together what
+    /// arrived. Then the timers run and every queued send goes out. Returns the number of events handled.
+    int Serve(double maxWaitSeconds = kIdleWaitSeconds);
     /// Serves until `stop` becomes true, then disconnects every peer.
     void Run(const std::atomic<bool>& stop);
     /// Disconnects every peer and flushes the goodbyes.
@@ -78,8 +86,9 @@ private:
         TokenBucket pings{rt::net::kPingsPerSecond, rt::net::kPingBurst};
     };
 
+    void WaitForDatagram(double until) const;
+    int HandleArrivals();
     void Dispatch(const _ENetEvent& event);
-    void FlushIfDue();
     void OnConnect(_ENetPeer* peer, uint32_t data);
     void OnReceive(Peer& peer, std::string_view bytes, uint8_t channel);
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
@@ -113,12 +122,14 @@ private:
     std::map<std::string, RoomListing> publishedRooms;  // what the lobby was last told (listed rooms)
     std::random_device entropy;
     double lastTick = 0.0;
-    double lastFlush = 0.0;
+    // One service per tick is what batching costs anyway (each is a pass over every peer), so services that start
+    // at once on arrival are allowed at that rate, with a little burst; beyond it the server works in ticks.
+    TokenBucket promptServices{1.0 / kTickSeconds, kPromptBurst};
+    double lastService = 0.0;
+    double lingerUntil = 0.0;             // stay awake for a reply until then
+    bool backlog = false;                 // the last service left events waiting inside ENet
     std::vector<uint64_t> syncReceivers;  // reused for every relayed state
 };
-
-/// The server's tick, in seconds: what arrives within a tick is handled together and the answers leave together.
-inline constexpr double kTickSeconds = 0.001;
 
 /// The ENet disconnect data a client sends when it leaves on purpose (any other value means the link dropped).
 inline constexpr uint32_t kGoodbye = 0x600D;

@@ -12,11 +12,15 @@ public:
 
     /// Takes one token at time `now` (seconds); false when none is left.
     bool Take(double now) {
-        if (last >= 0.0) tokens = std::min(capacity, tokens + (now - last) * rate);
+        tokens = TokensAt(now);
         last = now;
         if (tokens < 1.0) return false;
         tokens -= 1.0;
         return true;
+    }
+    /// The tokens there are at time `now` (one can be taken from 1.0 on).
+    [[nodiscard]] double TokensAt(double now) const {
+        return last >= 0.0 ? std::min(capacity, tokens + (now - last) * rate) : tokens;
     }
 
 private:

@@ -2,22 +2,52 @@
 
 #include "catalogue/layers.h"
 #include "catalogue/scenes.h"
+#include "enemies/register_enemies.h"
+#include "hero/register_hero.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
+#include "platform/physics/physics_world.h"
 #include "progress/register_progress.h"
 #include "sound/game_clips.h"
 #include "sound/register_sound.h"
+#include "world/register_world.h"
+
+#include "autoplay/autoplay_bot.h"
+
+#include <array>
+#include <utility>
 
 void RegisterGame(rt::Registry& registry) {
     for (const auto& layer : catalogue::kLayers)
         registry.Layers().Define(layer.number, layer.name);
     RegisterProgress(registry);
     RegisterSound(registry);
+    RegisterHero(registry);
+    RegisterEnemies(registry);
+    RegisterWorld(registry);
 }
+
+namespace {
+
+// Pairs of layers that pass through each other: shots do not hit their own side or their own kind, and the hero
+// runs through the enemies it shoots.
+constexpr std::array<std::pair<catalogue::Layer, catalogue::Layer>, 5> kPassThrough{{
+    {catalogue::kPlayerShotLayer, catalogue::kPlayerLayer},
+    {catalogue::kPlayerShotLayer, catalogue::kPlayerShotLayer},
+    {catalogue::kEnemyShotLayer, catalogue::kEnemyLayer},
+    {catalogue::kEnemyShotLayer, catalogue::kEnemyShotLayer},
+    {catalogue::kPlayerLayer, catalogue::kEnemyLayer},
+}};
+
+}  // namespace
 
 void SetUpGame(rt::Runtime& runtime) {
     if (auto* mixer = runtime.GetSystem<rt::AudioMixer>()) sounds::AddGameClips(mixer->Clips());
+    if (auto* physics = runtime.GetSystem<rt::PhysicsWorld>()) {
+        for (const auto& [a, b] : kPassThrough)
+            physics->SetLayersCollide(a.number, b.number, false);
+    }
 }
 
 rt::GameDefinition MakeGameDefinition() {
@@ -28,5 +58,6 @@ rt::GameDefinition MakeGameDefinition() {
     game.firstScene = catalogue::kFirstScene;
     game.registerComponents = RegisterGame;
     game.setUpRuntime = SetUpGame;
+    game.makeAutoplay = [] { return std::make_unique<AutoplayBot>(); };
     return game;
 }

@@ -1,7 +1,9 @@
 // A peer that breaks the rules, speaking the protocol by hand: the server refuses or disconnects it, and the
 // other members' room goes on.
+#include "server/launch/launch.h"
+
+#include "raw_peer.h"
 #include "recorder.h"
-#include "server_process.h"
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -12,6 +14,9 @@
 
 namespace rooms::testing {
 namespace {
+
+using launch::PumpUntil;
+using launch::ServerProcess;
 
 using rt::net::DisconnectReason;
 using rt::net::ErrorCode;

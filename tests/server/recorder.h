@@ -2,8 +2,7 @@
 #pragma once
 
 #include "platform/net/room_client.h"
-
-#include "server_process.h"
+#include "server/launch/launch.h"
 
 #include <string>
 #include <vector>
@@ -47,11 +46,13 @@ struct Recorder {
     /// Connects and waits for the welcome.
     bool Connect(const std::string& address) {
         return client.Connect(address, "test") &&
-               PumpUntil([this] { client.Poll(); }, [this] { return client.IsConnected() || !disconnects.empty(); }) &&
+               launch::PumpUntil([this] { client.Poll(); },
+                                 [this] { return client.IsConnected() || !disconnects.empty(); }) &&
                client.IsConnected();
     }
     bool WaitInRoom() {
-        return PumpUntil([this] { client.Poll(); }, [this] { return client.InRoom() || !joinFailures.empty(); }) &&
+        return launch::PumpUntil([this] { client.Poll(); },
+                                 [this] { return client.InRoom() || !joinFailures.empty(); }) &&
                client.InRoom();
     }
 

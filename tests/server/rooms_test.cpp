@@ -1,6 +1,8 @@
 // The room service end to end: a runfire-rooms process and room clients in this process, on loopback.
+#include "server/launch/launch.h"
+
+#include "raw_peer.h"
 #include "recorder.h"
-#include "server_process.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +11,9 @@
 
 namespace rooms::testing {
 namespace {
+
+using launch::PumpUntil;
+using launch::ServerProcess;
 
 using rt::net::NetValues;
 

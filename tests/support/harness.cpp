@@ -32,7 +32,7 @@ Harness::Harness(const std::function<void(Registry&)>& registerExtra, const std:
     options.dataDir = data;
     options.log.capture = true;
     runtime = std::make_unique<Runtime>(options);
-    AddRuntimeSystems(*runtime, RuntimeMode{true});
+    AddRuntimeSystems(*runtime, RuntimeMode{true, {}});
     RegisterRuntime(runtime->GetRegistry());
     if (registerExtra) registerExtra(runtime->GetRegistry());
 }

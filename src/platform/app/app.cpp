@@ -113,8 +113,8 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
         }
         screenshots.push_back(std::get<ScreenshotOption>(parsed));
     }
-    if (o.autoplay) {
-        std::cerr << "runfire: --autoplay needs the game's player, which this build does not have yet\n";
+    if (o.autoplay && !game.makeAutoplay) {
+        std::cerr << "runfire: --autoplay: this game has no bot\n";
         return 2;
     }
     const bool framesGiven = cli.count("--frames") > 0;
@@ -141,7 +141,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     Runtime runtime(options);
     if (!windowFailure.empty()) runtime.GetLog().Info("the window did not open: " + windowFailure);
     const bool windowed = window != nullptr;
-    AddRuntimeSystems(runtime, RuntimeMode{!windowed});
+    AddRuntimeSystems(runtime, RuntimeMode{!windowed, o.autoplay ? game.makeAutoplay : nullptr});
     Graphics& graphics = *runtime.GetSystem<Graphics>();
     if (window) graphics.SetDisplay(std::move(window));
     try {

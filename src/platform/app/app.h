@@ -22,6 +22,8 @@ struct GameDefinition {
     int firstScene = 0;                                 ///< the scene the application opens with
     std::function<void(Registry&)> registerComponents;  ///< the game's one registration list
     std::function<void(Runtime&)> setUpRuntime;         ///< hands the game's own assets (its sounds) to the runtime
+    /// The bot that `--autoplay` lets play: a system that presses the controls; without it `--autoplay` is refused.
+    std::function<std::unique_ptr<System>()> makeAutoplay;
 };
 
 /// Runs the application; returns the process exit code (0 done, 1 a file failed to load, 2 a bad command line).

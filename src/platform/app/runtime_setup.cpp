@@ -12,6 +12,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/graphics.h"
 #include "platform/render/window_events.h"
+#include "platform/ui/key_control.h"
 #include "platform/ui/register_ui.h"
 #include "platform/ui/ui_actions.h"
 #include "platform/ui/ui_system.h"
@@ -28,15 +29,16 @@ void RegisterRuntime(Registry& registry) {
 }
 
 void AddRuntimeSystems(Runtime& runtime, const RuntimeMode& mode) {
-    (void)mode;
     runtime.AddSystem(std::make_unique<Input>());
     if (!mode.headless) runtime.AddSystem(std::make_unique<WindowEvents>());  // feeds Input from the window
     auto& script = runtime.AddSystem(std::make_unique<InputScript>());
     for (auto& action : UiScriptActions())
         script.Handle(action.kind, std::move(action.play));
+    runtime.AddSystem(std::make_unique<KeyControls>());  // held keys hold their controls
+    if (mode.makeDriver) runtime.AddSystem(mode.makeDriver());
     runtime.AddSystem(std::make_unique<UiSystem>());  // routes the pointers the input state now holds
     runtime.AddSystem(std::make_unique<PhysicsWorld>());
-    AddNetSystem(runtime);  // the room client: its callbacks run in the callbacks phase
+    AddNetSystem(runtime);                            // the room client: its callbacks run in the callbacks phase
     runtime.AddSystem(std::make_unique<Graphics>());  // draws nothing until the application gives it a display
     runtime.AddSystem(MakeAudioMixer(runtime.GetLog(), mode.headless));  // silent when headless
 }

@@ -1,6 +1,11 @@
 // The runtime's own modules as the application puts them together: their components and their frame-loop systems.
 #pragma once
 
+#include "platform/core/system.h"
+
+#include <functional>
+#include <memory>
+
 namespace rt {
 
 class Registry;
@@ -9,6 +14,9 @@ class Runtime;
 /// How the application runs.
 struct RuntimeMode {
     bool headless = true;  ///< no window, no sound
+    /// Makes a system that plays the controls (a bot), run after the window's and the script's input and before the
+    /// user interface routes pointers; none when empty.
+    std::function<std::unique_ptr<System>()> makeDriver;
 };
 
 /// Registers the runtime's own components (core, physics, user interface, rendering, audio, ...).

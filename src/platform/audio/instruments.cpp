@@ -14,22 +14,29 @@ float Seconds(size_t frame) {
     return static_cast<float>(frame) / synth::kSampleRate;
 }
 
+/// Renders a mono voice held for `held` seconds under `env`, at the note's loudness and place: `tone(t)` gives the
+/// voice's raw sample `t` seconds into the note, once per frame in order.
+template <class Tone>
+void PlayPanned(synth::StereoBuffer& out, const NoteOn& note, const synth::Adsr& env, float held, Tone&& tone) {
+    const synth::Pan pan(note.pan);
+    const size_t frames = FramesOf(env.Length(held));
+    for (size_t i = 0; i < frames; ++i) {
+        const float t = Seconds(i);
+        out.AddPanned(note.startFrame + i, tone(t) * env.At(t, held) * note.velocity, pan);
+    }
+}
+
 }  // namespace
 
 void Bass(synth::StereoBuffer& out, const NoteOn& note) {
-    const synth::Adsr env{0.003f, 0.12f, 0.55f, 0.05f};
     const float hz = synth::NoteHz(note.midiNote);
     synth::Oscillator saw;
     synth::Oscillator sub;
     synth::LowPass filter;
-    const synth::Pan pan(note.pan);
-    const size_t frames = FramesOf(env.Length(note.heldSeconds));
-    for (size_t i = 0; i < frames; ++i) {
-        const float t = Seconds(i);
+    PlayPanned(out, note, {0.003f, 0.12f, 0.55f, 0.05f}, note.heldSeconds, [&](float t) {
         const float cutoff = 260.0f + 1700.0f * std::exp(-t / 0.07f);
-        const float tone = filter.Process(0.7f * saw.Saw(hz), cutoff, 1.1f) + 0.55f * sub.Sine(hz);
-        out.AddPanned(note.startFrame + i, tone * env.At(t, note.heldSeconds) * note.velocity, pan);
-    }
+        return filter.Process(0.7f * saw.Saw(hz), cutoff, 1.1f) + 0.55f * sub.Sine(hz);
+    });
 }
 
 void ChordVoice(synth::StereoBuffer& out, const NoteOn& note) {
@@ -52,36 +59,25 @@ void ChordVoice(synth::StereoBuffer& out, const NoteOn& note) {
 }
 
 void Lead(synth::StereoBuffer& out, const NoteOn& note) {
-    const synth::Adsr env{0.006f, 0.1f, 0.7f, 0.09f};
     synth::Oscillator pulse;
     synth::Oscillator vibrato;
     synth::LowPass filter;
-    const synth::Pan pan(note.pan);
-    const size_t frames = FramesOf(env.Length(note.heldSeconds));
-    for (size_t i = 0; i < frames; ++i) {
-        const float t = Seconds(i);
+    PlayPanned(out, note, {0.006f, 0.1f, 0.7f, 0.09f}, note.heldSeconds, [&](float t) {
         const float depth = t < 0.15f ? 0.0f : std::fmin((t - 0.15f) / 0.2f, 1.0f) * 0.15f;  // semitones
         const float hz = synth::NoteHz(note.midiNote + depth * vibrato.Sine(5.5f));
-        const float tone = filter.Process(pulse.Pulse(hz, 0.3f), 3600.0f);
-        out.AddPanned(note.startFrame + i, tone * env.At(t, note.heldSeconds) * note.velocity, pan);
-    }
+        return filter.Process(pulse.Pulse(hz, 0.3f), 3600.0f);
+    });
 }
 
 void Pluck(synth::StereoBuffer& out, const NoteOn& note) {
-    const synth::Adsr env{0.002f, 0.09f, 0.0f, 0.03f};
     const float hz = synth::NoteHz(note.midiNote);
     synth::Oscillator saw;
     synth::Oscillator square;
     synth::LowPass filter;
-    const float held = std::fmin(note.heldSeconds, 0.1f);
-    const synth::Pan pan(note.pan);
-    const size_t frames = FramesOf(env.Length(held));
-    for (size_t i = 0; i < frames; ++i) {
-        const float t = Seconds(i);
+    PlayPanned(out, note, {0.002f, 0.09f, 0.0f, 0.03f}, std::fmin(note.heldSeconds, 0.1f), [&](float t) {
         const float raw = 0.6f * saw.Saw(hz) + 0.4f * square.Pulse(hz, 0.5f);
-        const float tone = filter.Process(raw, 800.0f + 3800.0f * std::exp(-t / 0.03f));
-        out.AddPanned(note.startFrame + i, tone * env.At(t, held) * note.velocity, pan);
-    }
+        return filter.Process(raw, 800.0f + 3800.0f * std::exp(-t / 0.03f));
+    });
 }
 
 void Kick(synth::StereoBuffer& out, size_t startFrame, float velocity) {

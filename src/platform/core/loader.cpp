@@ -64,8 +64,11 @@ Json ReadJsonFile(const std::filesystem::path& file) {
     return ParseJsonText(text.str(), file.string());
 }
 
-ObjectBuilder::ObjectBuilder(Runtime& runtime, Scene& target, std::string source)
-    : runtime(runtime), target(target), source(std::move(source)) {}
+ObjectBuilder::ObjectBuilder(Runtime& runtime, Scene& target, std::string source, const Scene* sceneObjects)
+    : runtime(runtime),
+      target(target),
+      sceneObjects(sceneObjects ? *sceneObjects : target),
+      source(std::move(source)) {}
 
 void ObjectBuilder::Fail(const std::string& where, const std::string& message) const {
     throw LoadError(source + ": " + where + ": " + message);
@@ -288,6 +291,7 @@ GameObject* ObjectBuilder::FindInScope(const Scope& scope, std::string_view path
 }
 
 GameObject* ObjectBuilder::FindPath(std::string_view path) const {
+    if (path.starts_with('/')) return sceneObjects.FindPath(path.substr(1));
     if (resolvingScope.root) return FindInScope(resolvingScope, path);
     return target.FindPath(path);
 }
@@ -358,7 +362,7 @@ void TemplateLibrary::Validate(Runtime& runtime, const Scene& scene, const std::
         Scene scratch("(template check)", -1);
         const bool local = !cache.contains(next.name) || cache.at(next.name) != next.tree;
         scratch.localTemplates = scene.localTemplates;
-        ObjectBuilder builder(runtime, scratch, local ? "template " + next.name : FileOf(next.name).string());
+        ObjectBuilder builder(runtime, scratch, local ? "template " + next.name : FileOf(next.name).string(), &scene);
         try {
             (void)builder.Build(*next.tree, nullptr, true);
             builder.ResolveReferences();

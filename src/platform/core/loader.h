@@ -30,8 +30,9 @@ class TemplateLibrary;
 class ObjectBuilder final : public ReadContext {
 public:
     /// Builds into `target`; `source` names the file in error lines. Templates resolve through `templates`,
-    /// after the scene's own local templates.
-    ObjectBuilder(Runtime& runtime, Scene& target, std::string source);
+    /// after the scene's own local templates. Paths starting with "/" name objects of `sceneObjects` (the target
+    /// when not given) from any template: a template's way to reach the scene it is cloned into.
+    ObjectBuilder(Runtime& runtime, Scene& target, std::string source, const Scene* sceneObjects = nullptr);
 
     /// Most objects one builder makes, template expansions included; more fails the load.
     static constexpr size_t kMaxObjects = 100000;
@@ -77,6 +78,7 @@ private:
 
     Runtime& runtime;
     Scene& target;
+    const Scene& sceneObjects;  // what "/" paths name
     std::string source;
     Scope scope;           // the template tree being built, if any
     Scope resolvingScope;  // the scope of the reference being resolved

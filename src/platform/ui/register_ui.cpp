@@ -8,6 +8,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/key_control.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -30,6 +31,7 @@ void RegisterUi(Registry& registry) {
                  RT_FIELD(onValueChanged), RT_OPERATION(Choose));
     RT_COMPONENT(Joystick, RT_FIELD(snapX), RT_FIELD(snapY), RT_FIELD(radius));
     RT_COMPONENT(AxisButton, RT_FIELD(axis), RT_FIELD(value));
+    RT_COMPONENT(KeyControl, RT_FIELD(key), RT_FIELD(offset));
 }
 
 }  // namespace rt

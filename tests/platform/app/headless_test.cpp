@@ -108,7 +108,7 @@ TEST_P(HeadlessBrokenScene, ExitsNonZeroWithOneLineAndWritesNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeadlessBrokenScene,
-    ::testing::Values(BrokenFile{"UnknownComponent", R"({"type": "ShootScript"})", "unknown component ShootScript"},
+    ::testing::Values(BrokenFile{"UnknownComponent", R"({"type": "Shootscript"})", "unknown component Shootscript"},
                       BrokenFile{"UnknownField", R"({"type": "Probe", "magazine": 3})", "unknown field Probe.magazine"},
                       BrokenFile{"WrongType", R"({"type": "Probe", "waitSeconds": "soon"})", "Probe.waitSeconds"},
                       BrokenFile{"MissingReference", R"({"type": "Probe", "target": "@Holder/Nothing"})",

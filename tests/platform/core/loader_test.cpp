@@ -187,5 +187,24 @@ TEST(Loader, TemplateInstancesTakeTheirPlacementFromTheScene) {
     EXPECT_FALSE(h.At("Crate").ActiveSelf());
 }
 
+TEST(Loader, ASlashPathLetsATemplateNameTheScenesObjects) {
+    Harness h(RegisterTestComponents);
+    h.WriteTemplate("Crate", R"({"name": "Crate", "components": [{"type": "Recorder", "target": "@/Canvas/Fire"}]})");
+    h.Open(R"({"name": "S", "objects": [{"name": "Canvas", "children": [{"name": "Fire"}]},
+        {"template": "Crate", "name": "Placed"}, {"name": "Spawner", "components": [
+            {"type": "Everything", "shot": "template:Crate"}]}]})");
+    EXPECT_EQ(h.At("Placed").GetComponent<Recorder>()->target.Get(), &h.At("Canvas/Fire"));
+    GameObject& clone = h.Rt().Clone("Crate", Vec3{}, 0.0f);
+    EXPECT_EQ(clone.GetComponent<Recorder>()->target.Get(), &h.At("Canvas/Fire"));
+
+    // A scene without the object fails its load, naming the template.
+    Harness other(RegisterTestComponents);
+    other.WriteTemplate("Crate",
+                        R"({"name": "Crate", "components": [{"type": "Recorder", "target": "@/Canvas/Fire"}]})");
+    const auto file = other.WriteScene("s.json", R"({"name": "S", "objects": [{"name": "Spawner", "components": [
+        {"type": "Everything", "shot": "template:Crate"}]}]})");
+    EXPECT_THROW(other.Rt().Scenes().OpenFile(file), LoadError);
+}
+
 }  // namespace
 }  // namespace rt::testing

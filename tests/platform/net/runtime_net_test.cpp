@@ -3,6 +3,7 @@
 #include "platform/net/network_transform.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
+#include "server/launch/launch.h"
 
 #include "harness.h"
 #include <arpa/inet.h>
@@ -36,19 +37,6 @@ public:
 
 void RegisterProbe(Registry& registry) {
     RT_COMPONENT(DamageProbe, RT_FIELD(damage));
-}
-
-/// A free UDP port on 127.0.0.1.
-uint16_t FreePort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
 }
 
 /// One game: a headless runtime with the lobby (0) and match (1) scenes and the networked body template.
@@ -86,7 +74,7 @@ bool Frames(std::initializer_list<Game*> games, const std::function<bool()>& don
 
 class RuntimeNet : public ::testing::Test {
 protected:
-    std::string address = "127.0.0.1:" + std::to_string(FreePort());
+    std::string address = rooms::launch::LoopbackAddress(rooms::launch::FreeUdpPort());
     Game ann{"Ann"};
     Game ben{"Ben"};
 

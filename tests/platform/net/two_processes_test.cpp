@@ -1,39 +1,24 @@
 // Two real `runfire --headless` processes and no room server: the first hosts an embedded one, the second finds it,
 // and both end up in one room.
+#include "server/launch/launch.h"
+
 #include "harness.h"
 #include "headless_run.h"
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
 namespace rt::testing {
 namespace {
 
-// A UDP port that nothing uses right now on loopback.
-int FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 TEST(TwoProcesses, FindEachOtherThroughTheEmbeddedServer) {
     const auto dir = MakeTempDir("runfire-meet");
-    const std::string rooms = "RUNFIRE_ROOMS=127.0.0.1:" + std::to_string(FreeUdpPort());
+    const std::string serverSetting = "RUNFIRE_ROOMS=" + rooms::launch::LoopbackAddress(rooms::launch::FreeUdpPort());
     auto command = [&](const char* name, int frames) {
         const auto d = dir / name;
         std::filesystem::create_directories(d);
-        return rooms + " '" RUNFIRE_BINARY "' --headless --realtime --frames " + std::to_string(frames) +
+        return serverSetting + " '" RUNFIRE_BINARY "' --headless --realtime --frames " + std::to_string(frames) +
                " --data-dir '" + (d / "data").string() + "' --log '" + (d / "run.log").string() + "' --scene '" +
                FIXTURES_DIR "/meet.json' --dump '" + (d / "dump.json").string() + "' 2>'" + (d / "err.txt").string() +
                "'";

@@ -1,100 +1,12 @@
-#include "server_process.h"
+#include "raw_peer.h"
 
-#include <arpa/inet.h>
 #include <enet/enet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <stdexcept>
-#include <thread>
+#include <chrono>
 
 namespace rooms::testing {
 
 using Clock = std::chrono::steady_clock;
-
-uint16_t FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
-bool PumpUntil(const std::function<void()>& poll, const std::function<bool()>& done, double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    for (int i = 0; i < 100000 && Clock::now() < deadline; ++i) {
-        poll();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
-ServerProcess::ServerProcess(std::vector<std::string> extraArgs) {
-    port = FreeUdpPort();
-    std::vector<std::string> args{RUNFIRE_ROOMS_BINARY, "--port", std::to_string(port), "--bind", "127.0.0.1"};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    int ready[2];
-    if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
-    pid = fork();
-    if (pid == 0) {
-        dup2(ready[1], STDERR_FILENO);
-        close(ready[0]);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(ready[1]);
-    // The server writes "listening" once its port is bound; wait for that line (bounded), then let it run.
-    std::string seen;
-    char buffer[256];
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (seen.find("listening") == std::string::npos && Clock::now() < deadline) {
-        const ssize_t n = read(ready[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        seen.append(buffer, static_cast<size_t>(n));
-    }
-    // Keep draining its diagnostics so that it never blocks on a full pipe.
-    std::thread([fd = ready[0]] {
-        char sink[512];
-        while (read(fd, sink, sizeof sink) > 0) {
-        }
-        close(fd);
-    }).detach();
-    if (seen.find("listening") == std::string::npos) throw std::runtime_error("runfire-rooms did not start: " + seen);
-}
-
-ServerProcess::~ServerProcess() {
-    Stop();
-}
-
-int ServerProcess::Stop() {
-    if (pid <= 0) return -1;
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return -1;
-}
 
 RawPeer::RawPeer(uint16_t port, uint32_t version) {
     enet_initialize();

@@ -1,11 +1,8 @@
-// Test helpers: a runfire-rooms process on a free loopback port, a hand-driven ENet peer, and bounded pumping.
+// A hand-driven ENet peer for tests that speak the protocol wrongly on purpose.
 #pragma once
 
 #include "platform/net/protocol.h"
 
-#include <sys/types.h>
-
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,30 +13,6 @@ struct _ENetHost;
 struct _ENetPeer;
 
 namespace rooms::testing {
-
-/// A free UDP port on 127.0.0.1 (bound and released at once).
-[[nodiscard]] uint16_t FreeUdpPort();
-
-/// Runs the built runfire-rooms on a free port; stops it with SIGTERM when destroyed.
-class ServerProcess {
-public:
-    explicit ServerProcess(std::vector<std::string> extraArgs = {});
-    ~ServerProcess();
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    [[nodiscard]] uint16_t Port() const { return port; }
-    [[nodiscard]] std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
-    /// Stops the server with SIGTERM; returns its exit status (-1 when it had to be killed).
-    int Stop();
-
-private:
-    uint16_t port = 0;
-    pid_t pid = -1;
-};
-
-/// Calls `poll` every millisecond until `done` is true or `seconds` pass; returns `done()`.
-bool PumpUntil(const std::function<void()>& poll, const std::function<bool()>& done, double seconds = 3.0);
 
 /// An ENet peer that speaks the protocol by hand (or not at all), for abuse tests.
 class RawPeer {

@@ -1,0 +1,76 @@
+// Starting the room server from tests and benchmarks: a free loopback port, a child process that ends with its
+// owner, the built runfire-rooms on such a port, and bounded polling while waiting for an answer.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace rooms::launch {
+
+/// A UDP port that is free on 127.0.0.1 right now (bound and released at once, so it may be taken again).
+[[nodiscard]] uint16_t FreeUdpPort();
+
+/// "127.0.0.1:<port>".
+[[nodiscard]] std::string LoopbackAddress(uint16_t port);
+
+/// The runfire-rooms executable of this build.
+[[nodiscard]] std::string BuiltServerBinary();
+
+/// A child process owned by this object: stopped (SIGTERM, SIGKILL after a grace period) when destroyed.
+class ChildProcess {
+public:
+    /// Takes ownership of the child `pid` (-1: none).
+    explicit ChildProcess(pid_t pid = -1) : pid(pid) {}
+    /// Forks; the child runs `body` and exits with what it returns. Fork before this process starts threads that
+    /// hold locks the child would need.
+    [[nodiscard]] static ChildProcess Fork(const std::function<int()>& body);
+    ~ChildProcess() { (void)Stop(); }
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    [[nodiscard]] pid_t Pid() const { return pid; }
+    [[nodiscard]] bool Running() const { return pid > 0; }
+    /// Sends SIGTERM and waits up to `grace`, then kills; returns the exit code, or -1 when it was killed, died of
+    /// a signal or was not running.
+    int Stop(std::chrono::milliseconds grace = std::chrono::seconds(3));
+
+private:
+    pid_t pid = -1;
+};
+
+/// runfire-rooms serving a free port on 127.0.0.1, its diagnostics drained; stopped when destroyed.
+class ServerProcess {
+public:
+    /// Starts `binary --port P --bind 127.0.0.1 extraArgs...` and waits up to 5 s until it listens; throws
+    /// std::runtime_error with what it printed when it does not.
+    explicit ServerProcess(std::vector<std::string> extraArgs = {}, const std::string& binary = BuiltServerBinary());
+    ~ServerProcess() { (void)Stop(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    [[nodiscard]] uint16_t Port() const { return port; }
+    [[nodiscard]] std::string Address() const { return LoopbackAddress(port); }
+    [[nodiscard]] pid_t Pid() const { return process.Pid(); }
+    /// Stops the server (SIGTERM, SIGKILL after 3 s); returns its exit code, -1 when it had to be killed.
+    int Stop();
+
+private:
+    uint16_t port = 0;
+    std::thread drain;  // reads the server's stderr until it closes, so the server never blocks on a full pipe
+    ChildProcess process;
+};
+
+/// Calls `poll` until `done` holds or `seconds` pass, pausing `pause` after each call (zero busy-polls); returns
+/// `done()`.
+bool PumpUntil(const std::function<void()>& poll, const std::function<bool()>& done, double seconds = 3.0,
+               std::chrono::microseconds pause = std::chrono::milliseconds(1));
+
+}  // namespace rooms::launch

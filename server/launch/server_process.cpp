@@ -1,0 +1,80 @@
+#include "server/launch/launch.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace rooms::launch {
+
+namespace {
+
+/// Reads `fd` until `marker` has been seen, the pipe closes or `timeout` passes; returns what was read.
+std::string ReadUntil(int fd, const std::string& marker, std::chrono::milliseconds timeout) {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (seen.find(marker) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd readable{fd, POLLIN, 0};
+        if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[256];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    return seen;
+}
+
+}  // namespace
+
+std::string BuiltServerBinary() {
+    return RUNFIRE_ROOMS_BINARY;
+}
+
+ServerProcess::ServerProcess(std::vector<std::string> extraArgs, const std::string& binary) : port(FreeUdpPort()) {
+    std::vector<std::string> args{binary, "--port", std::to_string(port), "--bind", "127.0.0.1"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    // Built before the fork: a child of a threaded process may not allocate before exec.
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(output[0]);
+        close(output[1]);
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        dup2(output[1], STDERR_FILENO);  // the copy is not closed on exec
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    process = ChildProcess(pid);
+    close(output[1]);
+    // The server prints "listening" once its port is bound.
+    const std::string seen = ReadUntil(output[0], "listening", std::chrono::seconds(5));
+    drain = std::thread([fd = output[0]] {
+        char sink[512];
+        while (read(fd, sink, sizeof sink) > 0) {
+        }
+        close(fd);
+    });
+    if (seen.find("listening") == std::string::npos) {
+        (void)Stop();
+        throw std::runtime_error("runfire-rooms did not start: " + seen);
+    }
+}
+
+int ServerProcess::Stop() {
+    const int code = process.Stop();
+    if (drain.joinable()) drain.join();  // the pipe closes with the server
+    return code;
+}
+
+}  // namespace rooms::launch

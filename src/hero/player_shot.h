@@ -1,0 +1,47 @@
+// A player's shot: lives 1 second, flies straight along its right direction or homes on the point where an enemy
+// stood when it was made, damages the enemy it touches through the enemy damage entry and vanishes on any contact.
+// The one implementation behind Bullet, BulletM and BulletHard, which differ in how they choose their flight.
+#pragma once
+
+#include "platform/base/math.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/routine.h"
+#include "platform/physics/rigidbody2d.h"
+
+#include <cstdint>
+
+class PlayerShot : public rt::Component {
+public:
+    /// World units per second, for both flights.
+    float speed = 20.0f;
+    /// The shot's own body.
+    rt::Ref<rt::Rigidbody2D> rb;
+    /// The homing target: where an enemy stood when the shot was made.
+    rt::Vec2 enemyObject;
+    /// Damage given to the enemy hit.
+    int32_t damage = 10;
+
+    /// Game seconds from the shot's first frame to its end.
+    static constexpr float kLifetime = 1.0f;
+
+    void OnFrame() override;
+    /// Damages the touched object's enemy health components, in their fixed order, then vanishes.
+    void OnTriggerEnter(rt::Collider& other) override;
+
+protected:
+    /// This frame's flight.
+    virtual void Fly() = 0;
+    /// Stores the position of one object tagged "Enemy"; with none, the shot's own position (it stays put).
+    void RememberEnemy();
+    /// Moves towards `enemyObject` by at most speed × the frame's duration, never past it; z becomes 0.
+    void HomingStep();
+    /// Sets the body's velocity to the right direction × speed.
+    void FlyStraight();
+    /// 1 or 2, uniformly, from the shared random source.
+    [[nodiscard]] int32_t DrawFlight();
+
+private:
+    rt::Routine DestroyObjectt();
+    bool lifetimeStarted = false;
+};

@@ -1,0 +1,21 @@
+// The gun script of the difficulty scenes and the match: finds its controls by name when they are not wired, makes
+// shots only in the scenes with enemies to hit, and refills by the kind of gun the player holds.
+#pragma once
+
+#include "hero/gun_script.h"
+
+class ShootScript final : public GunScript {
+public:
+    /// Rounds a pistol holds after a reload, and a rifle or shotgun.
+    static constexpr int32_t kPistolRefill = 30;
+    static constexpr int32_t kLongGunRefill = 120;
+
+    /// Looks up the fire button, its object and the magazine label by name, each only when unset.
+    void OnCreate() override;
+    void OnStart() override;
+
+protected:
+    void MakeShot() override;
+    void Refill() override;
+    [[nodiscard]] bool CanReadButton() const override { return static_cast<bool>(shootButton); }
+};

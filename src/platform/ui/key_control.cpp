@@ -1,0 +1,59 @@
+#include "platform/ui/key_control.h"
+
+#include "platform/core/runtime.h"
+#include "platform/input/input.h"
+#include "platform/ui/canvas.h"
+
+#include <algorithm>
+
+namespace rt {
+
+void KeyControl::OnEnable() {
+    if (auto* system = GetRuntime().GetSystem<KeyControls>()) system->Add(*this);
+}
+
+void KeyControl::OnDisable() {
+    if (auto* system = GetRuntime().GetSystem<KeyControls>()) system->Remove(*this);
+}
+
+void KeyControls::Add(KeyControl& control) {
+    controls.push_back(control.weak_from_this());
+}
+
+void KeyControls::Remove(KeyControl& control) {
+    std::erase_if(controls, [&](const auto& weak) {
+        auto locked = weak.lock();
+        return !locked || locked.get() == &control;
+    });
+    if (control.pointer != 0) {
+        if (auto* input = control.GetRuntime().GetSystem<Input>()) input->PointerUp(control.pointer, {});
+        control.pointer = 0;
+    }
+}
+
+void KeyControls::ReadInput(Runtime& runtime) {
+    Input* input = runtime.GetSystem<Input>();
+    if (!input) return;
+    std::erase_if(controls, [](const auto& weak) { return weak.expired(); });
+    for (const auto& weak : std::vector(controls)) {
+        auto locked = std::static_pointer_cast<KeyControl>(weak.lock());
+        if (!locked || locked->IsDestroyed()) continue;
+        KeyControl& control = *locked;
+        const Key key = Input::KeyFromName(control.key);
+        const bool held = key != Key::Count && input->IsKeyDown(key);
+        const Vec2 centre = CanvasRect(control.GetObject()).Center();
+        const Vec2 at{centre.x + control.offset.x, centre.y + control.offset.y};
+        if (held && control.pointer == 0) {
+            control.pointer = nextPointer++;
+            if (nextPointer == kFirstKeyPointer + kKeyPointers) nextPointer = kFirstKeyPointer;
+            input->PointerDown(control.pointer, at);
+        } else if (held) {
+            input->PointerMove(control.pointer, at);
+        } else if (control.pointer != 0) {
+            input->PointerUp(control.pointer, at);
+            control.pointer = 0;
+        }
+    }
+}
+
+}  // namespace rt

@@ -1,0 +1,8 @@
+#include "world/dead_square.h"
+
+#include "platform/core/game_object.h"
+
+void DeadSquare::OnPlayerTouch() {
+    anotherLifeButton->SetActive(false);
+    playerHealth->TakeDamagee(damage);
+}

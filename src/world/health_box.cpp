@@ -1,0 +1,5 @@
+#include "world/health_box.h"
+
+void HealthBox::OnPlayerTouch() {
+    playerHealth->currentHealth += kHeal;
+}

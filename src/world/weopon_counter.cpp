@@ -1,0 +1,5 @@
+#include "world/weopon_counter.h"
+
+void WeoponCounter::OnCreate() {
+    weoponCounter = this;
+}

@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""Writes the three single-player run scenes and their templates (content/scenes/04..06, content/templates/Run/).
+
+The scenes share one layout and differ in the difficulty's classes and tuning (docs/tuning.md), so they are made
+from this one description instead of being kept in step by hand. Edit here, run `python3 tools/make_run_scenes.py`,
+commit the JSON it writes.
+"""
+import json
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CONTENT = ROOT / "content"
+
+# Tuning per difficulty: see docs/tuning.md.
+DIFFICULTIES = {
+    "E": dict(scene="MainGame", file="04-MainGame.json", gun="ShootScript", shot="Bullet", brain="EnmeyAiBrainE",
+              enemy_shot="EnmeyBulletE", health="EnemiHealthE", gap=2.0, enemy_interval=2.2, enemy_shot_speed=7.0,
+              enemy_spots=[["Run/EnemyE", "Run/Empty", "Run/Empty"]],
+              crate_spots=[["Run/WeaponCrate", "Run/AmmoCrate", "Run/HealthBox", "Run/Empty"]], hazards=[],
+              colour=[0.36, 0.72, 0.36, 1], sky=[0.55, 0.78, 0.95, 1]),
+    "M": dict(scene="MainGameMediumL", file="05-MainGameMediumL.json", gun="ShootingScriptM", shot="BulletM",
+              brain="ENmeyAIBrainM", enemy_shot="EnmeyBulletM", health="EnemiesHealthM", gap=3.0,
+              enemy_interval=1.6, enemy_shot_speed=9.0, enemy_spots=[["Run/EnemyM", "Run/EnemyM", "Run/Empty"]],
+              crate_spots=[["Run/WeaponCrate", "Run/HealthBox", "Run/Empty", "Run/Empty"]],
+              hazards=[["Run/DeadSquare", "Run/Empty", "Run/Empty", "Run/Empty"]],
+              colour=[0.78, 0.62, 0.32, 1], sky=[0.95, 0.70, 0.45, 1]),
+    "H": dict(scene="MainGameHardL", file="06-MainGameHardL.json", gun="ShootScriptHard", shot="BulletHard",
+              brain="EnmeyAIBrainH", enemy_shot="EnmeyBulletH", health="EnemeisHealthH", gap=3.5,
+              enemy_interval=1.1, enemy_shot_speed=11.0,
+              enemy_spots=[["Run/EnemyH", "Run/EnemyH", "Run/Empty"], ["Run/EnemyH", "Run/Empty"]],
+              crate_spots=[["Run/WeaponCrate", "Run/HealthBox", "Run/Empty", "Run/Empty", "Run/Empty"]],
+              hazards=[["Run/DeadSquare", "Run/DeadSquare", "Run/Empty"]],
+              colour=[0.55, 0.50, 0.62, 1], sky=[0.30, 0.26, 0.42, 1]),
+}
+
+PLATFORM_WIDTH = 12.0
+HOLDER_KINDS = [  # PlayerM's holder fields by weapon, with the gun's look and rate of fire
+    ("pistol", ["gun1", "gunholder2", "gunHolder3", "gunHolder4"], dict(size=[0.5, 0.22], interval=0.3)),
+    ("rifle", ["rifleHolder1", "rifleHolder2", "rifleHolder3", "rifleHolder4"], dict(size=[0.9, 0.2], interval=0.12)),
+    ("shotgun", ["shotGun1", "shotGun2", "shotGun3", "shotGun4"], dict(size=[0.8, 0.28], interval=0.45)),
+    ("knife", ["knifeHolder1", "knifeHolder2", "knifeHolder3", "knifeHolder4"], dict(size=[0.45, 0.12])),
+]
+HOLDER_PLACES = [[0.45, 0.05], [0.35, 0.4], [0.35, -0.3], [0.25, 0.75]]  # primary, then the extras
+
+
+def rect(anchor, position, size):
+    return {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "position": position, "size": size}
+
+
+def label(name, text, anchor, position, size, font=32, align="center"):
+    return {"name": name, "components": [rect(anchor, position, size),
+                                          {"type": "Text", "text": text, "fontSize": font, "alignment": align}]}
+
+
+def holder(name, kind, look, place, d, primary):
+    point = {"name": "Point", "position": [look["size"][0] * 0.6, 0]}
+    sprite = {"type": "SpriteRenderer", "shape": "box", "size": look["size"], "sortingOrder": 3,
+              "color": [0.75, 0.78, 0.82, 1] if kind == "knife" else [0.2, 0.2, 0.24, 1]}
+    if kind == "knife":
+        behaviour = {"type": "KnifeAttack", "attackPoint": f"@Player/{name}/Point", "attackrang": 0.9,
+                     "enmeylayer": ["Enemy"]}
+    else:
+        behaviour = {"type": d["gun"], "shootingPoint": f"@Player/{name}/Point", "bulletTemplate": f"template:Run/Shot{d['key']}",
+                     "startTimeBtwShots": look["interval"]}
+        if d["gun"] == "ShootScript":
+            behaviour["magzineSize"] = 30
+        else:  # the fixed-magazine guns are wired to the scene's controls
+            behaviour.update({"shootButton": "@/Canvas/Fighting/Shoot Joystick :ShootButton",
+                              "shootingButton": "@/Canvas/Fighting/Shoot Joystick ",
+                              "magazineText": "@/Canvas/HUD/magazine:Text"})
+    return {"name": name, "active": primary and kind == "pistol", "position": place,
+            "components": [sprite, behaviour], "children": [point]}
+
+
+def player(d):
+    holders, wiring = [], {}
+    for kind, names, look in HOLDER_KINDS:
+        for i, name in enumerate(names):
+            holders.append(holder(name, kind, look, HOLDER_PLACES[i], d, i == 0))
+            wiring[name] = f"@Player/{name}"
+    controller = {"type": "PlayerM", "h": "@Player/H", "a": "@Player/A", **wiring,
+                  "arrowL": "@/Canvas/Joysticks/ArrowLeft", "arrowR": "@/Canvas/Joysticks/ArrowRight",
+                  "joyStcik": "@/Canvas/Joysticks/Fixed Joystick", "runSpeed": 5.0, "rb": "@Player:Rigidbody2D",
+                  "joy": "@/Canvas/Fighting/Jump Joystick:JoyButton", "whatIsGround": ["Ground"],
+                  "groundCheck": "@Player/Feet", "gunsImage": "@/Canvas/HUD/Weapon:Image", "pistol": "rounded",
+                  "rifle": "bar", "sniper": "panel", "knife": "circle",
+                  "joystick": "@/Canvas/Joysticks/Fixed Joystick:Joystick"}
+    health = {"type": "PlayerHealthM", "maxHealth": 40, "joysticks": "@/Canvas/Joysticks", "score": "@/Canvas/HUD/Score",
+              "fightingS": "@/Canvas/Fighting", "gameOver": "@/Canvas/GameOver", "playerObject": "@Player",
+              "healthBar": "@/Canvas/HUD/Health:HealthBarPlayer"}
+    return {"name": "Player", "tag": "Player", "layer": "Player", "components": [
+        {"type": "Rigidbody2D", "gravityScale": 1.0, "mass": 1.0},
+        {"type": "BoxCollider2D", "size": [0.8, 1.6], "friction": 0.0},
+        {"type": "SpriteRenderer", "shape": "capsule", "size": [0.8, 1.6], "color": [0.22, 0.45, 0.85, 1],
+         "sortingOrder": 2},
+        controller, health],
+        "children": [
+            {"name": "H", "position": [0, 0.5], "components": [
+                {"type": "SpriteRenderer", "shape": "circle", "size": [0.55, 0.55], "color": [0.96, 0.8, 0.62, 1],
+                 "sortingOrder": 3}]},
+            {"name": "A", "active": False, "position": [0, 0.5], "components": [
+                {"type": "SpriteRenderer", "shape": "circle", "size": [0.55, 0.55], "color": [0.96, 0.8, 0.62, 1],
+                 "sortingOrder": 3}]},
+            {"name": "Feet", "position": [0, -0.85]}] + holders}
+
+
+def enemy(d):
+    name = "Enemy"
+    return {"name": name, "tag": "Enemy", "layer": "Enemy", "components": [
+        {"type": "BoxCollider2D", "size": [0.9, 1.6]},
+        {"type": "SpriteRenderer", "shape": "capsule", "size": [0.9, 1.6], "color": [0.78, 0.2, 0.2, 1],
+         "sortingOrder": 2},
+        {"type": d["brain"], "startTimeBtwShots": d["enemy_interval"], "projectTile": f"template:Run/EnemyShot{d['key']}",
+         "shootingPoint": f"@{name}/Gun/Point"},
+        {"type": d["health"], "maxHealth": 20, "healthBar": f"@{name}/Bar:HealthBarenemyBehaviour",
+         "gun": f"@{name}/Gun"},
+        {"type": "PlatformDestoryer"}],
+        "children": [
+            {"name": "Gun", "position": [-0.5, 0.1], "components": [
+                {"type": "SpriteRenderer", "shape": "box", "size": [0.6, 0.2], "color": [0.15, 0.15, 0.18, 1],
+                 "sortingOrder": 3}],
+             "children": [{"name": "Point", "position": [-0.5, 0], "rotation": 180}]},
+            {"name": "Bar", "components": [
+                {"type": "Canvas"},
+                {"type": "HealthBarenemyBehaviour", "slider": f"@{name}/Bar/Slider:Slider",
+                 "fill": f"@{name}/Bar/Slider/Tint:Image", "offset": [0, 1.25, 0], "gradient": BAR_GRADIENT}],
+             "children": [{"name": "Slider", "components": [
+                 rect([0.5, 0.5], [0, 0], [64, 9]),
+                 {"type": "Slider", "minValue": 0, "maxValue": 20, "value": 20, "interactable": False,
+                  "fillGradient": BAR_GRADIENT}],
+                 "children": [{"name": "Tint", "components": [rect([0, 0.5], [-8, 0], [8, 8]),
+                                                              {"type": "Image", "sprite": "circle"}]}]}]}]}
+
+
+BAR_GRADIENT = {"keys": [{"time": 0, "color": [0.85, 0.15, 0.12]}, {"time": 0.5, "color": [0.95, 0.8, 0.2]},
+                         {"time": 1, "color": [0.25, 0.8, 0.3]}]}
+
+
+def shot(cls, layer, colour, size, speed):
+    return {"name": "Shot", "layer": layer, "components": [
+        {"type": "Rigidbody2D", "gravityScale": 0},
+        {"type": "BoxCollider2D", "size": size, "isTrigger": True},
+        {"type": "SpriteRenderer", "shape": "capsule", "size": size, "color": colour, "sortingOrder": 4},
+        {"type": cls, "speed": speed, "rb": "@Shot:Rigidbody2D"}]}
+
+
+def platform(d):
+    children = [{"name": "Soil", "position": [0, -1.5], "components": [
+        {"type": "SpriteRenderer", "shape": "box", "size": [PLATFORM_WIDTH, 2.2], "color": [0.45, 0.3, 0.2, 1]}]}]
+    spots = [("EnemySpot", [1.5, 1.3], d["enemy_spots"]), ("CrateSpot", [-2.5, 0.95], d["crate_spots"]),
+             ("HazardSpot", [4.6, 0.75], d["hazards"])]
+    for base, place, lists in spots:
+        for i, objects in enumerate(lists):
+            children.append({"name": f"{base}{i + 1}", "position": [place[0] - 4.5 * i, place[1]],
+                             "components": [{"type": "SpawnerGenrator",
+                                             "objects": [f"template:{o}" for o in objects]}]})
+    return {"name": "Platform", "layer": "Ground", "components": [
+        {"type": "BoxCollider2D", "size": [PLATFORM_WIDTH, 1], "friction": 0.0},
+        {"type": "SpriteRenderer", "shape": "box", "size": [PLATFORM_WIDTH, 1], "color": d["colour"]},
+        {"type": "PlatformDestoryer"}], "children": children}
+
+
+def pickup(name, components, size, colour, trigger):
+    return {"name": name, "layer": "Pickup", "components": [
+        {"type": "BoxCollider2D", "size": size, "isTrigger": trigger},
+        {"type": "SpriteRenderer", "shape": "box", "size": size, "color": colour, "sortingOrder": 1}] + components +
+        [{"type": "PlatformDestoryer"}]}
+
+
+def shared_templates():
+    return {
+        "Run/Empty": {"name": "Empty", "components": [{"type": "PlatformDestoryer"}]},
+        "Run/WeaponCrate": pickup("WeaponCrate", [{"type": "WoodenCrate1"}], [0.9, 0.9], [0.62, 0.42, 0.2, 1], False),
+        "Run/AmmoCrate": pickup("AmmoCrate", [{"type": "AmooWoodenCrate", "shootScript": "@/Player/gun1:ShootScript"}],
+                                [0.9, 0.7], [0.42, 0.48, 0.25, 1], False),
+        "Run/HealthBox": pickup("HealthBox", [{"type": "HealthBox", "playerHealth": "@/Player:PlayerHealthM"}],
+                                [0.7, 0.7], [0.9, 0.95, 0.9, 1], True),
+        "Run/DeadSquare": pickup("DeadSquare", [{"type": "DeadSquare", "playerHealth": "@/Player:PlayerHealthM",
+                                                 "anotherLifeButton": "@/Canvas/GameOver/AnotherLife"}],
+                                 [1.2, 0.5], [0.85, 0.1, 0.35, 1], True),
+    }
+
+
+def hud(d):
+    stick_keys = [{"type": "KeyControl", "key": "left", "offset": [-110, 0]},
+                  {"type": "KeyControl", "key": "right", "offset": [110, 0]}]
+    health = {"name": "Health", "components": [
+        rect([0, 0], [200, 44], [300, 24]),
+        {"type": "Slider", "minValue": 0, "maxValue": 40, "value": 40, "interactable": False,
+         "fillGradient": BAR_GRADIENT},
+        {"type": "HealthBarPlayer", "slider": "@Canvas/HUD/Health:Slider", "fill": "@Canvas/HUD/Health/Heart:Image",
+         "gradient": BAR_GRADIENT}],
+        "children": [{"name": "Heart", "components": [rect([0, 0.5], [-22, 0], [28, 28]),
+                                                      {"type": "Image", "sprite": "circle"}]}]}
+    return {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "HUD", "children": [
+            health,
+            label("Kills", "KILLS", [0.5, 0], [0, 24], [200, 30], font=20),
+            label("Score", "0", [0.5, 0], [0, 60], [200, 50], font=44),
+            label("magazine", "30/30", [1, 0], [-230, 44], [140, 40], font=30, align="right"),
+            {"name": "Weapon", "components": [rect([1, 0], [-130, 44], [56, 30]),
+                                              {"type": "Image", "sprite": "rounded", "color": [0.9, 0.9, 0.95, 1]}]},
+            {"name": "Pause", "components": [rect([1, 0], [-50, 44], [56, 56]),
+                                             {"type": "Button", "shape": "rounded"},
+                                             {"type": "KeyControl", "key": "escape"}],
+             "children": [label("Label", "II", [0.5, 0.5], [0, 0], [56, 56], font=26)]}]},
+        {"name": "Joysticks", "children": [
+            {"name": "Fixed Joystick", "components": [rect([0, 1], [180, -170], [230, 230]),
+                                                      {"type": "Joystick", "snapY": 0.5}] + stick_keys},
+            {"name": "ArrowLeft", "active": False, "components": [
+                rect([0, 1], [110, -120], [130, 130]), {"type": "AxisButton", "value": -1},
+                {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "left"}]},
+            {"name": "ArrowRight", "active": False, "components": [
+                rect([0, 1], [270, -120], [130, 130]), {"type": "AxisButton", "value": 1},
+                {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "right"}]}]},
+        {"name": "Fighting", "children": [
+            {"name": "Shoot Joystick ", "components": [rect([1, 1], [-330, -110], [150, 150]),
+                                                       {"type": "Image", "sprite": "circle",
+                                                        "color": [0.85, 0.25, 0.2, 0.75]},
+                                                       {"type": "ShootButton"}, {"type": "KeyControl", "key": "space"}],
+             "children": [label("Label", "FIRE", [0.5, 0.5], [0, 0], [150, 150], font=28)]},
+            {"name": "Jump Joystick", "components": [rect([1, 1], [-140, -160], [150, 150]),
+                                                     {"type": "Image", "sprite": "circle",
+                                                      "color": [0.25, 0.55, 0.9, 0.75]},
+                                                     {"type": "JoyButton"}, {"type": "KeyControl", "key": "up"}],
+             "children": [label("Label", "JUMP", [0.5, 0.5], [0, 0], [150, 150], font=28)]}]},
+        {"name": "GameOver", "active": False, "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+            {"type": "Image", "sprite": "rect", "color": [0.05, 0.05, 0.1, 0.72]}],
+            "children": [
+                label("Title", "GAME OVER", [0.5, 0.5], [0, -170], [600, 90], font=72),
+                {"name": "Panel", "components": [rect([0.5, 0.5], [0, 30], [520, 260]),
+                                                 {"type": "Image", "sprite": "panel"}]},
+                {"name": "AnotherLife", "components": [rect([0.5, 0.5], [0, 220], [420, 70]),
+                                                       {"type": "Button", "shape": "rounded"}],
+                 "children": [label("Label", "Watch an ad for a life", [0.5, 0.5], [0, 0], [420, 70],
+                                    font=26)]}]}]}
+
+
+def scene(key, d):
+    d = dict(d, key=key)
+    first_enemy = {"template": f"Run/Enemy{key}", "position": [4.5, 9.8]}
+    return {"name": d["scene"], "objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [3, 11.5, -10], "components": [
+            {"type": "Camera", "orthographicSize": 7, "background": d["sky"]},
+            {"type": "CameraFollow", "target": "@Player", "offset": [6, 1.5, -10]}],
+            "children": [{"name": "GenerationPoint", "position": [26, 0]},
+                         {"name": "PlatformDestructionPoint", "position": [-26, 0]}]},
+        {"name": "Audio", "components": [{"type": "AudioManagerGameMAin", "sound": [
+            {"name": "PistolShot", "clip": "PistolShot", "volume": 0.5},
+            {"name": "Themee", "clip": "Themee", "volume": 0.45, "loop": True}]}]},
+        {"name": "Platform Generator", "position": [0, 8.5], "components": [
+            {"type": "PlatformGenrator", "thePlatform": f"template:Run/Platform{key}",
+             "generationPoint": "@Main Camera/GenerationPoint", "distanceBetween": d["gap"]}],
+            "children": [{"name": "Pit", "position": [-40, -10], "components": [
+                {"type": "Rigidbody2D", "bodyType": "kinematic"},
+                {"type": "BoxCollider2D", "size": [140, 2], "isTrigger": True},
+                {"type": "DeadSquare", "playerHealth": "@Player:PlayerHealthM",
+                 "anotherLifeButton": "@Canvas/GameOver/AnotherLife"}]}]},
+        {"name": "Start", "template": f"Run/Platform{key}Start", "position": [0, 8.5]},
+        first_enemy,
+        {"template": f"Run/Player{key}", "name": "Player", "position": [-3, 10.5]},
+        {"name": "Counters", "components": [{"type": "ScoreCounter", "scoreT": "@Canvas/HUD/Score:Text"},
+                                            {"type": "WeoponCounter"}]},
+        hud(d)]}, d
+
+
+def write(path, value):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps(value, indent=1) + "\n")
+
+
+def main():
+    for name, tree in shared_templates().items():
+        write(CONTENT / "templates" / f"{name}.json", tree)
+    for key, base in DIFFICULTIES.items():
+        tree, d = scene(key, base)
+        write(CONTENT / "scenes" / d["file"], tree)
+        start = platform(d)
+        start["children"] = start["children"][:1]  # the first platform carries nothing of its own
+        templates = {
+            f"Run/Player{key}": player(d),
+            f"Run/Enemy{key}": enemy(d),
+            f"Run/Platform{key}": platform(d),
+            f"Run/Platform{key}Start": start,
+            f"Run/Shot{key}": shot(d["shot"], "PlayerShot", [1.0, 0.9, 0.3, 1], [0.32, 0.14], 20.0),
+            f"Run/EnemyShot{key}": shot(d["enemy_shot"], "EnemyShot", [1.0, 0.45, 0.2, 1], [0.3, 0.14],
+                                        d["enemy_shot_speed"]),
+        }
+        for name, tree in templates.items():
+            write(CONTENT / "templates" / f"{name}.json", tree)
+
+
+if __name__ == "__main__":
+    main()
