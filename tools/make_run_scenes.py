@@ -121,7 +121,7 @@ def enemy(d):
                  "sortingOrder": 3}],
              "children": [{"name": "Point", "position": [-0.5, 0], "rotation": 180}]},
             {"name": "Bar", "components": [
-                {"type": "Canvas"},
+                {"type": "Canvas", "sortingOrder": -1},
                 {"type": "HealthBarenemyBehaviour", "slider": f"@{name}/Bar/Slider:Slider",
                  "fill": f"@{name}/Bar/Slider/Tint:Image", "offset": [0, 1.25, 0], "gradient": BAR_GRADIENT}],
              "children": [{"name": "Slider", "components": [
@@ -195,8 +195,8 @@ def hud(d):
     return {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "HUD", "children": [
             health,
-            label("Kills", "KILLS", [0.5, 0], [0, 24], [200, 30], font=20),
-            label("Score", "0", [0.5, 0], [0, 60], [200, 50], font=44),
+            dict(label("Score", "0", [0.5, 0], [0, 60], [200, 50], font=44),
+                 children=[label("Kills", "KILLS", [0.5, 0], [0, -12], [200, 30], font=20)]),
             label("magazine", "30/30", [1, 0], [-230, 44], [140, 40], font=30, align="right"),
             {"name": "Weapon", "components": [rect([1, 0], [-130, 44], [56, 30]),
                                               {"type": "Image", "sprite": "rounded", "color": [0.9, 0.9, 0.95, 1]}]},
@@ -230,7 +230,8 @@ def hud(d):
             "children": [
                 label("Title", "GAME OVER", [0.5, 0.5], [0, -170], [600, 90], font=72),
                 {"name": "Panel", "components": [rect([0.5, 0.5], [0, 30], [520, 260]),
-                                                 {"type": "Image", "sprite": "panel"}]},
+                                                 {"type": "Image", "sprite": "panel",
+                                                  "color": [0.16, 0.17, 0.26, 0.95]}]},
                 {"name": "AnotherLife", "components": [rect([0.5, 0.5], [0, 220], [420, 70]),
                                                        {"type": "Button", "shape": "rounded"}],
                  "children": [label("Label", "Watch an ad for a life", [0.5, 0.5], [0, 0], [420, 70],
@@ -243,7 +244,7 @@ def scene(key, d):
     return {"name": d["scene"], "objects": [
         {"name": "Main Camera", "tag": "MainCamera", "position": [3, 11.5, -10], "components": [
             {"type": "Camera", "orthographicSize": 7, "background": d["sky"]},
-            {"type": "CameraFollow", "target": "@Player", "offset": [6, 1.5, -10]}],
+            {"type": "CameraFollow", "target": "@Player", "offset": [6, -0.5, -10]}],
             "children": [{"name": "GenerationPoint", "position": [26, 0]},
                          {"name": "PlatformDestructionPoint", "position": [-26, 0]}]},
         {"name": "Audio", "components": [{"type": "AudioManagerGameMAin", "sound": [

@@ -4,19 +4,6 @@
 #include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 
-void HealthBarenemyBehaviour::SetMaxHealth(int32_t health) {
-    if (!slider) return;
-    slider->SetRange(slider->minValue, static_cast<float>(health));
-    slider->SetValue(static_cast<float>(health));
-    if (fill) fill->color = gradient.Evaluate(1.0f);
-}
-
-void HealthBarenemyBehaviour::SetHealth(int32_t health) {
-    if (!slider) return;
-    slider->SetValue(static_cast<float>(health));
-    if (fill) fill->color = gradient.Evaluate(slider->FillFraction());
-}
-
 void HealthBarenemyBehaviour::OnFrame() {
     const rt::GameObject* enemy = GetObject().Parent();
     const rt::Camera* camera = rt::Camera::Main(GetRuntime());

@@ -1,23 +1,12 @@
-// The player's health bar: a slider whose fill takes its colour from a gradient by how full it is.
+// The player's health bar, used by the single-player and the match health.
 #pragma once
 
-#include "platform/core/component.h"
-#include "platform/core/ref.h"
-#include "platform/ui/gradient.h"
-#include "platform/ui/image.h"
-#include "platform/ui/slider.h"
+#include "hero/gradient_health_bar.h"
 
-class HealthBarPlayer : public rt::Component {
+class HealthBarPlayer final : public GradientHealthBar {
 public:
-    /// The bar; its minimum comes from the scene data.
-    rt::Ref<rt::Slider> slider;
-    /// Colour by fill fraction, 0..1.
-    rt::Gradient gradient;
-    /// The slider's fill, recoloured.
-    rt::Ref<rt::Image> fill;
-
     /// Sets the bar's maximum and value to `health` and the fill to the gradient's colour at 1.
-    void SetMaxHealthh(float health);
+    void SetMaxHealthh(float health) { ShowMaximum(health); }
     /// Sets the bar's value (clamped by the slider) and the fill to the gradient's colour at the fill fraction.
-    void SetHealthh(float health);
+    void SetHealthh(float health) { ShowValue(health); }
 };

@@ -137,18 +137,46 @@ std::vector<SpriteRenderer*> SpritesInDrawOrder(Runtime& runtime) {
     return sprites;
 }
 
+// One canvas element with the drawing order of the canvas it lies in.
+struct CanvasItem {
+    int order;
+    Component* component;
+    CanvasDrawable* drawable;
+};
+
+void CollectCanvasItems(GameObject& object, int order, std::vector<CanvasItem>& items) {
+    if (!object.ActiveInHierarchy() || object.IsDestroyed() || !object.IsLive()) return;
+    for (const auto& c : object.Components()) {
+        if (const auto* canvas = dynamic_cast<const CanvasOrder*>(c.get()); canvas && Usable(*c))
+            order = canvas->DrawOrder();
+    }
+    for (size_t i = 0; i < object.Components().size(); ++i) {
+        Component& c = *object.Components()[i];
+        if (auto* drawable = dynamic_cast<CanvasDrawable*>(&c); drawable && Usable(c))
+            items.push_back({order, &c, drawable});
+    }
+    // By index: a drawing hook that adds an object must not invalidate the walk.
+    for (size_t i = 0; i < object.Children().size(); ++i)
+        CollectCanvasItems(*object.Children()[i], order, items);
+}
+
+std::vector<CanvasItem> CanvasItemsInDrawOrder(Runtime& runtime) {
+    std::vector<CanvasItem> items;
+    for (const Scene* scene : {&runtime.Scenes().Active(), &runtime.Scenes().Survivors()}) {
+        for (size_t i = 0; i < scene->Roots().size(); ++i)
+            CollectCanvasItems(*scene->Roots()[i], 0, items);
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const CanvasItem& a, const CanvasItem& b) { return a.order < b.order; });
+    return items;
+}
+
 void DrawFrame(Runtime& runtime, Painter& painter, const QualitySettings& quality) {
     const Camera* camera = Camera::Main(runtime);
     DrawSky(painter, quality, camera ? camera->background : palette::kBackground);
     if (camera) DrawWorld(runtime, painter, quality, *camera);
-    ForEachActiveObject(runtime, [&](GameObject& object) {
-        for (size_t i = 0; i < object.Components().size(); ++i) {
-            Component& c = *object.Components()[i];
-            auto* drawable = dynamic_cast<CanvasDrawable*>(&c);
-            if (!drawable || !Usable(c)) continue;
-            runtime.Guard(c, "DrawOnCanvas", [&] { drawable->DrawOnCanvas(painter); });
-        }
-    });
+    for (const CanvasItem& item : CanvasItemsInDrawOrder(runtime))
+        runtime.Guard(*item.component, "DrawOnCanvas", [&] { item.drawable->DrawOnCanvas(painter); });
 }
 
 }  // namespace rt

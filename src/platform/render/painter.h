@@ -62,4 +62,12 @@ public:
     virtual void DrawOnCanvas(Painter& painter) = 0;
 };
 
+/// A component that sets the drawing order of the canvas elements at and below its object (a canvas): lower orders
+/// are drawn first; equal orders keep hierarchy order. Elements outside any such object have order 0.
+class CanvasOrder {
+public:
+    virtual ~CanvasOrder() = default;
+    [[nodiscard]] virtual int DrawOrder() const = 0;
+};
+
 }  // namespace rt

@@ -10,7 +10,13 @@ namespace rt {
 inline constexpr float kCanvasWidth = 1280.0f;
 inline constexpr float kCanvasHeight = 720.0f;
 
-class Canvas : public Component {};
+class Canvas : public Component, public CanvasOrder {
+public:
+    /// Canvases with a lower order are drawn first (a world object's floating bar under the screen's controls).
+    int sortingOrder = 0;
+
+    [[nodiscard]] int DrawOrder() const override { return sortingOrder; }
+};
 
 /// The whole reference canvas.
 [[nodiscard]] constexpr Rect CanvasBounds() {

@@ -16,7 +16,7 @@
 namespace rt {
 
 void RegisterUi(Registry& registry) {
-    RT_COMPONENT(Canvas);
+    RT_COMPONENT(Canvas, RT_FIELD(sortingOrder));
     RT_COMPONENT(RectTransform, RT_FIELD(anchorMin), RT_FIELD(anchorMax), RT_FIELD(position), RT_FIELD(size));
     RT_COMPONENT(Text, RT_LABEL(text), RT_FIELD(fontSize), RT_FIELD(color), RT_FIELD(alignment), RT_FIELD(outline));
     RT_COMPONENT(Image, RT_FIELD(sprite), RT_FIELD(color), RT_FIELD(size));

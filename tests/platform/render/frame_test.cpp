@@ -100,6 +100,19 @@ TEST(Frame, CanvasElementsDrawAfterTheWorldInHierarchyOrderAndAThrowIsLoggedNotF
     EXPECT_NE(h.Errors()[0].find("Canvas/Broken: Label.DrawOnCanvas: cannot draw"), std::string::npos) << h.Errors()[0];
 }
 
+TEST(Frame, CanvasesDrawByTheirSortingOrderThenHierarchy) {
+    Harness h(RegisterLabel);
+    h.Open(R"({"name": "S", "objects": [
+        {"name": "Top", "components": [{"type": "Canvas", "sortingOrder": 2}, {"type": "Label", "label": "top"}]},
+        {"name": "Screen", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Hud", "components": [{"type": "Label", "label": "hud"}]}]},
+        {"name": "Enemy", "children": [{"name": "Bar", "components": [{"type": "Canvas", "sortingOrder": -1}],
+            "children": [{"name": "Fill", "components": [{"type": "Label", "label": "bar"}]}]}]}]})");
+    RecordingPainter painter;
+    DrawFrame(h.Rt(), painter, Level("Low"));
+    EXPECT_EQ(Texts(painter), (std::vector<std::string>{"bar", "hud", "top"}));
+}
+
 TEST(Frame, SurvivorsAreDrawnToo) {
     Harness h(RegisterLabel);
     h.Open(R"({"name": "S", "objects": [

@@ -1,0 +1,70 @@
+// The keyboard as a thumb: a held key holds its control through the normal pointer routing.
+#include "platform/ui/joystick.h"
+#include "platform/ui/key_control.h"
+
+#include "ui_fixture.h"
+#include <gtest/gtest.h>
+
+namespace rt::testing {
+namespace {
+
+class KeyControls : public UiTest {
+protected:
+    void SetUp() override {
+        OpenUi();
+        h.Step();
+    }
+    KeyControl& Bind(const char* path, const char* key, Vec2 offset = {}) {
+        auto& control = h.At(path).AddComponent<KeyControl>();
+        control.key = key;
+        control.offset = offset;
+        return control;
+    }
+    Input& In() { return *h.Rt().GetSystem<Input>(); }
+};
+
+TEST_F(KeyControls, AHeldKeyHoldsTheButtonUntilReleased) {
+    Bind("Canvas/Fire", "space");
+    auto& fire = On<PointerCounter>("Canvas/Fire");
+    In().SetKey(Key::Space, true);
+    h.Step(3);
+    EXPECT_TRUE(fire.Pressed);
+    EXPECT_EQ(fire.downs, 1);
+    In().SetKey(Key::Space, false);
+    h.Step();
+    EXPECT_FALSE(fire.Pressed);
+    EXPECT_EQ(fire.ups, 1);
+}
+
+TEST_F(KeyControls, KeysPushTheJoystickByTheirOffsets) {
+    Bind("Canvas/Fixed Joystick", "left", {-120, 0});
+    Bind("Canvas/Fixed Joystick", "right", {120, 0});
+    auto& stick = On<Joystick>("Canvas/Fixed Joystick");
+    In().SetKey(Key::Right, true);
+    h.Step(2);
+    EXPECT_FLOAT_EQ(stick.Horizontal(), 1.0f);
+    In().SetKey(Key::Right, false);
+    In().SetKey(Key::Left, true);
+    h.Step(2);
+    EXPECT_FLOAT_EQ(stick.Horizontal(), -1.0f);
+    In().SetKey(Key::Left, false);
+    h.Step(2);
+    EXPECT_FLOAT_EQ(stick.Horizontal(), 0.0f);
+}
+
+TEST_F(KeyControls, SwitchingTheControlOffLetsItsFingerGoAndAnUnknownKeyPressesNothing) {
+    Bind("Canvas/Fire", "space");
+    Bind("Canvas/ArrowLeft", "F13");
+    auto& fire = On<PointerCounter>("Canvas/Fire");
+    In().SetKey(Key::Space, true);
+    h.Step();
+    ASSERT_TRUE(fire.Pressed);
+    h.At("Canvas/Fire").GetComponent<KeyControl>()->SetEnabled(false);
+    h.Step();
+    EXPECT_FALSE(fire.Pressed);
+    EXPECT_EQ(h.Rt().GetSystem<Input>()->GetAxis("Horizontal"), 0.0f);
+    EXPECT_TRUE(h.Errors().empty());
+}
+
+}  // namespace
+}  // namespace rt::testing
