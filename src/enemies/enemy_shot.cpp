@@ -6,9 +6,6 @@
 #include "platform/core/runtime.h"
 #include "platform/physics/collider.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace {
 
 PlayerHealthBehaviour* HealthOf(const rt::GameObject& object, HurtsHealth hurts) {
@@ -74,20 +71,11 @@ bool EnemyShot::FindPlayer() {
 
 void EnemyShot::FlyStraight() {
     // The rotation alone gives the direction: a mirrored shot still flies the way its muzzle pointed.
-    const float radians = GetTransform().Rotation() * std::numbers::pi_v<float> / 180.0f;
-    rb->SetVelocity({std::cos(radians) * speed, std::sin(radians) * speed});
+    rb->SetVelocity(rt::DirectionOf(GetTransform().Rotation()) * speed);
 }
 
 void EnemyShot::StepTowardsTarget() {
-    const rt::Vec3 p = GetTransform().Position();
-    const rt::Vec2 toTarget = target - p.XY();
-    const float distance = toTarget.Length();
-    const float step = speed * Time().DeltaTime();
-    if (distance <= step) {
-        GetTransform().SetPosition(rt::Vec3{target.x, target.y, 0.0f});
-        return;
-    }
-    const rt::Vec2 next = p.XY() + toTarget * (step / distance);
+    const rt::Vec2 next = rt::MoveTowards(GetTransform().Position().XY(), target, speed * Time().DeltaTime());
     GetTransform().SetPosition(rt::Vec3{next.x, next.y, 0.0f});
 }
 

@@ -7,7 +7,6 @@
 #include "platform/physics/collider.h"
 
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -46,21 +45,13 @@ void PlayerShot::RememberEnemy() {
 }
 
 void PlayerShot::HomingStep() {
-    const rt::Vec3 p = GetTransform().Position();
-    const float dx = enemyObject.x - p.x;
-    const float dy = enemyObject.y - p.y;
-    const float distance = std::sqrt(dx * dx + dy * dy);
-    const float step = speed * Time().DeltaTime();
-    if (distance <= step || distance == 0.0f) {
-        GetTransform().SetPosition(rt::Vec3{enemyObject.x, enemyObject.y, 0.0f});
-        return;
-    }
-    GetTransform().SetPosition(rt::Vec3{p.x + dx / distance * step, p.y + dy / distance * step, 0.0f});
+    const rt::Vec2 next = rt::MoveTowards(GetTransform().Position().XY(), enemyObject, speed * Time().DeltaTime());
+    GetTransform().SetPosition(rt::Vec3{next.x, next.y, 0.0f});
 }
 
 void PlayerShot::FlyStraight() {
-    const rt::Vec2 right = GetTransform().Right();
-    rb->SetVelocity({right.x * speed, right.y * speed});
+    // The rotation alone gives the direction, as the shooting point turned it.
+    rb->SetVelocity(rt::DirectionOf(GetTransform().Rotation()) * speed);
 }
 
 int32_t PlayerShot::DrawFlight() {

@@ -30,6 +30,20 @@ struct Vec3 {
     [[nodiscard]] Vec2 XY() const { return {x, y}; }
 };
 
+/// `from` moved straight towards `to` by at most `maxDistance`, never past it.
+[[nodiscard]] inline Vec2 MoveTowards(Vec2 from, Vec2 to, float maxDistance) {
+    const Vec2 toTarget = to - from;
+    const float distance = toTarget.Length();
+    if (distance <= maxDistance || distance == 0.0f) return to;
+    return from + toTarget * (maxDistance / distance);
+}
+
+/// The unit direction of a rotation about z, in degrees counter-clockwise from +x.
+[[nodiscard]] inline Vec2 DirectionOf(float degrees) {
+    const float radians = degrees * 0.017453292519943295f;
+    return {std::cos(radians), std::sin(radians)};
+}
+
 /// A colour with straight alpha, each channel in 0..1.
 struct Color {
     float r = 1.0f;
