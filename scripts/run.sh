@@ -4,7 +4,9 @@
 #     scripts/run.sh [runfire options...]
 #
 # With a display ($DISPLAY or $WAYLAND_DISPLAY) the game opens its window; without one it says so on stderr and
-# runs headless for 600 frames. Options are passed on to runfire (see `build/src/runfire --help`).
+# lets the built-in bot play a minute of the easy run headless (scene 4, 3600 frames, unless the options choose
+# otherwise), with the final state dumped to build/autoplay.json. Options are passed on to runfire (see
+# `build/src/runfire --help`).
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -26,16 +28,18 @@ cmake --build build -j "$(nproc)" --target runfire >build/run-build.log 2>&1 ||
 
 game=build/src/runfire
 
-# Runs headless; 600 frames unless the caller chose a number (runfire refuses --frames given twice).
-# TODO: add --autoplay here once the game's player exists, so that a headless run plays a whole run unattended.
+# Runs headless with the bot: the easy run for 3600 frames unless the caller chose (runfire refuses an option twice).
 run_headless() {
-    local defaults=(--headless --frames 600)
+    local frames=(--frames 3600) scene=(--scene 4) dump=(--dump build/autoplay.json)
     for arg in "$@"; do
         case $arg in
-            --frames | --frames=*) defaults=(--headless) ;;
+            --frames | --frames=*) frames=() ;;
+            --scene | --scene=*) scene=() ;;
+            --dump | --dump=*) dump=() ;;
         esac
     done
-    exec "$game" "${defaults[@]}" "$@"
+    echo "run.sh: the bot plays${scene:+ scene 4}${frames:+ for 3600 frames}${dump:+; final state in build/autoplay.json}" >&2
+    exec "$game" --headless --autoplay "${frames[@]}" "${scene[@]}" "${dump[@]}" "$@"
 }
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
