@@ -48,8 +48,8 @@ double Seconds() {
 // ---- the bare ENet host ----
 
 /// In a forked child: an ENet host that echoes every packet to its sender (`echo`) or hands it to every other
-/// peer. It serves like the room server does (wait up to 10 ms, handle what arrived, flush) until SIGTERM or
-/// `lifetime` seconds.
+/// peer, until SIGTERM or `lifetime` seconds. It serves like a lightly loaded room server: it sleeps until a datagram
+/// arrives (waking at least every 10 ms), handles what arrived and flushes at once.
 int ServeBareHost(uint16_t port, bool echo, double lifetime) {
     sigset_t stop;
     sigemptyset(&stop);
@@ -135,7 +135,7 @@ private:
 struct Settings {
     int samples = 2000;
     double sampleGapMs = 10.0;  // the server allows a client 120 messages a second: stay well below
-    int pollSleepUs = 0;        // between polls while waiting for an answer; 0 busy-polls
+    int pollSleepUs = 0;        // between polls while waiting for an answer; 0 only yields the processor
     double duelSeconds = 10.0;
     double frameRate = 60.0;  // the duel's client frame loop: one Poll per frame, as the game does
     double rpcRate = 2.0;
@@ -525,7 +525,8 @@ int main(int argc, char** argv) {
     std::string mode = "all";
     app.add_option("mode", mode, "rtt, duel or all")->check(CLI::IsMember({"rtt", "duel", "all"}));
     app.add_option("--samples", settings.samples, "round trips per path")->check(CLI::Range(10, 1'000'000));
-    app.add_option("--poll-sleep-us", settings.pollSleepUs, "sleep between polls while waiting (0 busy-polls)")
+    app.add_option("--poll-sleep-us", settings.pollSleepUs,
+                   "sleep between polls while waiting (0: only yield the processor)")
         ->check(CLI::Range(0, 100));
     app.add_option("--sample-gap-ms", settings.sampleGapMs, "pause between round trips (the server's flood limit)")
         ->check(CLI::Range(1.0, 1000.0));

@@ -126,22 +126,14 @@ int RoomServer::Serve(double maxWaitSeconds) {
     Tick();
     PublishRoomChanges();
     enet_host_flush(host);
-    // What was just sent is often answered within a fraction of a millisecond; while the server is nearly idle it
-    // watches for that answer awake, since waking a sleeping thread costs about as much again.
-    const double now = Now();
-    lingerUntil = handled > 0 && promptServices.TokensAt(now) >= kPromptBurst / 2 ? now + kLingerSeconds : 0.0;
     return handled;
 }
 
 void RoomServer::WaitForDatagram(double until) const {
-    pollfd socket{host->socket, POLLIN, 0};
-    const timespec noWait{0, 0};
-    while (Now() < std::min(until, lingerUntil)) {
-        if (ppoll(&socket, 1, &noWait, nullptr) > 0) return;
-    }
     const double wait = std::max(0.0, until - Now());
     const auto seconds = static_cast<time_t>(wait);
     const timespec timeout{seconds, static_cast<long>((wait - static_cast<double>(seconds)) * 1e9)};
+    pollfd socket{host->socket, POLLIN, 0};
     (void)ppoll(&socket, 1, &timeout, nullptr);  // a timeout or an interruption just runs the timers early
 }
 

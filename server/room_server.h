@@ -33,8 +33,6 @@ namespace rooms {
 inline constexpr double kTickSeconds = 0.001;
 /// Services that may start at once on arrival in a burst, beyond the one a tick.
 inline constexpr double kPromptBurst = 16.0;
-/// How long a nearly idle server stays awake after answering, watching for the reply, in seconds.
-inline constexpr double kLingerSeconds = 0.0003;
 /// How long an idle server waits for a datagram before it runs its timers (and ENet's), in seconds.
 inline constexpr double kIdleWaitSeconds = 0.005;
 
@@ -126,7 +124,6 @@ private:
     // at once on arrival are allowed at that rate, with a little burst; beyond it the server works in ticks.
     TokenBucket promptServices{1.0 / kTickSeconds, kPromptBurst};
     double lastService = 0.0;
-    double lingerUntil = 0.0;             // stay awake for a reply until then
     bool backlog = false;                 // the last service left events waiting inside ENet
     std::vector<uint64_t> syncReceivers;  // reused for every relayed state
 };

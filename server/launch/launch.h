@@ -68,8 +68,8 @@ private:
     ChildProcess process;
 };
 
-/// Calls `poll` until `done` holds or `seconds` pass, pausing `pause` after each call (zero busy-polls); returns
-/// `done()`.
+/// Calls `poll` until `done` holds or `seconds` pass, pausing `pause` after each call (zero: only yields the
+/// processor); returns `done()`.
 bool PumpUntil(const std::function<void()>& poll, const std::function<bool()>& done, double seconds = 3.0,
                std::chrono::microseconds pause = std::chrono::milliseconds(1));
 

@@ -53,8 +53,9 @@ constexpr const char* kFarEnemy = R"({"name": "Enemy", "tag": "Enemy", "position
 
 class Shots : public ::testing::Test {
 protected:
-    rt::GameObject& Fire(const char* cls, rt::Vec3 at = {}, float rotation = 0.0f) {
-        return h.Rt().Clone(cls, at, rotation);
+    // Held, so that the test may still ask a destroyed shot whether it is destroyed.
+    std::shared_ptr<rt::GameObject> Fire(const char* cls, rt::Vec3 at = {}, float rotation = 0.0f) {
+        return h.Rt().Clone(cls, at, rotation).shared_from_this();
     }
     std::vector<rt::GameObject*> Alive() {
         std::vector<rt::GameObject*> shots;
@@ -68,16 +69,16 @@ protected:
 
 TEST_F(Shots, AStraightShotTouchingNothingEndsOneSecondAfterItsFirstFrameTwentyUnitsOn) {
     h.Open(Scene("MainGameHardL", ""));
-    auto& shot = Fire("BulletHard", {0, 0, 0}, 0.0f);
+    auto shot = Fire("BulletHard", {0, 0, 0}, 0.0f);
     h.Step(1, 0.02);
     float x = 0.0f;
     for (int frame = 0; frame < 49; ++frame) {
         h.Step(1, 0.02);
-        x = shot.transform.Position().x;
+        x = shot->transform.Position().x;
     }
-    EXPECT_FALSE(shot.IsDestroyed());
+    EXPECT_FALSE(shot->IsDestroyed());
     h.Step(1, 0.02);
-    EXPECT_TRUE(shot.IsDestroyed());
+    EXPECT_TRUE(shot->IsDestroyed());
     EXPECT_NEAR(x, 20.0f, 0.5f);
 }
 
@@ -93,10 +94,10 @@ TEST_F(Shots, DamagesEveryEnemyClassOnTheTouchedObjectInTheFixedOrderAndVanishes
     std::vector<int32_t> journal;
     for (auto* fake : h.At("Target").GetComponentsInChildren<FakeEnemy>())
         fake->journal = &journal;
-    auto& shot = Fire("BulletHard");
-    for (int frame = 0; frame < 30 && !shot.IsDestroyed(); ++frame)
+    auto shot = Fire("BulletHard");
+    for (int frame = 0; frame < 30 && !shot->IsDestroyed(); ++frame)
         h.Step(1, 0.02);
-    EXPECT_TRUE(shot.IsDestroyed());
+    EXPECT_TRUE(shot->IsDestroyed());
     EXPECT_EQ(journal, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
     for (auto* fake : h.At("Target").GetComponentsInChildren<FakeEnemy>())
         EXPECT_EQ(fake->taken, 10);
@@ -105,9 +106,9 @@ TEST_F(Shots, DamagesEveryEnemyClassOnTheTouchedObjectInTheFixedOrderAndVanishes
 TEST_F(Shots, AContactWithAnythingEndsTheShotWithoutDamage) {
     h.Open(Scene("MainGame", R"({"name": "Wall", "position": [3, 0], "components": [
         {"type": "BoxCollider2D", "size": [1, 4]}]}, {"name": "Enemy", "tag": "Enemy", "position": [3, 0]})"));
-    auto& shot = Fire("Bullet");
+    auto shot = Fire("Bullet");
     h.Step(20, 0.02);
-    EXPECT_TRUE(shot.IsDestroyed());
+    EXPECT_TRUE(shot->IsDestroyed());
     EXPECT_TRUE(h.Errors().empty());
 }
 
@@ -163,12 +164,12 @@ class BulletFlight : public Shots, public ::testing::WithParamInterface<FlightCa
 TEST_P(BulletFlight, DependsOnTheScene) {
     const FlightCase& c = GetParam();
     h.Open(Scene(c.scene, kFarEnemy));
-    auto& shot = Fire("Bullet", {0, 0, 0}, 90.0f);
+    auto shot = Fire("Bullet", {0, 0, 0}, 90.0f);
     h.Step(2, 0.02);
-    auto* body = shot.GetComponent<rt::Rigidbody2D>();
+    auto* body = shot->GetComponent<rt::Rigidbody2D>();
     EXPECT_EQ(std::abs(body->Velocity().y) > 1.0f, c.moves);
     h.Step(20, 0.02);
-    const rt::Vec3 p = shot.transform.Position();
+    const rt::Vec3 p = shot->transform.Position();
     if (c.homesToEnemy) {
         EXPECT_NEAR(p.x, 5.0f, 0.5f);  // pulled towards the point every frame while the velocity pushes it on
     } else if (!c.moves) {
@@ -176,7 +177,7 @@ TEST_P(BulletFlight, DependsOnTheScene) {
         EXPECT_FLOAT_EQ(p.y, 0.0f);
     }
     h.Step(30, 0.02);
-    EXPECT_TRUE(shot.IsDestroyed());
+    EXPECT_TRUE(shot->IsDestroyed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, BulletFlight,

@@ -827,12 +827,14 @@ void RoomClient::Notify(F&& call) {
 
 void RoomClient::RegisterView(NetworkView& view) {
     views[view.ViewId()] = std::static_pointer_cast<Component>(view.shared_from_this());
+    viewsAdded = true;
 }
 
 void RoomClient::DeliverUnrouted() {
     // Calls that arrived before their view existed go out once it does, in order; the view's components have
-    // registered their handlers by then.
-    if (unrouted.empty()) return;
+    // registered their handlers by then. Only a new view can take any of them, so without one nothing is looked at.
+    if (unrouted.empty() || !viewsAdded) return;
+    viewsAdded = false;
     std::deque<RpcCall> waiting;
     waiting.swap(unrouted);
     for (auto& call : waiting) {

@@ -243,6 +243,7 @@ private:
     std::map<int, std::weak_ptr<Component>> views;
     std::map<int, std::weak_ptr<GameObject>> localCopies;
     std::deque<RpcCall> unrouted;  // calls for views that do not exist yet
+    bool viewsAdded = false;       // a view registered since the unrouted calls were last looked at
     int nextLocalView = 1;
     const NetObjectInfo* instantiating = nullptr;
 
