@@ -41,12 +41,24 @@ bool UiSystem::TakesPointerAt(const GameObject& object, Vec2 point) {
 
 namespace {
 
-void FindTopmost(GameObject& object, bool onCanvas, Vec2 point, GameObject*& topmost) {
+// The object drawn on top at a point: the highest canvas order wins, then the later one in hierarchy order (the
+// order the frame is drawn in).
+struct Topmost {
+    GameObject* object = nullptr;
+    int order = 0;
+};
+
+void FindTopmost(GameObject& object, bool onCanvas, int order, Vec2 point, Topmost& topmost) {
     if (!object.ActiveInHierarchy()) return;
-    onCanvas = onCanvas || object.GetComponent<Canvas>();
-    if (onCanvas && Usable(object) && UiSystem::TakesPointerAt(object, point)) topmost = &object;
+    if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && canvas->Enabled()) {
+        onCanvas = true;
+        order = canvas->sortingOrder;
+    }
+    if (onCanvas && Usable(object) && (!topmost.object || order >= topmost.order) &&
+        UiSystem::TakesPointerAt(object, point))
+        topmost = {&object, order};
     for (GameObject* child : object.Children())
-        FindTopmost(*child, onCanvas, point, topmost);
+        FindTopmost(*child, onCanvas, order, point, topmost);
 }
 
 enum class Event { Press, Drag, Release };
@@ -80,12 +92,12 @@ void Deliver(Runtime& runtime, GameObject& object, Event event, Vec2 position) {
 }  // namespace
 
 GameObject* UiSystem::TopmostAt(Runtime& runtime, Vec2 point) const {
-    GameObject* topmost = nullptr;
+    Topmost topmost;
     for (const Scene* scene : {&runtime.Scenes().Active(), &runtime.Scenes().Survivors()}) {
         for (GameObject* root : scene->Roots())
-            FindTopmost(*root, false, point, topmost);
+            FindTopmost(*root, false, 0, point, topmost);
     }
-    return topmost;
+    return topmost.object;
 }
 
 GameObject* UiSystem::Holder(int pointerId) const {

@@ -68,6 +68,27 @@ TEST_F(Routing, OnlyTheTopmostOfTwoOverlappingButtonsGetsThePress) {
     EXPECT_EQ(On<PointerCounter>("Canvas/Under").downs, 1);
 }
 
+TEST_F(Routing, APointerGoesToTheCanvasDrawnOnTop) {
+    h.Open(R"({"name": "S", "objects": [
+        {"name": "Screen", "components": [{"type": "Canvas"}], "children": [{"name": "Front", "components": [
+            {"type": "RectTransform", "size": [200, 200]}, {"type": "PointerCounter"}]}]},
+        {"name": "Enemy", "children": [{"name": "Bar", "components": [{"type": "Canvas", "sortingOrder": -1}],
+            "children": [{"name": "Behind", "components": [{"type": "RectTransform", "size": [200, 200]},
+                                                          {"type": "PointerCounter"}]}]}]}]})");
+    h.Step();
+    In().PointerDown(1, {640, 360});
+    h.Step();
+    In().PointerUp(1, {640, 360});
+    h.Step();
+    EXPECT_EQ(On<PointerCounter>("Screen/Front").downs, 1);
+    EXPECT_EQ(On<PointerCounter>("Enemy/Bar/Behind").downs, 0);
+
+    On<Canvas>("Screen").sortingOrder = -2;
+    In().PointerDown(2, {640, 360});
+    h.Step();
+    EXPECT_EQ(On<PointerCounter>("Enemy/Bar/Behind").downs, 1);
+}
+
 TEST_F(Routing, ControlKeepsItsPointerOutsideItsRectUntilRelease) {
     OpenUi();
     h.Step();
