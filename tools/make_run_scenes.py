@@ -151,7 +151,7 @@ def platform(d):
              ("HazardSpot", [4.6, 0.75], d["hazards"])]
     for base, place, lists in spots:
         for i, objects in enumerate(lists):
-            children.append({"name": f"{base}{i + 1}", "position": [place[0] - 4.5 * i, place[1]],
+            children.append({"name": f"{base}{i + 1}", "position": [place[0] + 2.0 * i, place[1]],
                              "components": [{"type": "SpawnerGenrator",
                                              "objects": [f"template:{o}" for o in objects]}]})
     return {"name": "Platform", "layer": "Ground", "components": [
