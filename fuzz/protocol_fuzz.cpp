@@ -1,6 +1,11 @@
 // Fuzzes the room service's message decoder in both directions: it must never crash, and whatever it accepts must
-// encode again and decode to the same message.
+// encode again and decode to the same message. The remote-call fast paths are checked against it: whatever they
+// accept, the decoder accepts as the same call, and a relayed call reads back as the call it relays.
+#include "platform/net/net_value.h"
 #include "platform/net/protocol.h"
+#include "platform/net/rpc_wire.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,11 +28,43 @@ void Check(std::string_view bytes, rt::net::Direction direction) {
         std::abort();
 }
 
+std::string_view View(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The decoder's reading of `bytes` as a call of `type` with these fields; aborts where it disagrees.
+void ExpectCall(std::string_view bytes, rt::net::Direction direction, rt::net::MsgType type, int view,
+                std::string_view name, const nlohmann::json& args) {
+    const rt::net::DecodeResult decoded = rt::net::Decode(bytes, direction);
+    if (!decoded.message || decoded.message->type != type) std::abort();
+    const nlohmann::json& body = decoded.message->body;
+    if (body.at("view") != view || body.at("name") != name || body.at("args") != args) std::abort();
+}
+
+void CheckFastPaths(std::string_view bytes) {
+    if (const auto call = rt::net::ReadRpc(bytes)) {
+        const nlohmann::json args = nlohmann::json::from_msgpack(call->args);
+        ExpectCall(bytes, rt::net::Direction::ToServer, rt::net::MsgType::Rpc, call->view, call->name, args);
+        const std::vector<uint8_t> relayed = rt::net::RpcEventBytes(*call, 7);
+        ExpectCall(View(relayed), rt::net::Direction::ToClient, rt::net::MsgType::RpcEvent, call->view, call->name,
+                   args);
+        const auto event = rt::net::ReadRpcEvent(View(relayed));
+        if (!event || event->sender != 7 || event->view != call->view || event->name != call->name ||
+            rt::net::ToJson(event->args) != args)
+            std::abort();
+    }
+    if (const auto event = rt::net::ReadRpcEvent(bytes)) {
+        ExpectCall(bytes, rt::net::Direction::ToClient, rt::net::MsgType::RpcEvent, event->view, event->name,
+                   rt::net::ToJson(event->args));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     Check(input, rt::net::Direction::ToServer);
     Check(input, rt::net::Direction::ToClient);
+    CheckFastPaths(input);
     return 0;
 }

@@ -312,6 +312,16 @@ std::optional<ErrorCode> Room::Rpc(int actor, const Json& body) {
     return std::nullopt;
 }
 
+std::optional<ErrorCode> Room::CallReceivers(int actor, int view, std::vector<uint64_t>& receivers) {
+    receivers.clear();
+    if (!Find(actor)) return ErrorCode::NotInRoom;
+    if (!IsSceneView(view) && !FindObject(view)) return ErrorCode::NoSuchView;
+    for (const auto& m : members) {
+        if (m.actor != actor && m.link != 0) receivers.push_back(m.link);
+    }
+    return std::nullopt;
+}
+
 std::optional<ErrorCode> Room::LoadScene(int actor, const Json& body) {
     if (actor != master) return ErrorCode::NotMaster;
     scene = body["index"].get<int>();

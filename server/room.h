@@ -58,6 +58,9 @@ public:
     /// Checks that `actor` may send states for `view`; on success fills `receivers` with the links of the other
     /// members present, to whom the server relays the state as it is.
     std::optional<rt::net::ErrorCode> SyncReceivers(int actor, int view, std::vector<uint64_t>& receivers);
+    /// Checks that `actor` may call on `view` without buffering the call; on success fills `receivers` with the
+    /// links of the other members present, to whom the server relays the call as it came.
+    std::optional<rt::net::ErrorCode> CallReceivers(int actor, int view, std::vector<uint64_t>& receivers);
     /// Changes a member's nickname and tells everyone.
     void SetNickname(int actor, const std::string& nickname);
 

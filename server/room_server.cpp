@@ -209,6 +209,14 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
     if (peer.closing) return;
     // States have their own budget, taken before decoding; requests and pings are told apart once decoded.
     if (channel == 1 && !peer.syncs.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many states");
+    if (channel == 0 && peer.ready) {
+        // Calls are the most frequent reliable message: one in its plain form is checked and relayed straight from
+        // its bytes. Anything else, buffered calls included, takes the general decoder.
+        if (const std::optional<rt::net::RpcWire> call = rt::net::ReadRpc(bytes); call && !call->buffered) {
+            if (!peer.requests.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many messages");
+            return RelayCall(peer, *call);
+        }
+    }
     rt::net::DecodeResult decoded = rt::net::Decode(bytes, rt::net::Direction::ToServer);
     if (!decoded.message) return Kick(peer, DisconnectReason::Malformed, decoded.error);
     const Message& message = *decoded.message;
@@ -233,9 +241,9 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
 void RoomServer::RelaySync(Peer& peer, const Message& message, std::string_view bytes) {
     if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, message.type);
     const int view = message.body["view"].get<int>();
-    if (const auto error = peer.inRoom->SyncReceivers(peer.actor, view, syncReceivers))
+    if (const auto error = peer.inRoom->SyncReceivers(peer.actor, view, relayReceivers))
         return SendError(peer, *error, message.type);
-    if (syncReceivers.empty()) return;
+    if (relayReceivers.empty()) return;
     // The decoded state was checked field by field; its bytes are relayed with the sender appended.
     const std::vector<uint8_t> event = rt::net::SyncEventFromSync(bytes, peer.actor);
     if (event.empty()) {
@@ -243,10 +251,28 @@ void RoomServer::RelaySync(Peer& peer, const Message& message, std::string_view 
         (void)peer.inRoom->Handle(peer.actor, message);
         return;
     }
-    ENetPacket* packet = enet_packet_create(event.data(), event.size(), 0);
-    for (const uint64_t link : syncReceivers) {
+    SendRelayed(event, 1);
+}
+
+void RoomServer::RelayCall(Peer& peer, const rt::net::RpcWire& call) {
+    if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, MsgType::Rpc);
+    if (const auto error = peer.inRoom->CallReceivers(peer.actor, call.view, relayReceivers))
+        return SendError(peer, *error, MsgType::Rpc);
+    if (relayReceivers.empty()) return;
+    const std::vector<uint8_t> event = rt::net::RpcEventBytes(call, peer.actor);
+    if (event.size() > rt::net::kMaxDatagramBytes) {
+        Say("dropped an outgoing message that does not fit a datagram");
+        return;
+    }
+    SendRelayed(event, 0);
+}
+
+void RoomServer::SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel) {
+    // One packet for every receiver in relayReceivers; ENet frees it after the last send.
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+    for (const uint64_t link : relayReceivers) {
         const auto it = peers.find(link);
-        if (it != peers.end() && !it->second.closing) enet_peer_send(it->second.peer, 1, packet);
+        if (it != peers.end() && !it->second.closing) enet_peer_send(it->second.peer, channel, packet);
     }
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }

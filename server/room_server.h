@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/net/protocol.h"
+#include "platform/net/rpc_wire.h"
 #include "server/room.h"
 #include "server/token_bucket.h"
 
@@ -92,6 +93,8 @@ private:
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
     void Handle(Peer& peer, const rt::net::Message& message);
     void RelaySync(Peer& peer, const rt::net::Message& message, std::string_view bytes);
+    void RelayCall(Peer& peer, const rt::net::RpcWire& call);
+    void SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel);
     void HandleCreate(Peer& peer, const rt::net::Message& message);
     void HandleJoin(Peer& peer, const rt::net::Message& message);
     void HandleRejoin(Peer& peer, const rt::net::Message& message);
@@ -124,8 +127,8 @@ private:
     // at once on arrival are allowed at that rate, with a little burst; beyond it the server works in ticks.
     TokenBucket promptServices{1.0 / kTickSeconds, kPromptBurst};
     double lastService = 0.0;
-    bool backlog = false;                 // the last service left events waiting inside ENet
-    std::vector<uint64_t> syncReceivers;  // reused for every relayed state
+    bool backlog = false;                  // the last service left events waiting inside ENet
+    std::vector<uint64_t> relayReceivers;  // reused for every relayed state and call
 };
 
 /// The ENet disconnect data a client sends when it leaves on purpose (any other value means the link dropped).

@@ -4,6 +4,7 @@
 #include "platform/net/address.h"
 #include "platform/net/embedded_server.h"
 #include "platform/net/network_view.h"
+#include "platform/net/rpc_wire.h"
 #include "server/room_server.h"
 
 #include <enet/enet.h>
@@ -218,7 +219,10 @@ RejoinTicket RoomClient::Ticket() const {
 
 void RoomClient::Send(MsgType type, Json body) {
     if (!peer || !transportUp) return;
-    const std::vector<uint8_t> bytes = net::Encode(net::Message{type, std::move(body)});
+    SendBytes(type, net::Encode(net::Message{type, std::move(body)}));
+}
+
+void RoomClient::SendBytes(MsgType type, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) {
         Notify([](RoomListener& l) {
             if (l.error) l.error(static_cast<int>(net::ErrorCode::TooMany), "message too large to send");
@@ -258,6 +262,14 @@ void RoomClient::Poll() {
                 case ENET_EVENT_TYPE_RECEIVE: {
                     const std::string_view bytes(reinterpret_cast<const char*>(event.packet->data),
                                                  event.packet->dataLength);
+                    if (!waitingForScene) {
+                        // Relayed calls, the most frequent reliable message, are read without a JSON tree.
+                        if (std::optional<net::RpcEventWire> call = net::ReadRpcEvent(bytes)) {
+                            enet_packet_destroy(event.packet);
+                            OnRpc(RpcCall{call->view, std::move(call->name), std::move(call->args), call->sender});
+                            break;
+                        }
+                    }
                     net::DecodeResult decoded = net::Decode(bytes, net::Direction::ToClient);
                     enet_packet_destroy(event.packet);
                     if (!decoded.message) break;  // a newer server's message this client does not know
@@ -752,7 +764,11 @@ void RoomClient::Destroy(int view) {
 
 void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered) {
     if (!InRoom()) return;
-    Send(MsgType::Rpc, {{"view", view}, {"name", name}, {"args", net::ToJson(args)}, {"buffered", buffered}});
+    if (peer && transportUp) {
+        // Calls are what the others react to: packed without a JSON tree, they leave now, not with the next poll.
+        SendBytes(MsgType::Rpc, net::RpcBytes(view, name, args, buffered));
+        enet_host_flush(host);
+    }
     OnRpc(RpcCall{view, name, args, localActor});
 }
 

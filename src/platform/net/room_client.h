@@ -189,6 +189,7 @@ private:
     void OpenHost();
     void CloseHost();
     void Send(net::MsgType type, nlohmann::json body);
+    void SendBytes(net::MsgType type, const std::vector<uint8_t>& bytes);
     void OnConnectTimeout();
     void OnTransportDisconnect(uint32_t reason);
     void Dispatch(const net::Message& message);

@@ -1,0 +1,42 @@
+// Remote calls read and written straight from and to MessagePack, without building a JSON tree for the message:
+// the client packs its calls directly and the server relays the arguments of a call as they were received.
+#pragma once
+
+#include "platform/net/net_value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace rt::net {
+
+/// An `Rpc` as received; `name` and `args` point into the received bytes (`args` is the packed array).
+struct RpcWire {
+    int view = 0;
+    std::string_view name;
+    std::string_view args;
+    bool buffered = false;
+};
+
+/// Reads an `Rpc` in its plain form (one map holding t, view, name, args, buffered and an optional sender, each
+/// once) and checks every field as `Decode` does. Nothing for anything else; `Decode` then judges those bytes.
+[[nodiscard]] std::optional<RpcWire> ReadRpc(std::string_view bytes);
+
+/// A relayed call as a client reads it.
+struct RpcEventWire {
+    int view = 0;
+    std::string name;
+    NetValues args;
+    int sender = 0;
+};
+
+/// Reads an `RpcEvent` in its plain form (one map holding t, view, name, args and sender, each once) and checks every
+/// field as `Decode` does. Nothing for anything else; `Decode` then judges those bytes.
+[[nodiscard]] std::optional<RpcEventWire> ReadRpcEvent(std::string_view bytes);
+/// The `Rpc` a client sends, packed directly; empty when it does not fit a datagram.
+[[nodiscard]] std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& args, bool buffered);
+/// The `RpcEvent` relaying `call` from `sender`, its arguments copied as received.
+[[nodiscard]] std::vector<uint8_t> RpcEventBytes(const RpcWire& call, int sender);
+
+}  // namespace rt::net

@@ -1,0 +1,96 @@
+// The remote-call fast paths: they read what the decoder reads, refuse what it refuses (leaving those bytes to
+// it), and a relayed call carries the arguments exactly as received.
+#include "platform/net/limits.h"
+#include "platform/net/protocol.h"
+#include "platform/net/rpc_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace rt::net {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string Pack(Json body) {
+    const auto bytes = Json::to_msgpack(body);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string_view View(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+Json Call(Json args) {
+    return {{"t", static_cast<int>(MsgType::Rpc)},
+            {"view", 5},
+            {"name", "RPC_TakeDamge"},
+            {"args", std::move(args)},
+            {"buffered", false}};
+}
+
+TEST(RpcWire, ReadsAPlainCallAsTheDecoderDoesAndRelaysItsArgumentsByteForByte) {
+    const Json args = {25, -3, 1.5, "hit", true, "ü"};
+    const std::string bytes = Pack(Call(args));
+    const auto call = ReadRpc(bytes);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->view, 5);
+    EXPECT_EQ(call->name, "RPC_TakeDamge");
+    EXPECT_FALSE(call->buffered);
+    EXPECT_EQ(Json::from_msgpack(call->args), args);
+    ASSERT_TRUE(Decode(bytes, Direction::ToServer).message);
+
+    const std::vector<uint8_t> relayed = RpcEventBytes(*call, 2);
+    const DecodeResult decoded = Decode(View(relayed), Direction::ToClient);
+    ASSERT_TRUE(decoded.message);
+    EXPECT_EQ(decoded.message->type, MsgType::RpcEvent);
+    EXPECT_EQ(decoded.message->body.at("args"), args);
+    EXPECT_EQ(decoded.message->body.at("sender"), 2);
+    const auto event = ReadRpcEvent(View(relayed));
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->sender, 2);
+    EXPECT_EQ(ToJson(event->args), args);
+}
+
+TEST(RpcWire, PacksACallThatTheDecoderReadsBack) {
+    const NetValues args{NetValue{7}, NetValue{std::string("x")}, NetValue{false}, NetValue{0.25}};
+    const std::vector<uint8_t> bytes = RpcBytes(9, "RPC_Shoot", args, true);
+    const DecodeResult decoded = Decode(View(bytes), Direction::ToServer);
+    ASSERT_TRUE(decoded.message);
+    EXPECT_EQ(decoded.message->type, MsgType::Rpc);
+    EXPECT_EQ(decoded.message->body.at("view"), 9);
+    EXPECT_EQ(decoded.message->body.at("buffered"), true);
+    EXPECT_EQ(decoded.message->body.at("args"), ToJson(args));
+}
+
+TEST(RpcWire, LeavesEveryOtherFormToTheDecoder) {
+    Json repeatedKey = Call({1});
+    std::string twice = Pack(repeatedKey);
+    Json unknown = Call({1});
+    unknown["extra"] = 1;
+    Json nullArgument = Call({nullptr});
+    Json nested = Call({Json::array({1, 2})});
+    Json floatView = Call({1});
+    floatView["view"] = 5.0;
+    Json emptyName = Call({1});
+    emptyName["name"] = "";
+    Json longText = Call({std::string(kMaxRpcArgsBytes + 1, 'a')});
+    const std::pair<const char*, std::string> cases[] = {
+        {"an unknown key", Pack(unknown)},
+        {"a null argument", Pack(nullArgument)},
+        {"a nested argument", Pack(nested)},
+        {"a view that is a float", Pack(floatView)},
+        {"an empty name", Pack(emptyName)},
+        {"arguments over the limit", Pack(longText)},
+        {"a truncated call", twice.substr(0, twice.size() - 3)},
+        {"not a map", Pack(Json::array({17, 5}))},
+    };
+    for (const auto& [what, bytes] : cases) {
+        EXPECT_FALSE(ReadRpc(bytes)) << what;
+        if (Decode(bytes, Direction::ToServer).message) ADD_FAILURE() << what << ": the decoder accepts it";
+    }
+}
+
+}  // namespace
+}  // namespace rt::net
