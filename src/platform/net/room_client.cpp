@@ -796,12 +796,13 @@ double RoomClient::Time() const {
 // ---- listeners and views ----
 
 int RoomClient::AddListener(RoomListener listener) {
-    listeners.push_back({nextListener, std::move(listener), {}, false});
+    listeners.push_back({nextListener, std::make_shared<RoomListener>(std::move(listener)), {}, false});
     return nextListener++;
 }
 
 int RoomClient::AddListener(Component& owner, RoomListener listener) {
-    listeners.push_back({nextListener, std::move(listener), owner.weak_from_this(), true});
+    listeners.push_back(
+        {nextListener, std::make_shared<RoomListener>(std::move(listener)), owner.weak_from_this(), true});
     return nextListener++;
 }
 
@@ -827,16 +828,16 @@ void RoomClient::Notify(F&& call) {
                 it->handle = 0;
                 continue;
             }
-            RoomListener callbacks = it->callbacks;
+            const std::shared_ptr<RoomListener> callbacks = it->callbacks;
             if (runtime) {
-                runtime->Guard(*owner, "room callback", [&] { call(callbacks); });
+                runtime->Guard(*owner, "room callback", [&] { call(*callbacks); });
             } else {
-                call(callbacks);
+                call(*callbacks);
             }
             continue;
         }
-        RoomListener callbacks = it->callbacks;
-        call(callbacks);
+        const std::shared_ptr<RoomListener> callbacks = it->callbacks;
+        call(*callbacks);
     }
     std::erase_if(listeners, [](const Listener& l) { return l.handle == 0; });
 }

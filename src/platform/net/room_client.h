@@ -180,7 +180,7 @@ public:
 private:
     struct Listener {
         int handle = 0;
-        RoomListener callbacks;
+        std::shared_ptr<RoomListener> callbacks;  // shared: a callback may remove its own listener while it runs
         std::weak_ptr<Component> owner;
         bool owned = false;
     };
