@@ -1,7 +1,8 @@
 // net_bench: the room service's latency and bandwidth on loopback, against the built runfire-rooms process.
 //
-//   net_bench rtt   round trip of a remote call A → server → B → server → A, against a bare ENet host in the same
-//                   run: a ping (A → host → A) and a relay (A → host → B → host → A), interleaved sample by sample
+//   net_bench rtt   round trip of a remote call A → server → B → server → A and of an echo call A → server → A,
+//                   against a bare ENet host in the same run: a ping (A → host → A) and a relay
+//                   (A → host → B → host → A), interleaved sample by sample
 //   net_bench duel  bytes on the wire per client in a two-member room: one synchronised object each at the
 //                   NetworkTransform send rate plus a few remote calls a second, counted by a UDP proxy per client
 #include "platform/net/network_transform.h"
@@ -199,9 +200,11 @@ int RunRoundTrips(const Settings& settings) {
     rt::RoomClient a(nullptr, ClientOptions());
     rt::RoomClient b(nullptr, ClientOptions());
     std::optional<int> answered;
+    std::optional<int> echoedCall;
     rt::RoomListener onA;
     onA.rpc = [&](const rt::RpcCall& call) {
         if (call.name == "Pong" && call.sender != a.LocalActor()) answered = rt::net::AsInt(call.args.at(0));
+        if (call.name == "Echo" && call.sender == a.LocalActor()) echoedCall = rt::net::AsInt(call.args.at(0));
     };
     a.AddListener(onA);
     rt::RoomListener onB;
@@ -246,25 +249,39 @@ int RunRoundTrips(const Settings& settings) {
         return bytes;
     };
 
-    std::vector<double> room, ping, relay;
+    std::vector<double> room, echoCall, ping, relay;
     int timeouts = 0;
     const auto both = [&] {
         a.Poll();
         b.Poll();
     };
-    for (int i = 0; i < settings.samples && a.InRoom() && b.InRoom(); ++i) {
+    // A pause before each call keeps A within the server's call budget, and every call starts after the same idle.
+    const auto pause = [&] {
         PumpUntil(
             [&] {
                 both();
                 pollAllBare();
             },
             [] { return false; }, settings.sampleGapMs / 1000.0, microseconds(100));
+    };
+    for (int i = 0; i < settings.samples && a.InRoom() && b.InRoom(); ++i) {
+        pause();
         // Interleaved, so that the machine's changing load falls on every path alike.
         double t0 = Seconds();
         a.Rpc(5, "Ping", {i}, false);
         if (PumpUntil(
                 both, [&] { return answered == i; }, 1.0, microseconds(settings.pollSleepUs))) {
             room.push_back((Seconds() - t0) * 1e6);
+        } else {
+            ++timeouts;
+        }
+        // The call through the server back to its caller: like for like with the bare ping.
+        pause();
+        t0 = Seconds();
+        a.Rpc(5, "Echo", {i}, false, true);
+        if (PumpUntil(
+                both, [&] { return echoedCall == i; }, 1.0, microseconds(settings.pollSleepUs))) {
+            echoCall.push_back((Seconds() - t0) * 1e6);
         } else {
             ++timeouts;
         }
@@ -293,19 +310,25 @@ int RunRoundTrips(const Settings& settings) {
     echoHost.Stop();
     relayHost.Stop();
 
-    const Percentiles r = Summarise(room), p = Summarise(ping), l = Summarise(relay);
+    const Percentiles r = Summarise(room), e = Summarise(echoCall), p = Summarise(ping), l = Summarise(relay);
     std::printf("round trips on loopback, %d samples each, poll sleep %d us, %d timeouts\n", settings.samples,
                 settings.pollSleepUs, timeouts);
     std::printf("  %-44s median %8.1f us  p99 %8.1f us  max %8.1f us\n", "remote call A->server->B->server->A",
                 r.median, r.p99, r.max);
+    std::printf("  %-44s median %8.1f us  p99 %8.1f us  max %8.1f us\n", "echo call A->server->A", e.median, e.p99,
+                e.max);
     std::printf("  %-44s median %8.1f us  p99 %8.1f us  max %8.1f us\n", "bare ENet ping A->host->A", p.median, p.p99,
                 p.max);
     std::printf("  %-44s median %8.1f us  p99 %8.1f us  max %8.1f us\n", "bare ENet relay A->host->B->host->A",
                 l.median, l.p99, l.max);
     std::printf("  ratio of medians: remote call / bare ping %.2f, remote call / bare relay %.2f\n",
                 p.median > 0 ? r.median / p.median : 0.0, l.median > 0 ? r.median / l.median : 0.0);
-    if (room.size() < static_cast<size_t>(settings.samples)) std::printf("  the room clients lost their room\n");
-    return timeouts == 0 && room.size() == static_cast<size_t>(settings.samples) ? 0 : 2;
+    std::printf("  ratio of medians: echo call / bare ping %.2f\n", p.median > 0 ? e.median / p.median : 0.0);
+    const auto complete = [&](const std::vector<double>& samples) {
+        return samples.size() == static_cast<size_t>(settings.samples);
+    };
+    if (!complete(room) || !complete(echoCall)) std::printf("  the room clients lost their room\n");
+    return timeouts == 0 && complete(room) && complete(echoCall) ? 0 : 2;
 }
 
 // ---- duel ----

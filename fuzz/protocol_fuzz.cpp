@@ -1,6 +1,7 @@
 // Fuzzes the room service's message decoder in both directions: it must never crash, and whatever it accepts must
 // encode again and decode to the same message. The remote-call fast paths are checked against it: whatever they
-// accept, the decoder accepts as the same call, and a relayed call reads back as the call it relays.
+// accept, the decoder accepts as the same call (flags included), a call packed again reads back the same, and a
+// relayed call reads back as the call it relays.
 #include "platform/net/net_value.h"
 #include "platform/net/protocol.h"
 #include "platform/net/rpc_wire.h"
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -32,19 +34,40 @@ std::string_view View(const std::vector<uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The decoder's reading of `bytes` as a call of `type` with these fields; aborts where it disagrees.
+// The decoder's reading of `bytes` as a call of `type` with these fields; aborts where it disagrees. `flags` are
+// the `Rpc`'s buffered and echo (an absent echo reads as false); an `RpcEvent` has neither.
+struct CallFlags {
+    bool buffered = false;
+    bool echo = false;
+};
+
 void ExpectCall(std::string_view bytes, rt::net::Direction direction, rt::net::MsgType type, int view,
-                std::string_view name, const nlohmann::json& args) {
+                std::string_view name, const nlohmann::json& args, std::optional<CallFlags> flags = std::nullopt) {
     const rt::net::DecodeResult decoded = rt::net::Decode(bytes, direction);
     if (!decoded.message || decoded.message->type != type) std::abort();
     const nlohmann::json& body = decoded.message->body;
     if (body.at("view") != view || body.at("name") != name || body.at("args") != args) std::abort();
+    if (flags) {
+        if (body.at("buffered") != flags->buffered || body.value("echo", false) != flags->echo) std::abort();
+    } else if (body.contains("buffered") || body.contains("echo")) {
+        std::abort();
+    }
 }
 
 void CheckFastPaths(std::string_view bytes) {
     if (const auto call = rt::net::ReadRpc(bytes)) {
         const nlohmann::json args = nlohmann::json::from_msgpack(call->args);
-        ExpectCall(bytes, rt::net::Direction::ToServer, rt::net::MsgType::Rpc, call->view, call->name, args);
+        const CallFlags flags{call->buffered, call->echo};
+        ExpectCall(bytes, rt::net::Direction::ToServer, rt::net::MsgType::Rpc, call->view, call->name, args, flags);
+        // Packed again as a client packs it, the call reads back the same on both paths.
+        const std::vector<uint8_t> repacked =
+            rt::net::RpcBytes(call->view, call->name, rt::net::ValuesFromJson(args), call->buffered, call->echo);
+        ExpectCall(View(repacked), rt::net::Direction::ToServer, rt::net::MsgType::Rpc, call->view, call->name, args,
+                   flags);
+        const auto again = rt::net::ReadRpc(View(repacked));
+        if (!again || again->view != call->view || again->name != call->name || again->buffered != call->buffered ||
+            again->echo != call->echo || nlohmann::json::from_msgpack(again->args) != args)
+            std::abort();
         const std::vector<uint8_t> relayed = rt::net::RpcEventBytes(*call, 7);
         ExpectCall(View(relayed), rt::net::Direction::ToClient, rt::net::MsgType::RpcEvent, call->view, call->name,
                    args);

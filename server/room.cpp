@@ -52,12 +52,16 @@ void Room::SendTo(const Member& member, MsgType type, Json body) {
     if (member.link != 0) send(std::span<const uint64_t>(&member.link, 1), Message{type, std::move(body)});
 }
 
-void Room::SendToOthers(int except, MsgType type, const Json& body) {
+void Room::SendToOthers(int except, MsgType type, const Json& body, bool thenToExcepted) {
     std::array<uint64_t, rt::net::kMaxRoomMembersSetting> links{};
     size_t count = 0;
     for (const auto& m : members) {
         if (m.actor != except && m.link != 0 && count < links.size()) links[count++] = m.link;
     }
+    // The excepted member last, on the same encoded message: it sees the event where the others see it.
+    if (const Member* excepted = thenToExcepted ? Find(except) : nullptr;
+        excepted && excepted->link != 0 && count < links.size())
+        links[count++] = excepted->link;
     if (count > 0) send(std::span<const uint64_t>(links.data(), count), Message{type, body});
 }
 
@@ -308,17 +312,20 @@ std::optional<ErrorCode> Room::Rpc(int actor, const Json& body) {
         if (buffered.size() >= rt::net::kMaxBufferedCallsPerRoom) return ErrorCode::TooMany;
         buffered.push_back({view, actor, event});
     }
-    SendToOthers(actor, MsgType::RpcEvent, event);
+    // An echo call goes back to its sender too, which has not run it yet.
+    SendToOthers(actor, MsgType::RpcEvent, event, body.value("echo", false));
     return std::nullopt;
 }
 
-std::optional<ErrorCode> Room::CallReceivers(int actor, int view, std::vector<uint64_t>& receivers) {
+std::optional<ErrorCode> Room::CallReceivers(int actor, int view, bool echo, std::vector<uint64_t>& receivers) {
     receivers.clear();
-    if (!Find(actor)) return ErrorCode::NotInRoom;
+    const Member* caller = Find(actor);
+    if (!caller) return ErrorCode::NotInRoom;
     if (!IsSceneView(view) && !FindObject(view)) return ErrorCode::NoSuchView;
     for (const auto& m : members) {
         if (m.actor != actor && m.link != 0) receivers.push_back(m.link);
     }
+    if (echo && caller->link != 0) receivers.push_back(caller->link);
     return std::nullopt;
 }
 

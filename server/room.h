@@ -59,8 +59,9 @@ public:
     /// members present, to whom the server relays the state as it is.
     std::optional<rt::net::ErrorCode> SyncReceivers(int actor, int view, std::vector<uint64_t>& receivers);
     /// Checks that `actor` may call on `view` without buffering the call; on success fills `receivers` with the
-    /// links of the other members present, to whom the server relays the call as it came.
-    std::optional<rt::net::ErrorCode> CallReceivers(int actor, int view, std::vector<uint64_t>& receivers);
+    /// links of the other members present, then the caller's own when `echo`, to whom the server relays the call as
+    /// it came.
+    std::optional<rt::net::ErrorCode> CallReceivers(int actor, int view, bool echo, std::vector<uint64_t>& receivers);
     /// Changes a member's nickname and tells everyone.
     void SetNickname(int actor, const std::string& nickname);
 
@@ -96,7 +97,7 @@ private:
     Member* Find(int actor);
     NetObject* FindObject(int view);
     void SendTo(const Member& member, rt::net::MsgType type, nlohmann::json body);
-    void SendToOthers(int except, rt::net::MsgType type, const nlohmann::json& body);
+    void SendToOthers(int except, rt::net::MsgType type, const nlohmann::json& body, bool thenToExcepted = false);
     void SendState(Member& member, bool rejoined);
     void SendProperties(const Member* to, int exceptActor, int actor, const rt::net::Properties& changed);
     void ChooseMasterIfNeeded(int leaving);

@@ -256,7 +256,7 @@ void RoomServer::RelaySync(Peer& peer, const Message& message, std::string_view 
 
 void RoomServer::RelayCall(Peer& peer, const rt::net::RpcWire& call) {
     if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, MsgType::Rpc);
-    if (const auto error = peer.inRoom->CallReceivers(peer.actor, call.view, relayReceivers))
+    if (const auto error = peer.inRoom->CallReceivers(peer.actor, call.view, call.echo, relayReceivers))
         return SendError(peer, *error, MsgType::Rpc);
     if (relayReceivers.empty()) return;
     const std::vector<uint8_t> event = rt::net::RpcEventBytes(call, peer.actor);

@@ -99,21 +99,24 @@ TEST_F(Rooms, ReplaysBufferedCallsToLateJoinersExceptThoseOfDestroyedViews) {
     a->client.Rpc(5, "TimerRPC", {10}, false);
     a->client.Rpc(gone, "Instantiation", {}, true);
     a->client.Rpc(body, "RPC_PlayerKilled", {}, true);
+    a->client.Rpc(5, "RoundRPC", {3}, true, true);  // buffered and echoed: the caller gets it back, once
     a->client.Destroy(gone);
-    Pump(
-        {a.get()}, [] { return false; }, 0.05);  // the requests go out with the next poll
+    ASSERT_TRUE(Pump({a.get()}, [&] { return a->rpcs.size() == 5; }));
+    EXPECT_EQ(a->rpcs.back().name, "RoundRPC");
 
     auto b = Connected("Ben");
     b->client.JoinRoom("buffer");
     ASSERT_TRUE(b->WaitInRoom());
-    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return b->rpcs.size() >= 2; }));
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return b->rpcs.size() >= 3; }));
     Pump(
         {a.get(), b.get()}, [] { return false; }, 0.2);  // anything else would arrive by now
-    ASSERT_EQ(b->rpcs.size(), 2u);
+    ASSERT_EQ(b->rpcs.size(), 3u);
     EXPECT_EQ(b->rpcs[0].name, "MapChoosingRPC");
     EXPECT_EQ(b->rpcs[0].args, (NetValues{2}));
     EXPECT_EQ(b->rpcs[0].sender, 1);
     EXPECT_EQ(b->rpcs[1].name, "RPC_PlayerKilled");
+    EXPECT_EQ(b->rpcs[2].name, "RoundRPC");
+    EXPECT_EQ(a->rpcs.size(), 5u);  // the replay to the joiner is not sent to the caller again
     EXPECT_EQ(b->instantiated, std::vector<int>{body});
     ASSERT_EQ(b->client.Objects().count(body), 1u);
     EXPECT_EQ(b->client.Objects().at(body).owner, 1);
@@ -136,6 +139,49 @@ TEST_F(Rooms, DeliversCallsToTheOthersAndRemovesALeavingMembersObjects) {
     ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return !a->playerLeft.empty(); }));
     EXPECT_EQ(a->destroyed, std::vector<int>{view});
     EXPECT_TRUE(a->client.Objects().empty());
+}
+
+/// The names of the recorded calls whose name starts with `prefix`, in the order they ran.
+std::vector<std::string> CallsNamed(const Recorder& r, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& call : r.rpcs) {
+        if (call.name.starts_with(prefix)) names.push_back(call.name);
+    }
+    return names;
+}
+
+TEST_F(Rooms, RunsEchoCallsOnEveryMemberOnceInTheOrderTheServerSawThem) {
+    auto a = Connected("Ann");
+    auto b = Connected("Ben");
+    Pair(*a, *b, "echo");
+    a->client.Rpc(5, "Plain", {0}, false);
+    // Both members shoot at once: one call relayed from its bytes, one buffered (the general path).
+    a->client.Rpc(5, "ShotA", {1}, false, true);
+    b->client.Rpc(5, "ShotB", {2}, true, true);
+    EXPECT_EQ(CallsNamed(*a, ""), std::vector<std::string>{"Plain"});  // an echo call waits for the server
+    EXPECT_TRUE(b->rpcs.empty());
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] {
+        return CallsNamed(*a, "Shot").size() >= 2 && CallsNamed(*b, "Shot").size() >= 2 &&
+               !CallsNamed(*b, "Plain").empty();
+    }));
+    Pump(
+        {a.get(), b.get()}, [] { return false; }, 0.2);  // a second copy would arrive by now
+    const std::vector<std::string> order = CallsNamed(*a, "Shot");
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_NE(order[0], order[1]);
+    EXPECT_EQ(CallsNamed(*b, "Shot"), order);
+    for (const Recorder* r : {a.get(), b.get()}) {
+        for (const auto& call : r->rpcs) {
+            if (call.name.starts_with("Shot")) {
+                EXPECT_EQ(call.sender, call.name == "ShotA" ? 1 : 2) << call.name;
+            }
+        }
+    }
+    // Without echo the caller's own copy ran at once and nothing came back.
+    EXPECT_EQ(CallsNamed(*a, "Plain").size(), 1u);
+    EXPECT_EQ(CallsNamed(*b, "Plain").size(), 1u);
+    EXPECT_TRUE(a->errors.empty());
+    EXPECT_TRUE(b->errors.empty());
 }
 
 TEST_F(Rooms, ReportsChangedPropertyKeysAndAddsToAnotherMembersScore) {

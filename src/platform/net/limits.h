@@ -7,7 +7,8 @@
 namespace rt::net {
 
 /// The protocol version carried in the ENet connect data; a peer with another version is refused.
-inline constexpr uint32_t kProtocolVersion = 2;
+/// 3: a call may ask for its echo (`Rpc.echo`).
+inline constexpr uint32_t kProtocolVersion = 3;
 /// The application identity a hello must carry.
 inline constexpr const char* kApplicationName = "runfire";
 

@@ -48,9 +48,9 @@ std::string NetworkView::OwnerNickname() const {
     return member ? member->nickname : std::string();
 }
 
-void NetworkView::Rpc(const std::string& name, const net::NetValues& args, bool buffered) {
+void NetworkView::Rpc(const std::string& name, const net::NetValues& args, bool buffered, bool echo) {
     if (RoomClient* client = Client(); client && client->InRoom() && viewId != 0) {
-        client->Rpc(viewId, name, args, buffered);
+        client->Rpc(viewId, name, args, buffered, echo);
     } else {
         Deliver(RpcCall{viewId, name, args, 0});  // offline: the local copy is every copy
     }

@@ -34,8 +34,9 @@ public:
     /// The data given when the object was instantiated.
     [[nodiscard]] const net::NetValues& InstantiationData() const { return data; }
 
-    /// Calls a method by name on every copy of this view (this one at once).
-    void Rpc(const std::string& name, const net::NetValues& args = {}, bool buffered = false);
+    /// Calls a method by name on every copy of this view: this one at once, or with `echo` when the server sends the
+    /// call back (in the order the server saw it); offline this copy runs it at once either way.
+    void Rpc(const std::string& name, const net::NetValues& args = {}, bool buffered = false, bool echo = false);
     /// Lets a component of this object answer remote calls of that name.
     void OnRpc(const std::string& name, RpcHandler handler);
     /// Lets a component receive the owner's synchronisation states.

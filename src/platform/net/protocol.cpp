@@ -80,7 +80,9 @@ const std::vector<TypeSpec>& Schemas() {
             {T::Instantiate, {view, path, pos3, rot, group, data}},
             {T::Destroy, {view}},
             // A sender a client claims is accepted and ignored: the server stamps the connection's actor.
-            {T::Rpc, {view, name, args, Field("buffered", Kind::Bool), Optional(sender)}},
+            // With echo the server sends the call back to its sender too, after the others.
+            {T::Rpc,
+             {view, name, args, Field("buffered", Kind::Bool), Optional(sender), Optional(Field("echo", Kind::Bool))}},
             {T::LoadScene, {IntField("index", 0, kMaxSceneIndex)}},
             {T::Sync, {sync[0], sync[1], sync[2], sync[3], sync[4], Optional(sender)}},
 

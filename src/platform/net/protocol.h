@@ -35,7 +35,7 @@ enum class MsgType : int {
     SetRoomFlags = 14,    ///< listed?, open?
     Instantiate = 15,     ///< view, path, pos, rot, group, data
     Destroy = 16,         ///< view
-    Rpc = 17,             ///< view, name, args, buffered
+    Rpc = 17,             ///< view, name, args, buffered, echo?
     LoadScene = 18,       ///< index
     Sync = 19,            ///< view, pos, vel, facing, time (channel 1)
 

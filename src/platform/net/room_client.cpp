@@ -762,14 +762,15 @@ void RoomClient::Destroy(int view) {
     OnDestroyed(view);
 }
 
-void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered) {
+void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo) {
     if (!InRoom()) return;
     if (peer && transportUp) {
         // Calls are what the others react to: packed without a JSON tree, they leave now, not with the next poll.
-        SendBytes(MsgType::Rpc, net::RpcBytes(view, name, args, buffered));
+        SendBytes(MsgType::Rpc, net::RpcBytes(view, name, args, buffered, echo));
         enet_host_flush(host);
     }
-    OnRpc(RpcCall{view, name, args, localActor});
+    // An echo call runs here when the server sends it back, like everyone else's, and only then.
+    if (!echo) OnRpc(RpcCall{view, name, args, localActor});
 }
 
 void RoomClient::SendSync(int view, const SyncState& s) {

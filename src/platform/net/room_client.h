@@ -125,9 +125,10 @@ public:
     [[nodiscard]] GameObject* LocalObject(int view) const;
     /// Destroys an own networked object on every member.
     void Destroy(int view);
-    /// Calls a method by name through a view on every member (the local one at once); buffered calls are
-    /// replayed to members who join later.
-    void Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered);
+    /// Calls a method by name through a view on every member; buffered calls are replayed to members who join later.
+    /// The local member runs it at once, or with `echo` when the server sends it back, in the order the server put
+    /// it among the other members' calls (so every member runs the room's calls in one order).
+    void Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo = false);
     /// Sends a synchronisation state of an own view (unreliable, sequenced).
     void SendSync(int view, const SyncState& state);
     /// The networked objects of the room.

@@ -249,7 +249,7 @@ struct CallFields {
 };
 
 constexpr unsigned kFieldType = 1, kFieldView = 2, kFieldName = 4, kFieldArgs = 8, kFieldBuffered = 16,
-                   kFieldSender = 32;
+                   kFieldSender = 32, kFieldEcho = 64;
 
 // Reads a call map of message type `type` (Rpc or RpcEvent); false on any other form or a value Decode refuses.
 // The arguments are stored in `values` unless it is null.
@@ -257,7 +257,7 @@ bool ReadCallFields(std::string_view bytes, MsgType type, CallFields& fields, Ne
     if (bytes.size() > kMaxDatagramBytes) return false;
     Reader reader(bytes);
     uint32_t count = 0;
-    if (!reader.Map(count) || count < 5 || count > 6) return false;
+    if (!reader.Map(count) || count < 5 || count > 7) return false;
     for (uint32_t i = 0; i < count; ++i) {
         std::string_view key;
         if (!reader.Text(key)) return false;
@@ -290,6 +290,9 @@ bool ReadCallFields(std::string_view bytes, MsgType type, CallFields& fields, Ne
         } else if (key == "buffered" && type == MsgType::Rpc) {
             bit = kFieldBuffered;
             if (!reader.Bool(fields.call.buffered)) return false;
+        } else if (key == "echo" && type == MsgType::Rpc) {
+            bit = kFieldEcho;
+            if (!reader.Bool(fields.call.echo)) return false;
         } else if (key == "sender") {
             bit = kFieldSender;  // from a client: accepted and ignored, the server stamps the sender
             if (!reader.Int(n) || n < 0 || n > kMaxActorNumber) return false;
@@ -321,10 +324,10 @@ std::optional<RpcEventWire> ReadRpcEvent(std::string_view bytes) {
     return RpcEventWire{fields.call.view, std::string(fields.call.name), std::move(values), fields.sender};
 }
 
-std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& args, bool buffered) {
+std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& args, bool buffered, bool echo) {
     std::vector<uint8_t> out;
-    out.reserve(48 + name.size() + 9 * args.size());
-    out.push_back(0x85);  // a map of five: t, view, name, args, buffered
+    out.reserve(56 + name.size() + 9 * args.size());
+    out.push_back(echo ? 0x86 : 0x85);  // a map of t, view, name, args, buffered and, when asked for, echo
     PutText(out, "t");
     PutInt(out, static_cast<int64_t>(MsgType::Rpc));
     PutText(out, "view");
@@ -342,6 +345,11 @@ std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& 
         PutValue(out, value);
     PutText(out, "buffered");
     out.push_back(buffered ? 0xc3 : 0xc2);
+    if (echo) {
+        // Absent means false: a call without echo stays as it was before the field existed.
+        PutText(out, "echo");
+        out.push_back(0xc3);
+    }
     if (out.size() > kMaxDatagramBytes) return {};
     return out;
 }

@@ -17,10 +17,11 @@ struct RpcWire {
     std::string_view name;
     std::string_view args;
     bool buffered = false;
+    bool echo = false;  ///< the sender gets the call back too
 };
 
-/// Reads an `Rpc` in its plain form (one map holding t, view, name, args, buffered and an optional sender, each
-/// once) and checks every field as `Decode` does. Nothing for anything else; `Decode` then judges those bytes.
+/// Reads an `Rpc` in its plain form (one map holding t, view, name, args, buffered and an optional sender and echo,
+/// each once) and checks every field as `Decode` does. Nothing for anything else; `Decode` then judges those bytes.
 [[nodiscard]] std::optional<RpcWire> ReadRpc(std::string_view bytes);
 
 /// A relayed call as a client reads it.
@@ -34,8 +35,9 @@ struct RpcEventWire {
 /// Reads an `RpcEvent` in its plain form (one map holding t, view, name, args and sender, each once) and checks every
 /// field as `Decode` does. Nothing for anything else; `Decode` then judges those bytes.
 [[nodiscard]] std::optional<RpcEventWire> ReadRpcEvent(std::string_view bytes);
-/// The `Rpc` a client sends, packed directly; empty when it does not fit a datagram.
-[[nodiscard]] std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& args, bool buffered);
+/// The `Rpc` a client sends, packed directly (`echo` only when true); empty when it does not fit a datagram.
+[[nodiscard]] std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& args, bool buffered,
+                                            bool echo = false);
 /// The `RpcEvent` relaying `call` from `sender`, its arguments copied as received.
 [[nodiscard]] std::vector<uint8_t> RpcEventBytes(const RpcWire& call, int sender);
 

@@ -200,6 +200,23 @@ TEST(Protocol, AcceptsAClaimedSenderOnCallsSoThatTheServerCanOverrideIt) {
     EXPECT_TRUE(Accepted(MsgType::Rpc, body));
 }
 
+TEST(Protocol, TakesAnEchoFlagOnCallsOnlyAsABoolAndNeverOnRelayedCalls) {
+    const std::pair<Json, bool> cases[] = {
+        {true, true}, {false, true}, {1, false}, {"yes", false}, {nullptr, false}, {Json::array({true}), false},
+    };
+    for (const auto& [echo, ok] : cases) {
+        Json body = RpcBody({25});
+        body["echo"] = echo;
+        EXPECT_EQ(Accepted(MsgType::Rpc, body), ok) << echo.dump();
+    }
+    const DecodeResult absent = Decode(Pack(MsgType::Rpc, RpcBody({25})), Direction::ToServer);
+    ASSERT_TRUE(absent.message);
+    EXPECT_FALSE(absent.message->body.value("echo", false));
+    // The server answers with a plain RpcEvent: a client refuses an echo flag there like any unknown field.
+    const Json event = {{"view", 5}, {"name", "f"}, {"args", Json::array()}, {"sender", 1}, {"echo", true}};
+    EXPECT_FALSE(Accepted(MsgType::RpcEvent, event, Direction::ToClient));
+}
+
 TEST(Protocol, ChecksTemplatePaths) {
     struct Case {
         const char* path;

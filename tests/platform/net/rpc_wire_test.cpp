@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace rt::net {
@@ -64,6 +65,47 @@ TEST(RpcWire, PacksACallThatTheDecoderReadsBack) {
     EXPECT_EQ(decoded.message->body.at("args"), ToJson(args));
 }
 
+TEST(RpcWire, ReadsAndPacksTheEchoFlagAsTheDecoderDoes) {
+    // Absent, false and true are read; the packer writes the key only when true.
+    struct Case {
+        const char* what;
+        std::optional<bool> echo;
+    };
+    const Case cases[] = {{"absent", std::nullopt}, {"false", false}, {"true", true}};
+    for (const auto& c : cases) {
+        Json body = Call({1});
+        if (c.echo) body["echo"] = *c.echo;
+        const std::string bytes = Pack(body);
+        const auto call = ReadRpc(bytes);
+        ASSERT_TRUE(call) << c.what;
+        EXPECT_EQ(call->echo, c.echo.value_or(false)) << c.what;
+        const DecodeResult decoded = Decode(bytes, Direction::ToServer);
+        ASSERT_TRUE(decoded.message) << c.what;
+        EXPECT_EQ(decoded.message->body.value("echo", false), call->echo) << c.what;
+    }
+    // Every field at once: seven keys, the most a call carries.
+    Json full = Call({1});
+    full["sender"] = 3;
+    full["echo"] = true;
+    const auto fullCall = ReadRpc(Pack(full));
+    ASSERT_TRUE(fullCall);
+    EXPECT_TRUE(fullCall->echo);
+
+    for (const bool echo : {false, true}) {
+        const std::vector<uint8_t> packed = RpcBytes(9, "RPC_Hit", {NetValue{3}}, true, echo);
+        const DecodeResult decoded = Decode(View(packed), Direction::ToServer);
+        ASSERT_TRUE(decoded.message);
+        EXPECT_EQ(decoded.message->body.contains("echo"), echo);
+        EXPECT_EQ(decoded.message->body.value("echo", false), echo);
+        const auto call = ReadRpc(View(packed));
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->echo, echo);
+        EXPECT_TRUE(call->buffered);
+    }
+    // Without echo the call is the map of five keys it was before the field existed.
+    EXPECT_EQ(RpcBytes(9, "RPC_Hit", {NetValue{3}}, false).front(), 0x85);
+}
+
 TEST(RpcWire, LeavesEveryOtherFormToTheDecoder) {
     Json repeatedKey = Call({1});
     std::string twice = Pack(repeatedKey);
@@ -76,6 +118,18 @@ TEST(RpcWire, LeavesEveryOtherFormToTheDecoder) {
     Json emptyName = Call({1});
     emptyName["name"] = "";
     Json longText = Call({std::string(kMaxRpcArgsBytes + 1, 'a')});
+    Json intEcho = Call({1});
+    intEcho["echo"] = 1;
+    Json textEcho = Call({1});
+    textEcho["echo"] = "true";
+    Json nullEcho = Call({1});
+    nullEcho["echo"] = nullptr;
+    Json eventWithEcho = {{"t", static_cast<int>(MsgType::RpcEvent)},
+                          {"view", 5},
+                          {"name", "f"},
+                          {"args", Json::array()},
+                          {"sender", 1},
+                          {"echo", true}};
     const std::pair<const char*, std::string> cases[] = {
         {"an unknown key", Pack(unknown)},
         {"a null argument", Pack(nullArgument)},
@@ -85,11 +139,18 @@ TEST(RpcWire, LeavesEveryOtherFormToTheDecoder) {
         {"arguments over the limit", Pack(longText)},
         {"a truncated call", twice.substr(0, twice.size() - 3)},
         {"not a map", Pack(Json::array({17, 5}))},
+        {"an echo that is an int", Pack(intEcho)},
+        {"an echo that is a text", Pack(textEcho)},
+        {"an echo that is null", Pack(nullEcho)},
     };
     for (const auto& [what, bytes] : cases) {
         EXPECT_FALSE(ReadRpc(bytes)) << what;
         if (Decode(bytes, Direction::ToServer).message) ADD_FAILURE() << what << ": the decoder accepts it";
     }
+    // A relayed call never carries an echo flag.
+    const std::string event = Pack(eventWithEcho);
+    EXPECT_FALSE(ReadRpcEvent(event));
+    EXPECT_FALSE(Decode(event, Direction::ToClient).message);
 }
 
 }  // namespace
