@@ -45,6 +45,8 @@ inline constexpr int kMaxGroup = 255;
 /// n·kViewIdBlock + kViewIdBlock - 1.
 inline constexpr int kViewIdBlock = 1000;
 inline constexpr int kMaxActorNumber = 2'000'000;
+/// The highest view identity a message may name.
+inline constexpr int64_t kMaxViewId = int64_t{kMaxActorNumber} * kViewIdBlock + kViewIdBlock;
 
 /// Message rates per peer, each a token bucket refilled at the rate with the burst as capacity; a peer that empties
 /// one is disconnected. Reliable requests (channel 0, pings excepted):

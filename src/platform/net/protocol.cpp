@@ -26,7 +26,6 @@ struct TypeSpec {
 
 constexpr int64_t kIntMin = INT32_MIN;
 constexpr int64_t kIntMax = INT32_MAX;
-constexpr int64_t kViewMax = int64_t{kMaxActorNumber} * kViewIdBlock + kViewIdBlock;
 
 FieldSpec IntField(const char* key, int64_t min, int64_t max) {
     return {key, Kind::Int, min, max};
@@ -42,7 +41,7 @@ FieldSpec Optional(FieldSpec spec) {
 const std::vector<TypeSpec>& Schemas() {
     static const std::vector<TypeSpec> schemas = [] {
         const FieldSpec actor = IntField("actor", 1, kMaxActorNumber);
-        const FieldSpec view = IntField("view", 1, kViewMax);
+        const FieldSpec view = IntField("view", 1, kMaxViewId);
         const FieldSpec room = Field("room", Kind::Name, kMaxRoomNameBytes);
         const FieldSpec nick = Field("nick", Kind::Text, kMaxNicknameBytes);
         const FieldSpec props = Field("props", Kind::Props);

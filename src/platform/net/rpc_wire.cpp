@@ -170,7 +170,6 @@ private:
     size_t at = 0;
 };
 
-constexpr int64_t kViewMax = int64_t{kMaxActorNumber} * kViewIdBlock + kViewIdBlock;
 
 void PutText(std::vector<uint8_t>& out, std::string_view text) {
     // Names are at most 32 bytes; keys are short: a fixstr or str8 holds them.
@@ -268,7 +267,7 @@ bool ReadCallFields(std::string_view bytes, MsgType type, CallFields& fields, Ne
             if (!reader.Int(n) || n != static_cast<int64_t>(type)) return false;
         } else if (key == "view") {
             bit = kFieldView;
-            if (!reader.Int(n) || n < 1 || n > kViewMax) return false;
+            if (!reader.Int(n) || n < 1 || n > kMaxViewId) return false;
             fields.call.view = static_cast<int>(n);
         } else if (key == "name") {
             bit = kFieldName;
