@@ -34,22 +34,20 @@ void AutoplayBot::Hold(rt::Input& input, Finger& finger, const rt::GameObject* c
     finger.down = on;
 }
 
-bool AutoplayBot::HazardAhead(rt::Runtime& runtime, rt::Vec3 player) {
+AutoplayBot::Ahead AutoplayBot::LookAhead(rt::Runtime& runtime, rt::Vec3 player) {
+    Ahead ahead;
     for (const auto& object : runtime.Scenes().Active().Objects()) {
-        if (!object->ActiveInHierarchy() || object->IsDestroying() || !object->GetComponent<DeadSquare>()) continue;
+        if (!object->ActiveInHierarchy() || object->IsDestroying()) continue;
         const rt::Vec3 p = object->transform.Position();
-        if (p.x > player.x - 0.5f && p.x < player.x + 3.2f && std::abs(p.y - player.y) < 2.5f) return true;
+        if (object->tag == catalogue::kEnemyTag && p.x > player.x - 1.0f && p.x < player.x + kFireRange &&
+            std::abs(p.y - player.y) < 8.0f)
+            ahead.enemy = true;
+        if (!ahead.hazard && p.x > player.x - 0.5f && p.x < player.x + 3.2f && std::abs(p.y - player.y) < 2.5f &&
+            object->GetComponent<DeadSquare>())
+            ahead.hazard = true;
+        if (ahead.enemy && ahead.hazard) break;
     }
-    return false;
-}
-
-bool AutoplayBot::EnemyAhead(rt::Runtime& runtime, rt::Vec3 player) {
-    for (const auto& object : runtime.Scenes().Active().Objects()) {
-        if (object->tag != catalogue::kEnemyTag || !object->ActiveInHierarchy() || object->IsDestroying()) continue;
-        const rt::Vec3 p = object->transform.Position();
-        if (p.x > player.x - 1.0f && p.x < player.x + kFireRange && std::abs(p.y - player.y) < 8.0f) return true;
-    }
-    return false;
+    return ahead;
 }
 
 void AutoplayBot::ReadInput(rt::Runtime& runtime) {
@@ -76,13 +74,14 @@ void AutoplayBot::ReadInput(rt::Runtime& runtime) {
 
     const rt::Vec3 p = player->GetTransform().Position();
     const rt::LayerMask ground = GroundMask();
+    const Ahead ahead = LookAhead(runtime, p);
     const bool gapAhead = rt::Physics2D::OverlapCircle(runtime, {p.x + 2.2f, p.y - 1.6f}, 0.5f, ground) == nullptr;
     const bool wallAhead = rt::Physics2D::OverlapCircle(runtime, {p.x + 1.3f, p.y + 0.3f}, 0.3f, ground) != nullptr;
     if (jump.down) {
         if (++jumpFrames >= kJumpHoldFrames) Hold(*input, jump, jumpButton, false);
-    } else if ((gapAhead || wallAhead || HazardAhead(runtime, p)) && player->onGround) {
+    } else if ((gapAhead || wallAhead || ahead.hazard) && player->onGround) {
         jumpFrames = 0;
         Hold(*input, jump, jumpButton, true);
     }
-    Hold(*input, fire, fireButton, EnemyAhead(runtime, p));
+    Hold(*input, fire, fireButton, ahead.enemy);
 }

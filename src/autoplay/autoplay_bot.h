@@ -29,8 +29,12 @@ private:
         bool down = false;
     };
     static void Hold(rt::Input& input, Finger& finger, const rt::GameObject* control, bool on, rt::Vec2 offset = {});
-    [[nodiscard]] static bool EnemyAhead(rt::Runtime& runtime, rt::Vec3 player);
-    [[nodiscard]] static bool HazardAhead(rt::Runtime& runtime, rt::Vec3 player);
+    // What lies ahead of the player, from one pass over the scene's objects.
+    struct Ahead {
+        bool enemy = false;   // an enemy within firing range
+        bool hazard = false;  // a deadly square close enough to jump now
+    };
+    [[nodiscard]] static Ahead LookAhead(rt::Runtime& runtime, rt::Vec3 player);
 
     Finger move{kFirstFinger};
     Finger jump{kFirstFinger + 1};

@@ -13,4 +13,9 @@ public:
 
 protected:
     void Fly() override;
+
+private:
+    // What the scene, read once before the first frame, makes of every later frame.
+    enum class Flight : uint8_t { None, Homing, Drawn };
+    Flight flight = Flight::None;
 };

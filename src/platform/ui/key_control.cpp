@@ -35,7 +35,8 @@ void KeyControls::ReadInput(Runtime& runtime) {
     Input* input = runtime.GetSystem<Input>();
     if (!input) return;
     std::erase_if(controls, [](const auto& weak) { return weak.expired(); });
-    for (const auto& weak : std::vector(controls)) {
+    // Feeding the input state calls no component, so the list cannot change while it is walked.
+    for (const auto& weak : controls) {
         auto locked = std::static_pointer_cast<KeyControl>(weak.lock());
         if (!locked || locked->IsDestroyed()) continue;
         KeyControl& control = *locked;
