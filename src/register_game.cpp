@@ -1,5 +1,6 @@
 #include "register_game.h"
 
+#include "ads/register_ads.h"
 #include "catalogue/layers.h"
 #include "catalogue/scenes.h"
 #include "enemies/register_enemies.h"
@@ -11,6 +12,7 @@
 #include "progress/register_progress.h"
 #include "sound/game_clips.h"
 #include "sound/register_sound.h"
+#include "tutorial/register_tutorial.h"
 #include "world/register_world.h"
 
 #include "autoplay/autoplay_bot.h"
@@ -26,6 +28,8 @@ void RegisterGame(rt::Registry& registry) {
     RegisterHero(registry);
     RegisterEnemies(registry);
     RegisterWorld(registry);
+    RegisterAds(registry);
+    RegisterTutorial(registry);
 }
 
 namespace {

@@ -1,0 +1,5 @@
+#include "ads/register_ads.h"
+
+#include "platform/core/registry.h"
+
+void RegisterAds(rt::Registry& registry) { (void)registry; }

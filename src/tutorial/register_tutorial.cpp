@@ -1,0 +1,5 @@
+#include "tutorial/register_tutorial.h"
+
+#include "platform/core/registry.h"
+
+void RegisterTutorial(rt::Registry& registry) { (void)registry; }
