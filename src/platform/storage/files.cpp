@@ -3,10 +3,12 @@
 #include "platform/storage/move_aside.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -143,6 +145,7 @@ bool Files::WriteAtomic(const std::string& path, std::string_view bytes) {
         lastWrites.erase(last);
     }
 
+    RemoveStaleTemps(path);
     const std::filesystem::path target(path);
     const std::string directory = target.has_parent_path() ? target.parent_path().string() : std::string(".");
     const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++tempCounter);
@@ -173,6 +176,28 @@ bool Files::WriteAtomic(const std::string& path, std::string_view bytes) {
                                                     static_cast<uint64_t>(info.st_ino), ns});
     }
     return true;
+}
+
+void Files::RemoveStaleTemps(const std::string& path) {
+    if (!sweptPaths.insert(path).second) return;
+    const std::filesystem::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(target.has_parent_path() ? target.parent_path() : ".", ec);
+    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+        const std::string name = entries->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        // "<name>.tmp-<pid>-<n>": a temp file of a live writer (another instance mid-write) is left alone.
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        // Our own temps are never in flight here (writes are synchronous); another process's only when it lives.
+        const bool ours = pid == ::getpid();
+        if (pid <= 0 || (!ours && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))) continue;
+        std::error_code removeError;
+        std::filesystem::remove(entries->path(), removeError);
+    }
 }
 
 bool Files::SaveRecord(const std::string& path, const Record& record) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ public:
     [[nodiscard]] std::optional<Record> LoadRecord(const std::string& path);
 
 private:
+    /// Removes the temp files that writers of `path` left behind when they were killed mid-write; once per path.
+    void RemoveStaleTemps(const std::string& path);
+
     // What this object last wrote to a path, and the file it became, to recognise an unchanged rewrite.
     struct LastWrite {
         std::string bytes;
@@ -48,6 +52,7 @@ private:
     std::string dataPath;
     Log& log;
     std::map<std::string, LastWrite, std::less<>> lastWrites;
+    std::set<std::string, std::less<>> sweptPaths;
     uint64_t tempCounter = 0;
 };
 

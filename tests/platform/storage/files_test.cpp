@@ -4,6 +4,8 @@
 #include "test_support.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace rt {
 namespace {
@@ -63,6 +65,26 @@ TEST_F(FilesTest, RewriteOfTheSameBytesIsSkippedOnlyWhileTheFileIsOurs) {
     ASSERT_TRUE(files.WriteAtomic(path, "other"));
     EXPECT_NE(Inode(), before);
     EXPECT_EQ(files.ReadAll(path), "other");
+}
+
+// A writer killed between creating its temp file and the rename leaves the temp behind; the next writer of that
+// file removes it, but not the temp of a writer that still runs, nor files that only look alike.
+TEST_F(FilesTest, FirstWriteRemovesTempsOfDeadWritersOnly) {
+    const pid_t dead = [] {
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string deadTemp = "player.data.tmp-" + std::to_string(dead) + "-3";
+    const std::string liveTemp = "player.data.tmp-1-7";  // pid 1 always runs
+    for (const auto& name : {deadTemp, liveTemp, std::string("player.data.tmp-x-1"), std::string("other.tmp-1-1")})
+        test::WriteFile(dir.Path() / name, "partial");
+
+    ASSERT_TRUE(files.WriteAtomic(path, "save"));
+    EXPECT_EQ(test::ListDir(dir.Path()),
+              (std::vector<std::string>{"other.tmp-1-1", "player.data", "player.data.tmp-1-7", "player.data.tmp-x-1"}));
+    EXPECT_TRUE(ErrorLines(log).empty());
 }
 
 TEST_F(FilesTest, FailedWritesKeepTheOldFileAndRemoveTheTemp) {
