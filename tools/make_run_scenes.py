@@ -4,6 +4,12 @@
 The scenes share one layout and differ in the difficulty's classes and tuning (docs/tuning.md), so they are made
 from this one description instead of being kept in step by hand. Edit here, run `python3 tools/make_run_scenes.py`,
 commit the JSON it writes.
+
+Paths tests and input scripts address: Canvas/HUD/Pause (PauseMenu; opens Canvas/Paused with Resume, MainMenu,
+Quit), Canvas/GameOver (GameOverTu; Score, Coins, HighScore labels; Restart, MainMenu, AnotherLife buttons),
+Canvas/AdLoader (the rewarded ad's waiting indicator; Cancel), Canvas/Joysticks (JoyController: Fixed Joystick, sized by
+JoySTickSize, or Arrows/ArrowLeft and Arrows/ArrowRight), Counters (ScoreCounter, WeoponCounter,
+MainGameHighScoreSaver), Progress (SavingNumbers), Ads (AdsManager).
 """
 import json
 import pathlib
@@ -14,18 +20,21 @@ CONTENT = ROOT / "content"
 # Tuning per difficulty: see docs/tuning.md.
 DIFFICULTIES = {
     "E": dict(scene="MainGame", file="04-MainGame.json", gun="ShootScript", shot="Bullet", brain="EnmeyAiBrainE",
-              enemy_shot="EnmeyBulletE", health="EnemiHealthE", gap=2.0, enemy_interval=2.2, enemy_shot_speed=7.0,
+              enemy_shot="EnmeyBulletE", health="EnemiHealthE", restart="RestartGameMain", gap=2.0,
+              enemy_interval=2.2, enemy_shot_speed=7.0,
               enemy_spots=[["Run/EnemyE", "Run/Empty", "Run/Empty"]],
               crate_spots=[["Run/WeaponCrate", "Run/AmmoCrate", "Run/HealthBox", "Run/Empty"]], hazards=[],
               colour=[0.36, 0.72, 0.36, 1], sky=[0.55, 0.78, 0.95, 1]),
     "M": dict(scene="MainGameMediumL", file="05-MainGameMediumL.json", gun="ShootingScriptM", shot="BulletM",
-              brain="ENmeyAIBrainM", enemy_shot="EnmeyBulletM", health="EnemiesHealthM", gap=3.0,
+              brain="ENmeyAIBrainM", enemy_shot="EnmeyBulletM", health="EnemiesHealthM", restart="RestartMGM",
+              gap=3.0,
               enemy_interval=1.6, enemy_shot_speed=9.0, enemy_spots=[["Run/EnemyM", "Run/EnemyM", "Run/Empty"]],
               crate_spots=[["Run/WeaponCrate", "Run/HealthBox", "Run/Empty", "Run/Empty"]],
               hazards=[["Run/DeadSquare", "Run/Empty", "Run/Empty", "Run/Empty"]],
               colour=[0.78, 0.62, 0.32, 1], sky=[0.95, 0.70, 0.45, 1]),
     "H": dict(scene="MainGameHardL", file="06-MainGameHardL.json", gun="ShootScriptHard", shot="BulletHard",
-              brain="EnmeyAIBrainH", enemy_shot="EnmeyBulletH", health="EnemeisHealthH", gap=3.5,
+              brain="EnmeyAIBrainH", enemy_shot="EnmeyBulletH", health="EnemeisHealthH", restart="RestartMGH",
+              gap=3.5,
               enemy_interval=1.1, enemy_shot_speed=11.0,
               enemy_spots=[["Run/EnemyH", "Run/EnemyH", "Run/Empty"], ["Run/EnemyH", "Run/Empty"]],
               crate_spots=[["Run/WeaponCrate", "Run/HealthBox", "Run/Empty", "Run/Empty", "Run/Empty"]],
@@ -79,7 +88,7 @@ def player(d):
             holders.append(holder(name, kind, look, HOLDER_PLACES[i], d, i == 0))
             wiring[name] = f"@Player/{name}"
     controller = {"type": "PlayerM", "h": "@Player/H", "a": "@Player/A", **wiring,
-                  "arrowL": "@/Canvas/Joysticks/ArrowLeft", "arrowR": "@/Canvas/Joysticks/ArrowRight",
+                  "arrowL": "@/Canvas/Joysticks/Arrows/ArrowLeft", "arrowR": "@/Canvas/Joysticks/Arrows/ArrowRight",
                   "joyStcik": "@/Canvas/Joysticks/Fixed Joystick", "runSpeed": 5.0, "rb": "@Player:Rigidbody2D",
                   "joy": "@/Canvas/Fighting/Jump Joystick:JoyButton", "whatIsGround": ["Ground"],
                   "groundCheck": "@Player/Feet", "gunsImage": "@/Canvas/HUD/Weapon:Image", "pistol": "rounded",
@@ -182,6 +191,9 @@ def shared_templates():
 
 
 def hud(d):
+    # The image JoySTickSize sizes from the saved length and width (invisible: the joystick draws itself).
+    stick_size = [{"type": "Image", "sprite": "circle", "color": [1, 1, 1, 0]},
+                  {"type": "JoySTickSize", "joyS": "@Canvas/Joysticks/Fixed Joystick"}]
     stick_keys = [{"type": "KeyControl", "key": "left", "offset": [-110, 0]},
                   {"type": "KeyControl", "key": "right", "offset": [110, 0]}]
     health = {"name": "Health", "components": [
@@ -201,18 +213,23 @@ def hud(d):
             {"name": "Weapon", "components": [rect([1, 0], [-130, 44], [56, 30]),
                                               {"type": "Image", "sprite": "rounded", "color": [0.9, 0.9, 0.95, 1]}]},
             {"name": "Pause", "components": [rect([1, 0], [-50, 44], [56, 56]),
-                                             {"type": "Button", "shape": "rounded"},
-                                             {"type": "KeyControl", "key": "escape"}],
+                                             {"type": "Button", "shape": "rounded",
+                                              "onClick": "@Canvas/HUD/Pause:PauseMenu.PauseButton"},
+                                             {"type": "KeyControl", "key": "escape"},
+                                             {"type": "PauseMenu", "pauseMenuUi": "@Canvas/Paused"}],
              "children": [label("Label", "II", [0.5, 0.5], [0, 0], [56, 56], font=26)]}]},
-        {"name": "Joysticks", "children": [
+        {"name": "Joysticks", "components": [{"type": "JoyController", "joyStick": "@Canvas/Joysticks/Fixed Joystick",
+                                              "arrowM": "@Canvas/Joysticks/Arrows"}], "children": [
             {"name": "Fixed Joystick", "components": [rect([0, 1], [180, -170], [230, 230]),
-                                                      {"type": "Joystick", "snapY": 0.5}] + stick_keys},
-            {"name": "ArrowLeft", "active": False, "components": [
-                rect([0, 1], [110, -120], [130, 130]), {"type": "AxisButton", "value": -1},
-                {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "left"}]},
-            {"name": "ArrowRight", "active": False, "components": [
-                rect([0, 1], [270, -120], [130, 130]), {"type": "AxisButton", "value": 1},
-                {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "right"}]}]},
+                                                      {"type": "Joystick", "snapY": 0.5}] + stick_keys + stick_size},
+            # The arrows show instead of the joystick when the settings chose them (JoyController).
+            {"name": "Arrows", "active": False, "children": [
+                {"name": "ArrowLeft", "components": [
+                    rect([0, 1], [110, -120], [130, 130]), {"type": "AxisButton", "value": -1},
+                    {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "left"}]},
+                {"name": "ArrowRight", "components": [
+                    rect([0, 1], [270, -120], [130, 130]), {"type": "AxisButton", "value": 1},
+                    {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "right"}]}]}]},
         {"name": "Fighting", "children": [
             {"name": "Shoot Joystick ", "components": [rect([1, 1], [-330, -110], [150, 150]),
                                                        {"type": "Image", "sprite": "circle",
@@ -224,18 +241,72 @@ def hud(d):
                                                       "color": [0.25, 0.55, 0.9, 0.75]},
                                                      {"type": "JoyButton"}, {"type": "KeyControl", "key": "up"}],
              "children": [label("Label", "JUMP", [0.5, 0.5], [0, 0], [150, 150], font=28)]}]},
-        {"name": "GameOver", "active": False, "components": [
-            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
-            {"type": "Image", "sprite": "rect", "color": [0.05, 0.05, 0.1, 0.72]}],
-            "children": [
-                label("Title", "GAME OVER", [0.5, 0.5], [0, -170], [600, 90], font=72),
-                {"name": "Panel", "components": [rect([0.5, 0.5], [0, 30], [520, 260]),
-                                                 {"type": "Image", "sprite": "panel",
-                                                  "color": [0.16, 0.17, 0.26, 0.95]}]},
-                {"name": "AnotherLife", "components": [rect([0.5, 0.5], [0, 220], [420, 70]),
-                                                       {"type": "Button", "shape": "rounded"}],
-                 "children": [label("Label", "Watch an ad for a life", [0.5, 0.5], [0, 0], [420, 70],
-                                    font=26)]}]}]}
+        game_over(d),
+        paused(),
+        ad_loader()]}
+
+
+def dimmed(name, active=False, components=()):
+    return {"name": name, "active": active, "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+        {"type": "Image", "sprite": "rect", "color": [0.05, 0.05, 0.1, 0.72]}] + list(components)}
+
+
+def button(name, text, position, size, on_click, font=28, colour=None):
+    face = {"type": "Button", "shape": "rounded", "onClick": on_click}
+    if colour:
+        face["color"] = colour
+    return {"name": name, "components": [rect([0.5, 0.5], position, size), face],
+            "children": [label("Label", text, [0.5, 0.5], [0, 0], size, font=font)]}
+
+
+GOOD = [0.36, 0.85, 0.55, 1]
+ACCENT = [1.00, 0.78, 0.25, 1]
+
+
+def game_over(d):
+    """The panel the player's death shows: the run's score, the coins it earned, the high score, and the ways on."""
+    panel = dimmed("GameOver", components=[
+        {"type": "GameOverTu", "coins": "@Canvas/GameOver/Coins:Text", "highScoreT": "@Canvas/GameOver/Score:Text",
+         "fSystem": "@Canvas/Fighting", "sSystem": "@Canvas/Joysticks", "gameOverDeathUi": "@Canvas/GameOver"}])
+    panel["children"] = [
+        label("Title", "GAME OVER", [0.5, 0.5], [0, -250], [600, 90], font=72),
+        {"name": "Panel", "components": [rect([0.5, 0.5], [0, -40], [560, 300]),
+                                         {"type": "Image", "sprite": "panel", "color": [0.16, 0.17, 0.26, 0.95]}]},
+        label("ScoreCaption", "SCORE", [0.5, 0.5], [0, -150], [400, 36], font=26),
+        label("Score", "0 ", [0.5, 0.5], [0, -105], [400, 60], font=56),
+        label("Coins", "Coins Earned: 0", [0.5, 0.5], [0, -40], [500, 44], font=32),
+        label("HighScore", "0", [0.5, 0.5], [0, 10], [500, 44], font=32),
+        button("Restart", "Play again", [-135, 75], [240, 66], f"@Canvas/GameOver:GameOverTu.{d['restart']}",
+               colour=GOOD),
+        button("MainMenu", "Main menu", [135, 75], [240, 66], "@Canvas/GameOver:GameOverTu.MainMenuTe"),
+        button("AnotherLife", "Watch an ad for a life", [0, 215], [420, 70], "@Ads:AdsManager.CreateAndLoadRewardedAd",
+               font=26, colour=ACCENT)]
+    return panel
+
+
+def paused():
+    panel = dimmed("Paused")
+    panel["children"] = [
+        label("Title", "PAUSED", [0.5, 0.5], [0, -170], [600, 90], font=72),
+        button("Resume", "Resume", [0, -40], [320, 76], "@Canvas/HUD/Pause:PauseMenu.Resume", font=32, colour=GOOD),
+        button("MainMenu", "Main menu", [0, 60], [320, 76], "@Canvas/HUD/Pause:PauseMenu.MainMenu", font=32),
+        button("Quit", "Quit", [0, 160], [320, 76], "@Canvas/HUD/Pause:PauseMenu.Quit", font=32,
+               colour=[0.93, 0.30, 0.30, 1])]
+    return panel
+
+
+def ad_loader():
+    """The waiting indicator of the rewarded ad, with its way out."""
+    panel = dimmed("AdLoader")
+    panel["children"] = [
+        {"name": "Frame", "components": [rect([0.5, 0.5], [0, 0], [560, 300]),
+                                         {"type": "Image", "sprite": "panel", "color": [0.09, 0.09, 0.20, 0.9]}]},
+        {"name": "Spinner", "components": [rect([0.5, 0.5], [0, -70], [70, 70]),
+                                           {"type": "Image", "sprite": "circle", "color": ACCENT}]},
+        label("Caption", "Loading the ad...", [0.5, 0.5], [0, 10], [520, 56], font=34),
+        button("Cancel", "Cancel", [0, 95], [240, 64], "@Ads:AdsManager.canceller")]
+    return panel
 
 
 def scene(key, d):
@@ -262,7 +333,12 @@ def scene(key, d):
         first_enemy,
         {"template": f"Run/Player{key}", "name": "Player", "position": [-3, 10.5]},
         {"name": "Counters", "components": [{"type": "ScoreCounter", "scoreT": "@Canvas/HUD/Score:Text"},
-                                            {"type": "WeoponCounter"}]},
+                                            {"type": "WeoponCounter"},
+                                            {"type": "MainGameHighScoreSaver",
+                                             "score": "@Canvas/GameOver/HighScore:Text",
+                                             "death": "@Canvas/GameOver"}]},
+        {"name": "Progress", "components": [{"type": "SavingNumbers", "death": "@Canvas/GameOver"}]},
+        {"name": "Ads", "components": [{"type": "AdsManager", "loader": "@Canvas/AdLoader"}]},
         hud(d)]}, d
 
 

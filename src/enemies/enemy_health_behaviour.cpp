@@ -3,7 +3,7 @@
 void EnemyHealthBehaviour::TakeDamage(int32_t damage) {
     startHealth -= damage;
     if (healthBar) healthBar->SetHealth(startHealth);
-    if (startHealth > deathThreshold || dead) return;
+    if (startHealth > deathThreshold || (dead && diesOnce)) return;
     dead = true;
     Die();
 }

@@ -1,5 +1,6 @@
 // An enemy's health: hits lower it and move its floating bar; at the class's threshold the class's death steps run,
-// once. The one implementation behind EnemyHealth and the three difficulty health classes.
+// once, or on every hit at or below it where the class says so (the tutorial enemies). The one implementation
+// behind EnemyHealth, the three difficulty health classes and the two tutorial enemies.
 #pragma once
 
 #include "catalogue/damage.h"
@@ -19,7 +20,7 @@ public:
     rt::Ref<HealthBarenemyBehaviour> healthBar;
 
     /// Subtracts `damage` (negative heals, no cap), moves the bar, and at or below the threshold runs the death
-    /// steps unless they already ran.
+    /// steps, unless they already ran and the class dies once.
     void TakeDamage(int32_t damage) final;
     [[nodiscard]] catalogue::EnemySet DamageSet() const final { return set; }
     /// True once the death steps have run.
@@ -29,12 +30,15 @@ public:
     void OnStart() override;
 
 protected:
-    EnemyHealthBehaviour(catalogue::EnemySet set, int32_t deathThreshold) : set(set), deathThreshold(deathThreshold) {}
+    /// `diesOnce` false: every hit at or below the threshold runs the death steps again.
+    EnemyHealthBehaviour(catalogue::EnemySet set, int32_t deathThreshold, bool diesOnce = true)
+        : set(set), deathThreshold(deathThreshold), diesOnce(diesOnce) {}
     /// The class's death steps.
     virtual void Die() = 0;
 
 private:
     catalogue::EnemySet set;
     int32_t deathThreshold;
+    bool diesOnce;
     bool dead = false;  // a dead enemy lingers until the end of the frame (or its delay), and may be hit again
 };

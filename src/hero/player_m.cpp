@@ -5,7 +5,6 @@
 #include "catalogue/weapon.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
-#include "platform/physics/physics2d.h"
 #include "platform/storage/preferences.h"
 
 namespace {
@@ -20,29 +19,16 @@ void PlayerM::OnCreate() {
     playerM = this;
 }
 
-void PlayerM::OnStart() {
-    rb = GetComponent<rt::Rigidbody2D>();
-}
-
 void PlayerM::OnFrame() {
     ShowWeapon();
     if (arrowL->ActiveInHierarchy() && arrowR) {
         const auto* input = GetRuntime().GetSystem<rt::Input>();
-        SetX(input ? input->GetAxis(catalogue::kHorizontalAxis) : 0.0f);
+        RunAt(input ? input->GetAxis(catalogue::kHorizontalAxis) : 0.0f);
     }
-    const bool armed =
-        gun1->ActiveSelf() || rifleHolder1->ActiveSelf() || shotGun1->ActiveSelf() || knifeHolder1->ActiveSelf();
-    a->SetActive(armed);
-    h->SetActive(!armed);
-    const rt::Vec3 check = groundCheck->transform.Position();
-    onGround = rt::Physics2D::OverlapCircle(GetRuntime(), {check.x, check.y}, kGroundRadius, whatIsGround) != nullptr;
-    if (joyStcik->ActiveInHierarchy()) SetX(joystick->Horizontal());
-    if (!jump && joy->Pressed && onGround) {
-        jump = true;
-        const rt::Vec2 v = rb->Velocity();
-        rb->SetVelocity({v.x, v.y + kJumpSpeed});
-    }
-    if (jump && !joy->Pressed) jump = false;
+    ShowLook(gun1->ActiveSelf() || rifleHolder1->ActiveSelf() || shotGun1->ActiveSelf() || knifeHolder1->ActiveSelf());
+    TestGround();
+    if (joyStcik->ActiveInHierarchy()) RunAt(joystick->Horizontal());
+    Jump();
 }
 
 void PlayerM::ShowWeapon() {
@@ -67,9 +53,4 @@ void PlayerM::ShowWeapon() {
             gunsImage->sprite = pistol;
             break;
     }
-}
-
-void PlayerM::SetX(float value) {
-    const rt::Vec2 v = rb->Velocity();
-    rb->SetVelocity({value * runSpeed, v.y});
 }

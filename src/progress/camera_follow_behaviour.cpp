@@ -4,6 +4,7 @@
 #include "platform/physics/physics_world.h"
 
 void CameraFollowBehaviour::Follow() {
+    if (target.Lost()) return;  // the followed object is gone (a player who died): the camera stays where it is
     GetTransform().SetPosition(target->transform.Position() + offset);
 }
 

@@ -1,0 +1,48 @@
+#include "progress/saving_system.h"
+
+#include "platform/core/runtime.h"
+#include "platform/storage/files.h"
+#include "progress/saving_numbers.h"
+
+namespace {
+
+// Reads one record file; a missing file is logged with its path, a broken one was moved aside by the files service.
+template <class Data>
+std::optional<Data> LoadSaveRecordFile(rt::Runtime& runtime, const std::string& path) {
+    rt::Files& files = runtime.GetFiles();
+    if (!files.Exists(path)) {
+        runtime.GetLog().Error("Save file not found in" + path);
+        return std::nullopt;
+    }
+    const std::optional<rt::Record> record = files.LoadRecord(path);
+    if (!record) return std::nullopt;
+    return Data::FromRecord(*record);
+}
+
+}  // namespace
+
+std::string SavingSystem::PlayerPath(rt::Runtime& runtime) {
+    return runtime.GetFiles().DataPath() + "/player.data";
+}
+
+void SavingSystem::SavePlayer(const SavingNumbers& numbers) {
+    rt::Runtime& runtime = numbers.GetRuntime();
+    runtime.GetFiles().SaveRecord(PlayerPath(runtime), PlayerData(numbers).ToRecord());
+}
+
+std::optional<PlayerData> SavingSystem::LoadPlayer(rt::Runtime& runtime) {
+    return LoadSaveRecordFile<PlayerData>(runtime, PlayerPath(runtime));
+}
+
+std::string NumSavingSystem::NumbersPath(rt::Runtime& runtime) {
+    return runtime.GetFiles().DataPath() + "/numbers.data";
+}
+
+void NumSavingSystem::NumSaving(const SavingNumbers& numbers) {
+    rt::Runtime& runtime = numbers.GetRuntime();
+    runtime.GetFiles().SaveRecord(NumbersPath(runtime), NumbersData(numbers).ToRecord());
+}
+
+std::optional<NumbersData> NumSavingSystem::LoadPlayer(rt::Runtime& runtime) {
+    return LoadSaveRecordFile<NumbersData>(runtime, NumbersPath(runtime));
+}

@@ -1,0 +1,5 @@
+#include "progress/scene2.h"
+
+void Scene2::OnFrame() {
+    ++saving->currentlevelT;
+}

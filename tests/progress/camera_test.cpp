@@ -62,6 +62,17 @@ TEST(CameraFollowing, AMissingTargetIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(h.At("Camera").transform.Position(), (Vec3{4, 4, 0}));
 }
 
+TEST(CameraFollowing, StaysWhereItIsOnceItsTargetIsDestroyed) {
+    Harness h{RegisterForTests};
+    h.Open(R"({"name": "S", "objects": [{"name": "Player", "position": [1, 2]},
+        {"name": "Camera", "components": [{"type": "CameraFollow", "target": "@Player", "offset": [0, 0, -10]}]}]})");
+    h.Step(1, 1.0 / 50.0);
+    h.At("Player").Destroy();
+    h.Step(5, 1.0 / 50.0);
+    EXPECT_TRUE(h.Errors().empty()) << h.Errors().front();
+    EXPECT_EQ(h.At("Camera").transform.Position(), (Vec3{1, 2, -10}));
+}
+
 struct PanCase {
     const char* what;
     float startX;

@@ -1,0 +1,284 @@
+// The settings screen and the two control-layout components of the game scenes: the control choice, the joystick
+// size through "player.data", volume and quality, and the reset of the game.
+#include "platform/audio/audio_mixer.h"
+#include "platform/render/graphics.h"
+#include "platform/storage/files.h"
+#include "platform/storage/preferences.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "progress/joy_controller.h"
+#include "progress/joy_stick_size.h"
+#include "progress/player_data.h"
+#include "progress/register_progress.h"
+#include "progress/saving_numbers.h"
+#include "progress/saving_system.h"
+#include "progress/settings_menu.h"
+
+#include "harness.h"
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rt::testing {
+namespace {
+
+// The main menu's settings screen with the progress component and its controls bound to the screen.
+constexpr const char* kMenu = R"({"name": "MainMenus", "objects": [
+    {"name": "Progress", "components": [{"type": "SavingNumbers"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Settings", "components": [{"type": "SettingsMenu", "lenght": "@Canvas/Length",
+            "weidth": "@Canvas/Width", "textDisplay": "@Canvas/Shown", "textDisplay2": "@Canvas/Shown2"}]},
+        {"name": "Length", "components": [{"type": "InputField", "text": "150",
+            "onEndEdit": "@Canvas/Settings:SettingsMenu.ReadInput"}]},
+        {"name": "Width", "components": [{"type": "Text", "text": "120"}]},
+        {"name": "Shown", "components": [{"type": "Text"}]},
+        {"name": "Shown2", "components": [{"type": "Text"}]},
+        {"name": "Volume", "components": [{"type": "Slider", "minValue": -80, "maxValue": 20,
+            "onValueChanged": "@Canvas/Settings:SettingsMenu.SetVolume"}]},
+        {"name": "Quality", "components": [{"type": "Dropdown", "options": ["Low", "Medium", "High"], "value": 2,
+            "onValueChanged": "@Canvas/Settings:SettingsMenu.SetQuality"}]},
+        {"name": "Control", "components": [{"type": "Dropdown", "options": ["Joystick", "Arrows", "Joystick"],
+            "onValueChanged": "@Canvas/Settings:SettingsMenu.Controller"}]}]}]})";
+
+// A game scene with both movement controls shown and an 80 × 80 joystick image.
+constexpr const char* kGame = R"({"name": "MainGame", "objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Joystick", "components": [{"type": "RectTransform", "size": [80, 80]}, {"type": "Image"}]},
+        {"name": "Arrows"},
+        {"name": "Layout", "components": [{"type": "JoyController", "joyStick": "@Canvas/Joystick",
+            "arrowM": "@Canvas/Arrows"}, {"type": "JoySTickSize", "joyS": "@Canvas/Joystick"}]}]}]})";
+
+class Settings : public ::testing::Test {
+protected:
+    Harness h{RegisterProgress};
+
+    void OpenMenu() {
+        h.Open(kMenu, "menu.json");
+        h.Step();
+    }
+    void OpenGame() {
+        h.Open(kGame, "game.json");
+        h.Step();
+    }
+    SettingsMenu& Menu() { return *h.At("Canvas/Settings").GetComponent<SettingsMenu>(); }
+    Vec2 JoystickSize() { return h.At("Canvas/Joystick").GetComponent<RectTransform>()->size; }
+    std::string Shown(const char* label) { return h.At(std::string("Canvas/") + label).GetComponent<Text>()->text; }
+    void SavePlayerData(int32_t length, int32_t width) {
+        PlayerData data;
+        data.length = length;
+        data.width = width;
+        ASSERT_TRUE(h.Rt().GetFiles().SaveRecord(SavingSystem::PlayerPath(h.Rt()), data.ToRecord()));
+    }
+};
+
+struct ControlCase {
+    const char* what;
+    int choice;
+    bool chooseIt;  // false: no settings screen has existed
+    bool arrows;
+    bool joystick;
+};
+
+class ControlChoice : public Settings, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(ControlChoice, TheGameSceneShowsTheControlChosenLastOnTheSettingsScreen) {
+    const ControlCase& c = GetParam();
+    if (c.chooseIt) {
+        OpenMenu();
+        Menu().Controller(c.choice);
+        EXPECT_EQ(Menu().controllerC, c.choice);
+    }
+    OpenGame();  // the settings screen's scene has ended
+    EXPECT_EQ(SettingsMenu::settingsMenu.Alive(), false);
+    EXPECT_EQ(h.At("Canvas/Arrows").ActiveSelf(), c.arrows);
+    EXPECT_EQ(h.At("Canvas/Joystick").ActiveSelf(), c.joystick);
+    EXPECT_EQ(JoyController::joyController->controller, c.chooseIt ? c.choice : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ControlChoice,
+                         ::testing::Values(ControlCase{"Arrows", 1, true, true, false},
+                                           ControlCase{"JoystickAt3", 3, true, false, true},
+                                           ControlCase{"JoystickAt0", 0, true, false, true},
+                                           ControlCase{"NegativeChangesNothing", -1, true, true, true},
+                                           ControlCase{"NeverChosen", 0, false, false, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Settings, TheControlListDeliversItsIndex) {
+    OpenMenu();
+    h.At("Canvas/Control").GetComponent<Dropdown>()->Choose(1);
+    EXPECT_EQ(Menu().controllerC, 1);
+}
+
+TEST_F(Settings, AnEnteredSizeReachesPlayerDataAndSizesTheGameScenesJoystick) {
+    OpenMenu();
+    auto& length = *h.At("Canvas/Length").GetComponent<InputField>();
+    length.SetTextAsTyped("150");
+    length.EndEdit();  // the entry field's binding delivers its text
+    Menu().ReadInput2("120");
+    EXPECT_EQ(Shown("Shown"), "150");
+    EXPECT_EQ(Shown("Shown2"), "120");
+    EXPECT_EQ(Menu().Le, 150);
+    EXPECT_EQ(Menu().We, 120);
+    h.Step();  // the menu's progress component saves "player.data"
+
+    const auto saved = SavingSystem::LoadPlayer(h.Rt());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->length, 150);
+    EXPECT_EQ(saved->width, 120);
+
+    OpenGame();
+    EXPECT_EQ(JoystickSize(), (Vec2{150, 120}));
+    EXPECT_EQ(JoySTickSize::joySTickSize->Le, 150);
+    EXPECT_EQ(JoySTickSize::joySTickSize->We, 120);
+    EXPECT_TRUE(h.Errors().empty());
+}
+
+struct SizeCase {
+    const char* what;
+    int32_t length;
+    int32_t width;
+    Vec2 size;
+};
+
+class SavedSize : public Settings, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SavedSize, AppliesTheWidthUnchangedOnceTheLengthIsAtLeastOne) {
+    SavePlayerData(GetParam().length, GetParam().width);
+    OpenGame();
+    EXPECT_EQ(JoystickSize(), GetParam().size);
+    EXPECT_EQ(JoySTickSize::joySTickSize->Le, GetParam().length);
+    EXPECT_EQ(JoySTickSize::joySTickSize->We, GetParam().width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SavedSize,
+                         ::testing::Values(SizeCase{"LengthZeroKeepsTheSceneSize", 0, 120, {80, 80}},
+                                           SizeCase{"NegativeLengthKeepsTheSceneSize", -3, 120, {80, 80}},
+                                           SizeCase{"LengthOne", 1, 40, {1, 40}},
+                                           SizeCase{"WidthZero", 150, 0, {150, 0}},
+                                           SizeCase{"NegativeWidth", 150, -5, {150, -5}}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Settings, WithoutPlayerDataTheJoystickKeepsItsSizeAndEveryFrameLogsTheMissingFile) {
+    OpenGame();
+    h.Step(2);
+    EXPECT_EQ(JoystickSize(), (Vec2{80, 80}));
+    EXPECT_EQ(h.Errors(), std::vector<std::string>(3, "Save file not found in" + SavingSystem::PlayerPath(h.Rt())));
+}
+
+class NotAWholeNumber : public Settings, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NotAWholeNumber, ChangesNothingStoredAndNothingOnTheJoystick) {
+    OpenMenu();
+    Menu().ReadInput("150");
+    Menu().ReadInput2("120");
+    h.Step();
+    h.Rt().GetLog().ClearCaptured();
+
+    Menu().ReadInput(GetParam());
+    Menu().ReadInput2(GetParam());
+    EXPECT_EQ(Menu().Le, 150);
+    EXPECT_EQ(Menu().We, 120);
+    EXPECT_EQ(SavingNumbers::savingNumbers->length, 150);
+    EXPECT_EQ(SavingNumbers::savingNumbers->width, 120);
+    EXPECT_EQ(Menu().L, GetParam());  // the entry itself is kept and shown
+    EXPECT_EQ(Shown("Shown"), GetParam());
+    EXPECT_EQ(Shown("Shown2"), GetParam());
+    const auto errors = h.Errors();
+    ASSERT_EQ(errors.size(), 2u);  // one line per entry
+    EXPECT_NE(errors[0].find("length"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("width"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[0].find("not a whole number"), std::string::npos) << errors[0];
+
+    h.Step();
+    OpenGame();
+    EXPECT_EQ(JoystickSize(), (Vec2{150, 120}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, NotAWholeNumber,
+                         ::testing::Values("", "12abc", " 12", "12 ", "1.5", "abc", "99999999999", "-"));
+
+TEST_F(Settings, AnEmptyEntryBeforeAnyValidOneStoresNothing) {
+    OpenMenu();
+    Menu().ReadInput("x");
+    Menu().ReadInput2("y");
+    h.Step();
+    EXPECT_EQ(Menu().Le, 0);
+    EXPECT_EQ(SavingNumbers::savingNumbers->length, 0);
+    EXPECT_FALSE(h.Rt().GetFiles().Exists(SavingSystem::PlayerPath(h.Rt())));
+}
+
+TEST_F(Settings, LengthWeidthShowsTheEntriesTextsWithoutStoringThem) {
+    OpenMenu();
+    Menu().LengthWeidth();
+    EXPECT_EQ(Menu().L, "150");
+    EXPECT_EQ(Menu().W, "120");
+    EXPECT_EQ(Shown("Shown"), "150");
+    EXPECT_EQ(Shown("Shown2"), "120");
+    EXPECT_EQ(Menu().Le, 0);
+    EXPECT_EQ(Menu().We, 0);
+    EXPECT_EQ(SavingNumbers::savingNumbers->length, 0);
+}
+
+TEST_F(Settings, ResetGameDeletesEveryPreferenceKeepsTheSaveFilesAndEndsTheApplication) {
+    Preferences& prefs = h.Rt().GetPrefs();
+    for (const char* key : {"coin", "c1", "c2", "c3", "c4", "weapon", "HighScore", "t12", "timeEnd", "other"})
+        prefs.SetInt(key, 7);
+    prefs.SetString("userName", "Ann");
+    prefs.SetString("scores", "{}");
+    OpenMenu();  // the menu's progress component writes "numbers.data"
+    SavePlayerData(150, 120);
+    ASSERT_TRUE(h.Rt().GetFiles().Exists(NumSavingSystem::NumbersPath(h.Rt())));
+
+    Menu().ResetGame();
+    EXPECT_TRUE(prefs.Entries().empty());
+    EXPECT_TRUE(h.Rt().QuitRequested());
+    EXPECT_TRUE(h.Rt().GetFiles().Exists(SavingSystem::PlayerPath(h.Rt())));
+    EXPECT_TRUE(h.Rt().GetFiles().Exists(NumSavingSystem::NumbersPath(h.Rt())));
+    ASSERT_TRUE(SavingSystem::LoadPlayer(h.Rt()));
+    EXPECT_EQ(SavingSystem::LoadPlayer(h.Rt())->length, 150);
+}
+
+TEST_F(Settings, TheVolumeSliderSetsTheMixersVolume) {
+    OpenMenu();
+    h.At("Canvas/Volume").GetComponent<Slider>()->SetValue(-20.0f);
+    float volume = 0.0f;
+    ASSERT_TRUE(h.Rt().GetSystem<AudioMixer>()->GetFloat("volume", volume));
+    EXPECT_EQ(volume, -20.0f);
+    Menu().SetVolume(-35.5f);
+    ASSERT_TRUE(h.Rt().GetSystem<AudioMixer>()->GetFloat("volume", volume));
+    EXPECT_EQ(volume, -35.5f);
+    EXPECT_TRUE(h.Errors().empty());
+}
+
+struct QualityCase {
+    int index;
+    int level;
+    bool refused;
+};
+
+class Quality : public Settings, public ::testing::WithParamInterface<QualityCase> {};
+
+TEST_P(Quality, SetsTheGraphicsLevelAndRefusesAnIndexOutsideTheList) {
+    OpenMenu();
+    h.Rt().GetSystem<Graphics>()->SetQualityLevel(1);
+    Menu().SetQuality(GetParam().index);
+    EXPECT_EQ(h.Rt().GetSystem<Graphics>()->QualityLevel(), GetParam().level);
+    EXPECT_EQ(h.Errors().size(), GetParam().refused ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Quality,
+                         ::testing::Values(QualityCase{0, 0, false}, QualityCase{2, 2, false}, QualityCase{3, 1, true},
+                                           QualityCase{-1, 1, true}));
+
+TEST_F(Settings, TheQualityListDeliversItsIndex) {
+    OpenMenu();
+    h.At("Canvas/Quality").GetComponent<Dropdown>()->Choose(0);
+    EXPECT_EQ(h.Rt().GetSystem<Graphics>()->QualityLevel(), 0);
+}
+
+}  // namespace
+}  // namespace rt::testing

@@ -2,6 +2,7 @@
 // player who stands still in the hard scene.
 #include "harness.h"
 #include "headless_run.h"
+#include "tutorials_done_save.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@ namespace rt::testing {
 namespace {
 
 nlohmann::json RunGame(const std::filesystem::path& dir, const std::vector<std::string>& extra) {
+    WriteTutorialsDoneSave(dir / "data");
     std::vector<std::string> args{"--headless", "--dump", (dir / "d.json").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     const RunOutcome outcome = RunBinary(RUNFIRE_BINARY, dir, args);

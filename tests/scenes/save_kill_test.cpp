@@ -1,6 +1,7 @@
 // Save files under SIGKILL: the real binary runs a main menu whose progress component rewrites "player.data" with
 // new content in every frame; it is killed at a random moment, many times over. Once the file has existed, every
-// kill must leave a file that loads as a PlayerData, and nothing may be moved aside as broken.
+// kill must leave a file that loads as a PlayerData, nothing may be moved aside as broken, and the temp files of
+// killed writes must not pile up.
 #include "platform/base/log.h"
 #include "platform/storage/files.h"
 #include "progress/player_data.h"
@@ -69,7 +70,9 @@ TEST(SaveFiles, SurviveSigkillWhileTheMenuRewritesThemEveryFrame) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended by itself with status " << status;
 
-        Log log(LogOptions{.capture = true});
+        LogOptions capture;
+        capture.capture = true;
+        Log log(capture);
         Files files(dir / "data", log);
         if (!files.Exists(path)) {
             ASSERT_FALSE(existed) << "player.data vanished";
@@ -86,8 +89,14 @@ TEST(SaveFiles, SurviveSigkillWhileTheMenuRewritesThemEveryFrame) {
     }
     EXPECT_TRUE(existed);
     EXPECT_GT(killedAfterWrites, kRounds / 2) << "most kills should land while the menu is writing";
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "data"))
-        EXPECT_EQ(entry.path().filename().string().find(".broken-"), std::string::npos) << entry.path();
+    int temps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "data")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".broken-"), std::string::npos) << name;
+        temps += name.find(".tmp-") != std::string::npos;
+    }
+    // A kill mid-write leaves its temp file; the next start's first write removes it, so at most the last remains.
+    EXPECT_LE(temps, 1);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// Every scene of the game's table loads through the runtime and runs a few hundred frames without an error line.
-#include <gtest/gtest.h>
-
+// Every scene of the game's table loads through the runtime and runs a few hundred frames without an error line,
+// from the data a player's first start leaves.
 #include "catalogue/scenes.h"
+
 #include "harness.h"
 #include "register_game.h"
+#include "tutorials_done_save.h"
+#include <gtest/gtest.h>
 
 namespace rt::testing {
 namespace {
@@ -12,6 +14,7 @@ class GameScene : public ::testing::TestWithParam<catalogue::SceneEntry> {};
 
 TEST_P(GameScene, LoadsAndRunsWithoutErrors) {
     Harness h(RegisterGame, RUNFIRE_CONTENT_DIR);
+    WriteTutorialsDoneSave(h.Data());
     SetUpGame(h.Rt());
     h.Rt().Scenes().SetTable(MakeGameDefinition().scenes);
     h.Rt().Scenes().Open(GetParam().index);

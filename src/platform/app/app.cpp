@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -44,6 +45,7 @@ struct Options {
     std::vector<std::string> screenshots;
     bool autoplay = false;
     bool verbose = false;
+    AdServiceOptions ads;
 };
 
 // True when the environment names a display server the window could open on.
@@ -62,6 +64,19 @@ std::unique_ptr<WindowBackend> OpenWindow(std::string& failure) {
         failure = e.what();
         return nullptr;
     }
+}
+
+// The ad service's delays: a finite number of seconds from 0 to kMaxAdSeconds.
+CLI::Validator AdSecondsCheck() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double seconds = 0.0;
+            if (!CLI::detail::lexical_cast(text, seconds) || !std::isfinite(seconds) || seconds < 0.0 ||
+                seconds > kMaxAdSeconds)
+                return "must be a number of seconds from 0 to 3600, not \"" + text + "\"";
+            return {};
+        },
+        "SECONDS 0..3600");
 }
 
 bool IsIndex(const std::string& text) {
@@ -99,11 +114,20 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     cli.add_option("--screenshot", o.screenshots, "FRAME:FILE.png: render that frame to a PNG (may repeat)");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in bot play");
     cli.add_flag("--verbose", o.verbose, "Also write the log to the console");
+    std::string adsFail = AdFailureName(o.ads.fail);
+    cli.add_option("--ads-fill-seconds", o.ads.fillSeconds, "Real seconds until an ad load fills")
+        ->check(AdSecondsCheck());
+    cli.add_option("--ads-fail", adsFail, "What the local ad provider fails: none, load or show")
+        ->check(CLI::IsMember({"none", "load", "show"}));
+    cli.add_option("--ads-countdown", o.ads.countdownSeconds,
+                   "Real seconds an ad runs before it can be closed with its reward")
+        ->check(AdSecondsCheck());
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
+    o.ads.fail = ParseAdFailure(adsFail).value_or(AdFailure::None);  // checked above
     std::vector<ScreenshotOption> screenshots;
     for (const std::string& text : o.screenshots) {
         auto parsed = ParseScreenshotOption(text);
@@ -141,7 +165,11 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     Runtime runtime(options);
     if (!windowFailure.empty()) runtime.GetLog().Info("the window did not open: " + windowFailure);
     const bool windowed = window != nullptr;
-    AddRuntimeSystems(runtime, RuntimeMode{!windowed, o.autoplay ? game.makeAutoplay : nullptr});
+    RuntimeMode mode;
+    mode.headless = !windowed;
+    if (o.autoplay) mode.makeDriver = game.makeAutoplay;
+    mode.ads = o.ads;
+    AddRuntimeSystems(runtime, mode);
     Graphics& graphics = *runtime.GetSystem<Graphics>();
     if (window) graphics.SetDisplay(std::move(window));
     try {

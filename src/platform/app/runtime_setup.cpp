@@ -1,5 +1,6 @@
 #include "platform/app/runtime_setup.h"
 
+#include "platform/ads/register_ad_service.h"
 #include "platform/app/input_script.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/register_audio.h"
@@ -26,6 +27,7 @@ void RegisterRuntime(Registry& registry) {
     RegisterUi(registry);
     RegisterNet(registry);
     RegisterAudio(registry);
+    RegisterAdService(registry);
 }
 
 void AddRuntimeSystems(Runtime& runtime, const RuntimeMode& mode) {
@@ -39,6 +41,7 @@ void AddRuntimeSystems(Runtime& runtime, const RuntimeMode& mode) {
     runtime.AddSystem(std::make_unique<UiSystem>());  // routes the pointers the input state now holds
     runtime.AddSystem(std::make_unique<PhysicsWorld>());
     AddNetSystem(runtime);                            // the room client: its callbacks run in the callbacks phase
+    AddAdService(runtime, mode.ads);                  // the ad service: after the room client's callbacks
     runtime.AddSystem(std::make_unique<Graphics>());  // draws nothing until the application gives it a display
     runtime.AddSystem(MakeAudioMixer(runtime.GetLog(), mode.headless));  // silent when headless
 }

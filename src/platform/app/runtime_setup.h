@@ -1,6 +1,7 @@
 // The runtime's own modules as the application puts them together: their components and their frame-loop systems.
 #pragma once
 
+#include "platform/ads/ad_service_options.h"
 #include "platform/core/system.h"
 
 #include <functional>
@@ -17,6 +18,7 @@ struct RuntimeMode {
     /// Makes a system that plays the controls (a bot), run after the window's and the script's input and before the
     /// user interface routes pointers; none when empty.
     std::function<std::unique_ptr<System>()> makeDriver;
+    AdServiceOptions ads{};  ///< the local ad provider's settings
 };
 
 /// Registers the runtime's own components (core, physics, user interface, rendering, audio, ...).

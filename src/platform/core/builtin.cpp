@@ -11,6 +11,20 @@ void SurviveSceneLoads::OnCreate() {
     Scenes().KeepAcrossLoads(GetObject());
 }
 
+void ShowHide::Show(const std::string& path) {
+    SetActiveAt(GetRuntime(), path, true);
+}
+
+void ShowHide::Hide(const std::string& path) {
+    SetActiveAt(GetRuntime(), path, false);
+}
+
+void ShowHide::SetActiveAt(Runtime& runtime, const std::string& path, bool active) {
+    GameObject* target = runtime.FindPath(path);
+    if (!target) throw MissingReference("no object at " + path);
+    target->SetActive(active);
+}
+
 int Probe::Frame() const {
     return static_cast<int>(Time().FrameCount());
 }
@@ -56,15 +70,11 @@ void Probe::DestroyObject(const std::string& path) {
 }
 
 void Probe::Activate(const std::string& path) {
-    GameObject* target = GetRuntime().FindPath(path);
-    if (!target) throw MissingReference("no object at " + path);
-    target->SetActive(true);
+    ShowHide::SetActiveAt(GetRuntime(), path, true);
 }
 
 void Probe::Deactivate(const std::string& path) {
-    GameObject* target = GetRuntime().FindPath(path);
-    if (!target) throw MissingReference("no object at " + path);
-    target->SetActive(false);
+    ShowHide::SetActiveAt(GetRuntime(), path, false);
 }
 
 void Probe::Clone(const std::string& templateName) {
@@ -88,6 +98,7 @@ void Probe::Throw() {
 
 void RegisterCore(Registry& registry) {
     RT_COMPONENT(SurviveSceneLoads);
+    RT_COMPONENT(ShowHide, RT_OPERATION(Show), RT_OPERATION(Hide));
     RT_COMPONENT(Probe, RT_STATIC(probe), RT_FIELD(waitSeconds), RT_FIELD(watchName), RT_FIELD(value), RT_FIELD(target),
                  RT_FIELD(createdFrame), RT_FIELD(startFrame), RT_FIELD(enableCount), RT_FIELD(disableCount),
                  RT_FIELD(frames), RT_FIELD(physicsSteps), RT_FIELD(waitStartFrame), RT_FIELD(waitStartTime),

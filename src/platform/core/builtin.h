@@ -8,11 +8,25 @@
 namespace rt {
 
 class Registry;
+class Runtime;
 
 /// Marks its object (its root, for a child) to survive scene loads.
 class SurviveSceneLoads : public Component {
 public:
     void OnCreate() override;
+};
+
+/// Shows and hides objects for controls, the way menus open and close their panels:
+/// `"onClick": ["@Menu:ShowHide.Show(Canvas/Shop)", "@Menu:ShowHide.Hide(Canvas/Menu)"]`.
+class ShowHide : public Component {
+public:
+    /// Activates the object at `path` (active or not); throws MissingReference when there is none.
+    void Show(const std::string& path);
+    /// Deactivates the object at `path`; throws MissingReference when there is none.
+    void Hide(const std::string& path);
+
+    /// Sets the object at `path` active or inactive; throws MissingReference when there is none.
+    static void SetActiveAt(Runtime& runtime, const std::string& path, bool active);
 };
 
 /// A self-check for fixture scenes: records when hooks ran and exposes the runtime's operations to input

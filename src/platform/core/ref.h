@@ -42,6 +42,11 @@ public:
     }
     /// True while the target exists.
     [[nodiscard]] explicit operator bool() const { return Get() != nullptr; }
+    /// True when the reference had a target that has been destroyed since (false when it was never set).
+    [[nodiscard]] bool Lost() const {
+        const std::weak_ptr<T> none;
+        return !Get() && (target.owner_before(none) || none.owner_before(target));
+    }
     /// The target; throws MissingReference when empty.
     T& operator*() const { return Checked(); }
     T* operator->() const { return &Checked(); }
