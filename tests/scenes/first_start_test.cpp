@@ -154,6 +154,8 @@ TEST(FirstStart, TheNextStartForwardsFromTheFirstTutorialToTheMenu) {
     const Played first = Play(dir, 2000);
     ASSERT_EQ(first.dump["scene"]["name"], "MainMenus");
     ASSERT_EQ(T12(first.dump), 2);
+    // The second tutorial saved the player once both were done: the run scenes' joystick size reads it.
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "player.data"));
     // The second start: the first frame of "Tutorial1" already hands over to the loading scene.
     const Played second = Play(dir, 1, false);
     EXPECT_EQ(SceneIndex(second.dump), 2);
