@@ -176,5 +176,35 @@ TEST_F(Economy, RunsBankTheirKillsARestartAddsOnAndAdsAndTheShopMoveTheBalance) 
     EXPECT_EQ(SavedPlayer(home)->coins, 7);
 }
 
+// The menu's controls through the user interface: Play shows the interstitial that loaded meanwhile, which covers
+// the menu until it is closed; then Easy starts the run, the game-over panel leads back to the menu, and a second
+// menu button finds no interstitial ready.
+TEST_F(Economy, TheMenuLeadsIntoARunAndTheGameOverPanelBackToTheMenu) {
+    json script = json::array();
+    script.push_back(Click(60, "Canvas/Menu/Play"));        // the interstitial filled at frame 30
+    script.push_back(Click(70, "Canvas/Difficulty/Easy"));  // covered by the ad: does not reach the button
+    script.push_back(Click(140, "Advertisement/Close"));    // after its one-second countdown
+    script.push_back(Click(150, "Canvas/Difficulty/Easy"));
+    Dies(script, 170);
+    script.push_back(Click(200, "Canvas/GameOver/MainMenu"));
+    script.push_back(Click(220, "Canvas/Menu/Settings"));
+    {
+        const json covered = Peek(3, script, 100);
+        EXPECT_TRUE(DumpedObject(covered, "Advertisement")["active"]);
+        EXPECT_TRUE(DumpedObject(covered, "Canvas/Difficulty")["active"]);
+        EXPECT_EQ(covered["scene"]["name"], "MainMenus");
+    }
+    {
+        const json inRun = Peek(3, script, 160);
+        EXPECT_EQ(inRun["scene"]["name"], "MainGame");
+        EXPECT_EQ(inRun["log"]["errors"], 1) << "only the click on the covered button fails";
+    }
+    const json back = Play(home, 3, script, 240);
+    EXPECT_EQ(back["scene"]["name"], "MainMenus");
+    EXPECT_TRUE(DumpedObject(back, "Canvas/Settings")["active"]);
+    EXPECT_NE(ReadText(home / "run.log").find("Interstiatial is not ready!"), std::string::npos);
+    EXPECT_EQ(back["prefs"]["coin"], 10);  // a run without kills banks nothing new
+}
+
 }  // namespace
 }  // namespace rt::testing
