@@ -40,8 +40,7 @@ constexpr int kMaxFramesToMenu = 600;
 // A folder under the temp directory for this process's runs, removed when the program ends.
 class BenchFolder {
 public:
-    BenchFolder()
-        : root(std::filesystem::temp_directory_path() / ("runfire-menu-bench-" + std::to_string(getpid()))) {
+    BenchFolder() : root(std::filesystem::temp_directory_path() / ("runfire-menu-bench-" + std::to_string(getpid()))) {
         std::filesystem::create_directories(root);
     }
     ~BenchFolder() {
@@ -83,15 +82,14 @@ double RunGame(const std::vector<std::string>& args) {
         _exit(127);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1.0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 std::vector<std::string> HeadlessArgs(const std::filesystem::path& data, const std::filesystem::path& root,
                                       int frames) {
-    return {"--headless", "--data-dir", data.string(), "--log", (root / "run.log").string(), "--frames",
-            std::to_string(frames)};
+    return {"--headless", "--data-dir",          data.string(), "--log", (root / "run.log").string(),
+            "--frames",   std::to_string(frames)};
 }
 
 // The number of the first frame that runs in the menu: the smallest frame count whose run ends there.
