@@ -34,7 +34,6 @@ Object paths that tests and input scripts address (canvas y grows downwards; see
     Canvas/AdLoader                     the waiting indicator of the rewarded ad; Canvas/AdLoader/Cancel
     Ads, Progress, Menu Logic, Audio    AdsManager, SavingNumbers, MenuControllor, AudioManagerMain
 """
-import json
 import pathlib
 import sys
 
@@ -55,6 +54,7 @@ SKY = [0.10, 0.12, 0.27, 1]
 
 rect = run.rect
 label = run.label
+write = run.write
 
 # The object whose operations open and close panels: the runtime's ShowHide shows and hides objects by path.
 SWITCH = "@Switch:ShowHide"
@@ -73,11 +73,8 @@ def fill():
 
 
 def button(name, text, anchor, position, size, on_click, font=30, color=None, children=()):
-    face = {"type": "Button", "shape": "rounded", "onClick": on_click}
-    if color:
-        face["color"] = color
-    return {"name": name, "components": [rect(anchor, position, size), face],
-            "children": [label("Label", text, [0.5, 0.5], [0, 0], size, font=font)] + list(children)}
+    """The run scenes' button, placed by any anchor (the menu's buttons sit at the screen's edges too)."""
+    return run.button(name, text, position, size, on_click, font=font, colour=color, anchor=anchor, children=children)
 
 
 def panel(name, size, children, active=False, components=(), position=(0, 0)):
@@ -462,14 +459,6 @@ def modes():
         components=[{"type": "ModesShop"}])
 
 
-def ad_loader():
-    return panel("AdLoader", [560, 300], [
-        {"name": "Spinner", "components": [rect([0.5, 0.5], [0, -70], [70, 70]),
-                                           {"type": "Image", "sprite": "circle", "color": ACCENT}]},
-        label("Caption", "Loading the ad...", [0.5, 0.5], [0, 10], [520, 56], font=34),
-        button("Cancel", "Cancel", [0.5, 0.5], [0, 95], [240, 64], "@Ads:AdsManager.canceller")])
-
-
 def main_menus():
     shop_panel, shop_fields = shop()
     coins = {"name": "Coins", "components": [rect([1, 0], [-150, 52], [250, 70]),
@@ -497,12 +486,7 @@ def main_menus():
             modes(),
             shop_panel,
             coins,  # above the panels: the shop shows the balance on it
-            ad_loader()]}]}
-
-
-def write(path, value):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(json.dumps(value, indent=1) + "\n")
+            run.ad_loader()]}]}
 
 
 def main():

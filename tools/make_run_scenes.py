@@ -252,12 +252,12 @@ def dimmed(name, active=False, components=()):
         {"type": "Image", "sprite": "rect", "color": [0.05, 0.05, 0.1, 0.72]}] + list(components)}
 
 
-def button(name, text, position, size, on_click, font=28, colour=None):
+def button(name, text, position, size, on_click, font=28, colour=None, anchor=(0.5, 0.5), children=()):
     face = {"type": "Button", "shape": "rounded", "onClick": on_click}
     if colour:
         face["color"] = colour
-    return {"name": name, "components": [rect([0.5, 0.5], position, size), face],
-            "children": [label("Label", text, [0.5, 0.5], [0, 0], size, font=font)]}
+    return {"name": name, "components": [rect(list(anchor), position, size), face],
+            "children": [label("Label", text, [0.5, 0.5], [0, 0], size, font=font)] + list(children)}
 
 
 GOOD = [0.36, 0.85, 0.55, 1]
@@ -297,11 +297,12 @@ def paused():
 
 
 def ad_loader():
-    """The waiting indicator of the rewarded ad, with its way out."""
+    """The waiting indicator of the rewarded ad, with its way out (the menu's too). Its frame is nearly opaque, so
+    the buttons under it do not show through."""
     panel = dimmed("AdLoader")
     panel["children"] = [
         {"name": "Frame", "components": [rect([0.5, 0.5], [0, 0], [560, 300]),
-                                         {"type": "Image", "sprite": "panel", "color": [0.09, 0.09, 0.20, 0.9]}]},
+                                         {"type": "Image", "sprite": "panel", "color": [0.09, 0.09, 0.20, 0.97]}]},
         {"name": "Spinner", "components": [rect([0.5, 0.5], [0, -70], [70, 70]),
                                            {"type": "Image", "sprite": "circle", "color": ACCENT}]},
         label("Caption", "Loading the ad...", [0.5, 0.5], [0, 10], [520, 56], font=34),
