@@ -5,6 +5,7 @@
 #include "catalogue/scenes.h"
 #include "enemies/register_enemies.h"
 #include "hero/register_hero.h"
+#include "multiplayer/register_multiplayer.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
@@ -30,6 +31,7 @@ void RegisterGame(rt::Registry& registry) {
     RegisterWorld(registry);
     RegisterAds(registry);
     RegisterTutorial(registry);
+    RegisterMultiplayer(registry);
 }
 
 namespace {

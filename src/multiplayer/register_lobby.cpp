@@ -1,0 +1,6 @@
+#include "multiplayer/register_multiplayer.h"
+#include "platform/core/registry.h"
+
+void RegisterLobby(rt::Registry& registry) {
+    (void)registry;
+}

@@ -1,0 +1,48 @@
+#include "duel_peers.h"
+
+#include "platform/core/registry.h"
+#include "platform/core/runtime.h"
+
+#include "register_game.h"
+
+#include <chrono>
+#include <thread>
+
+namespace duel::testing {
+
+GamePeer::GamePeer(const std::string& nickname)
+    : h(RegisterGame, RUNFIRE_CONTENT_DIR), client(*h.Rt().GetSystem<rt::RoomClient>()) {
+    SetUpGame(h.Rt());
+    h.Rt().Scenes().SetTable(MakeGameDefinition().scenes);
+    client.SetNickname(nickname);
+}
+
+void GamePeer::Open(int index) {
+    h.Rt().Scenes().Open(index);
+    h.Step();
+}
+
+bool GamePeer::Connect(const std::string& address) {
+    if (!client.Connect(address, "test")) return false;
+    return RunUntil(*this, nullptr, [this] { return client.IsConnected(); });
+}
+
+bool RunUntil(GamePeer& game, RemotePeer* remote, const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        game.h.Step();
+        if (remote) remote->client.Poll();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+bool MeetInRoom(GamePeer& game, RemotePeer& remote, const std::string& room) {
+    game.client.CreateRoom(room, {true, true, 2});
+    if (!RunUntil(game, &remote, [&] { return game.client.InRoom(); })) return false;
+    remote.client.JoinRoom(room);
+    return RunUntil(game, &remote, [&] { return remote.client.InRoom() && game.client.Members().size() == 2; });
+}
+
+}  // namespace duel::testing
