@@ -37,13 +37,14 @@ void RegisterGame(rt::Registry& registry) {
 namespace {
 
 // Pairs of layers that pass through each other: shots do not hit their own side or their own kind, and the hero
-// runs through the enemies it shoots.
-constexpr std::array<std::pair<catalogue::Layer, catalogue::Layer>, 5> kPassThrough{{
+// runs through the enemies it shoots. Match shots pass through each other too.
+constexpr std::array<std::pair<catalogue::Layer, catalogue::Layer>, 6> kPassThrough{{
     {catalogue::kPlayerShotLayer, catalogue::kPlayerLayer},
     {catalogue::kPlayerShotLayer, catalogue::kPlayerShotLayer},
     {catalogue::kEnemyShotLayer, catalogue::kEnemyLayer},
     {catalogue::kEnemyShotLayer, catalogue::kEnemyShotLayer},
     {catalogue::kPlayerLayer, catalogue::kEnemyLayer},
+    {catalogue::kNetShotLayer, catalogue::kNetShotLayer},
 }};
 
 }  // namespace

@@ -25,10 +25,13 @@ inline constexpr Layer kEnemyLayer{10, "Enemy"};
 inline constexpr Layer kPlayerShotLayer{11, "PlayerShot"};
 inline constexpr Layer kEnemyShotLayer{12, "EnemyShot"};
 inline constexpr Layer kPickupLayer{13, "Pickup"};
+inline constexpr Layer kNetPlayerLayer{14, "NetPlayer"};
+inline constexpr Layer kNetShotLayer{15, "NetShot"};
 
 /// Every named layer, by number.
-inline constexpr std::array<Layer, 8> kLayers{kDefaultLayer, kUiLayer,         kGroundLayer,    kPlayerLayer,
-                                              kEnemyLayer,   kPlayerShotLayer, kEnemyShotLayer, kPickupLayer};
+inline constexpr std::array<Layer, 10> kLayers{kDefaultLayer,   kUiLayer,         kGroundLayer,    kPlayerLayer,
+                                               kEnemyLayer,     kPlayerShotLayer, kEnemyShotLayer, kPickupLayer,
+                                               kNetPlayerLayer, kNetShotLayer};
 
 /// The number of the layer with exactly this name, or nothing.
 [[nodiscard]] constexpr std::optional<int> LayerNumber(std::string_view name) {
