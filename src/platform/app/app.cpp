@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -43,6 +44,7 @@ struct Options {
     std::optional<std::string> dump;
     std::optional<std::string> logFile;
     std::vector<std::string> screenshots;
+    std::vector<std::string> dumpsAt;
     bool autoplay = false;
     bool verbose = false;
     AdServiceOptions ads;
@@ -112,6 +114,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     cli.add_option("--dump", o.dump, "Write the state dump here on exit");
     cli.add_option("--log", o.logFile, "Log file (default: runfire.log in the state folder)");
     cli.add_option("--screenshot", o.screenshots, "FRAME:FILE.png: render that frame to a PNG (may repeat)");
+    cli.add_option("--dump-at", o.dumpsAt, "FRAME:FILE.json: write the state dump after that frame (may repeat)");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in bot play");
     cli.add_flag("--verbose", o.verbose, "Also write the log to the console");
     std::string adsFail = AdFailureName(o.ads.fail);
@@ -136,6 +139,16 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
             return 2;
         }
         screenshots.push_back(std::get<ScreenshotOption>(parsed));
+    }
+    std::map<int64_t, std::vector<std::string>> dumpsAt;  // by frame
+    for (const std::string& text : o.dumpsAt) {
+        auto parsed = ParseDumpAtOption(text);
+        if (const auto* reason = std::get_if<std::string>(&parsed)) {
+            std::cerr << "runfire: " << *reason << '\n';
+            return 2;
+        }
+        const auto& option = std::get<FrameFileOption>(parsed);
+        dumpsAt[option.frame].push_back(option.file);
     }
     if (o.autoplay && !game.makeAutoplay) {
         std::cerr << "runfire: --autoplay: this game has no bot\n";
@@ -209,6 +222,15 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(o.dt));
         for (int64_t frame = 0; frame < o.frames && !runtime.QuitRequested(); ++frame) {
             runtime.RunFrame(o.dt);
+            if (auto due = dumpsAt.find(frame + 1); due != dumpsAt.end()) {
+                for (const std::string& file : due->second) {
+                    if (!WriteDump(file, DumpState(runtime))) {
+                        std::cerr << "runfire: cannot write the state dump to " << file << '\n';
+                        return 1;
+                    }
+                }
+                dumpsAt.erase(due);
+            }
             if (o.realtime) {
                 next += frameLength;
                 std::this_thread::sleep_until(next);
@@ -218,6 +240,11 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     int status = 0;
     for (const std::string& error : graphics.ScreenshotErrors()) {
         std::cerr << "runfire: " << error << '\n';
+        status = 1;
+    }
+    if (!dumpsAt.empty() && !windowed) {
+        std::cerr << "runfire: the run ended at frame " << runtime.GetClock().FrameCount()
+                  << " before every --dump-at frame\n";
         status = 1;
     }
     if (graphics.PendingScreenshots() > 0) {

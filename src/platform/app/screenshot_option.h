@@ -1,4 +1,4 @@
-// The `--screenshot FRAME:FILE.png` option: which frame to capture and where to write it.
+// The options that act at one frame and write one file: `--screenshot FRAME:FILE.png` and `--dump-at FRAME:FILE.json`.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,15 @@
 
 namespace rt {
 
-struct ScreenshotOption {
+struct FrameFileOption {
     int64_t frame = 0;  ///< 1 = the first frame
-    std::string file;   ///< a .png file name
+    std::string file;   ///< a file name with the option's extension
 };
+using ScreenshotOption = FrameFileOption;
 
 /// Reads "FRAME:FILE.png"; on bad input returns a one-line reason instead.
-[[nodiscard]] std::variant<ScreenshotOption, std::string> ParseScreenshotOption(std::string_view text);
+[[nodiscard]] std::variant<FrameFileOption, std::string> ParseScreenshotOption(std::string_view text);
+/// Reads "FRAME:FILE.json" (a state dump written after that frame); on bad input returns a one-line reason instead.
+[[nodiscard]] std::variant<FrameFileOption, std::string> ParseDumpAtOption(std::string_view text);
 
 }  // namespace rt

@@ -166,6 +166,27 @@ TEST(ScreenshotOption, ReadsFrameAndPngNameAndRefusesTheRest) {
     }
 }
 
+TEST(DumpAtOption, TakesJsonNamesOnly) {
+    const auto good = ParseDumpAtOption("90:/tmp/at 90.JSON");
+    ASSERT_NE(std::get_if<FrameFileOption>(&good), nullptr);
+    EXPECT_EQ(std::get<FrameFileOption>(good).frame, 90);
+    EXPECT_EQ(std::get<FrameFileOption>(good).file, "/tmp/at 90.JSON");
+    for (const char* text : {"90:shot.png", "90", "0:a.json", "90:dir/.json"}) {
+        const auto parsed = ParseDumpAtOption(text);
+        ASSERT_NE(std::get_if<std::string>(&parsed), nullptr) << text;
+        EXPECT_EQ(std::get<std::string>(parsed).rfind("--dump-at ", 0), 0u) << text;
+    }
+}
+
+TEST_F(Screenshot, DumpsAtTheGivenFramesAndSaysWhenTheRunEndsFirst) {
+    const RunOutcome run = Run({"--scene", Fixture(), "--frames", "4", "--dump-at", "2:" + File("at2.json"),
+                                "--dump-at", "9:" + File("at9.json")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("before every --dump-at frame"), std::string::npos) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(ReadText(File("at2.json")))["frame"], 2);
+    EXPECT_FALSE(std::filesystem::exists(File("at9.json")));
+}
+
 TEST_F(Screenshot, WindowedStartWithoutADisplaySaysSoAndRunsHeadless) {
     const RunOutcome run = Run({"--scene", Fixture(), "--frames", "3", "--dump", File("dump.json")}, false);
     ASSERT_EQ(run.exitCode, 0) << run.err;
