@@ -62,6 +62,9 @@ Json DumpState(Runtime& runtime) {
         std::visit([&](const auto& v) { prefs[entry.key] = v; }, entry.value);
     }
 
+    Json services = Json::object();
+    runtime.ForEachSystem([&](const System& system) { system.Dump(services); });
+
     const Clock& clock = runtime.GetClock();
     return {{"scene", {{"name", scene.Name()}, {"index", scene.Index()}}},
             {"frame", clock.FrameCount()},
@@ -71,6 +74,7 @@ Json DumpState(Runtime& runtime) {
             {"statics", std::move(statics)},
             {"prefs", std::move(prefs)},
             {"labels", std::move(labels)},
+            {"services", std::move(services)},
             {"log", {{"errors", runtime.GetLog().ErrorCount()}}}};
 }
 

@@ -85,6 +85,12 @@ public:
     /// The service of class T, or nullptr.
     template <class T>
     [[nodiscard]] T* GetSystem() const;
+    /// Calls `call(const System&)` for every service, in the order they were added.
+    template <class F>
+    void ForEachSystem(F&& call) const {
+        for (const auto& entry : systems)
+            call(static_cast<const System&>(*entry.second));
+    }
 
     /// Runs a hook, logging what it throws with the object and component. Returns false when it threw.
     template <class F>

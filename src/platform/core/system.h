@@ -1,6 +1,8 @@
 // A runtime service that takes part in the frame loop (physics, input, rendering, the room client, ads).
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace rt {
 
 class Runtime;
@@ -19,6 +21,9 @@ public:
     virtual void Render(Runtime&) {}
     /// A new scene has just been switched in (its objects are alive).
     virtual void SceneSwitched(Runtime&) {}
+    /// Adds this system's entries to the state dump's "services" object (the room client: its connection and
+    /// traffic); most systems add nothing.
+    virtual void Dump(nlohmann::json& /*services*/) const {}
 };
 
 }  // namespace rt

@@ -790,6 +790,20 @@ void RoomClient::LoadSceneSynced(int index) {
     waitingForScene = true;  // what the others send from now on belongs to the new scene
 }
 
+void RoomClient::Dump(nlohmann::json& services) const {
+    static constexpr const char* kStates[] = {"disconnected", "connecting", "connected", "joining", "in room"};
+    const Traffic traffic = TrafficSoFar();
+    services["rooms"] = {{"state", kStates[static_cast<int>(state)]},
+                         {"actor", localActor},
+                         {"room", roomName},
+                         {"hosting", IsHosting()},
+                         {"roundTrip", RoundTrip()},
+                         {"bytesSent", traffic.bytesSent},
+                         {"bytesReceived", traffic.bytesReceived},
+                         {"datagramsSent", traffic.datagramsSent},
+                         {"datagramsReceived", traffic.datagramsReceived}};
+}
+
 double RoomClient::Time() const {
     return clock.ServerTime(LocalSeconds());
 }

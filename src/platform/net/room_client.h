@@ -177,6 +177,8 @@ public:
     // ---- frame loop ----
     void Callbacks(Runtime&) override { Poll(); }
     void SceneSwitched(Runtime&) override;
+    /// Adds "rooms" to the state dump: state, actor, room, hosting, round trip and the traffic so far.
+    void Dump(nlohmann::json& services) const override;
 
 private:
     struct Listener {

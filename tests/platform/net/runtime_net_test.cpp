@@ -1,5 +1,6 @@
 // The room client inside the runtime: the embedded server, networked clones with their views, remote calls to
 // components, synchronised motion and synced scene loads, between headless runtimes in one process.
+#include "platform/core/dump.h"
 #include "platform/net/network_transform.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
@@ -94,6 +95,11 @@ TEST_F(RuntimeNet, HostsAnEmbeddedServerWhenNothingAnswersOnLoopback) {
     EXPECT_TRUE(ann.client.IsHosting());
     EXPECT_FALSE(ben.client.IsHosting());
     EXPECT_EQ(ben.client.LocalActor(), 2);
+    const auto rooms = DumpState(ben.h.Rt())["services"]["rooms"];
+    EXPECT_EQ(rooms["state"], "in room");
+    EXPECT_EQ(rooms["actor"], 2);
+    EXPECT_EQ(rooms["hosting"], false);
+    EXPECT_GT(rooms["bytesSent"].get<uint64_t>(), 0u);
 }
 
 TEST_F(RuntimeNet, ClonesNetworkedObjectsOnEveryMemberWithTheirViews) {
