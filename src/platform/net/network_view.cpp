@@ -16,7 +16,7 @@ void NetworkView::OnCreate() {
     } else if (client && client->Instantiating()) {
         // A clone made by the room client: its identity is known before the template's other hooks run.
         const NetObjectInfo& info = *client->Instantiating();
-        Bind(info.view, info.owner, info.data);
+        Bind(info.view, info.owner, info.data, client->TakeSubView());
         return;
     }
     if (client && viewId != 0) client->RegisterView(*this);
@@ -26,11 +26,12 @@ void NetworkView::OnDestroy() {
     if (RoomClient* client = Client(); client && viewId != 0) client->UnregisterView(*this);
 }
 
-void NetworkView::Bind(int view, int ownerActor, net::NetValues instantiationData) {
+void NetworkView::Bind(int view, int ownerActor, net::NetValues instantiationData, int subView) {
     RoomClient* client = Client();
     if (client && viewId != 0) client->UnregisterView(*this);
     viewId = view;
     owner = ownerActor;
+    sub = subView;
     data = std::move(instantiationData);
     if (client && viewId != 0) client->RegisterView(*this);
 }
@@ -50,9 +51,9 @@ std::string NetworkView::OwnerNickname() const {
 
 void NetworkView::Rpc(const std::string& name, const net::NetValues& args, bool buffered, bool echo) {
     if (RoomClient* client = Client(); client && client->InRoom() && viewId != 0) {
-        client->Rpc(viewId, name, args, buffered, echo);
+        client->Rpc(viewId, name, args, buffered, echo, sub);
     } else {
-        Deliver(RpcCall{viewId, name, args, 0});  // offline: the local copy is every copy
+        Deliver(RpcCall{viewId, name, args, 0, sub});  // offline: the local copy is every copy
     }
 }
 

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] bool IsSceneView() const { return sceneViewId != 0; }
     /// The owner's nickname, or empty.
     [[nodiscard]] std::string OwnerNickname() const;
+    /// Which of its object's network views this is: 0 the first in build order (and every scene view).
+    [[nodiscard]] int SubView() const { return sub; }
     /// The data given when the object was instantiated.
     [[nodiscard]] const net::NetValues& InstantiationData() const { return data; }
 
@@ -45,7 +47,7 @@ public:
     void SendSync(const SyncState& state);
 
     /// The room client's side: identity, delivery.
-    void Bind(int view, int ownerActor, net::NetValues instantiationData);
+    void Bind(int view, int ownerActor, net::NetValues instantiationData, int subView = 0);
     void Deliver(const RpcCall& call);
     void DeliverSync(const SyncState& state);
 
@@ -57,6 +59,7 @@ private:
 
     int viewId = 0;
     int owner = 0;
+    int sub = 0;
     net::NetValues data;
     std::map<std::string, RpcHandler, std::less<>> handlers;
     SyncHandler syncHandler;

@@ -519,7 +519,9 @@ void RoomClient::OnInstantiated(const NetObjectInfo& info) {
     if (!known || !LocalObject(info.view)) {
         GameObject* copy = nullptr;
         const NetObjectInfo* outer = instantiating;
+        const int outerViews = instantiatingViews;
         instantiating = &objects[info.view];
+        instantiatingViews = 0;
         try {
             if (onInstantiate) {
                 copy = onInstantiate(info);
@@ -532,10 +534,11 @@ void RoomClient::OnInstantiated(const NetObjectInfo& info) {
             if (runtime) runtime->GetLog().Error("room client: cannot instantiate " + info.path + ": " + e.what());
         }
         instantiating = outer;
+        instantiatingViews = outerViews;
         if (copy) {
             localCopies[info.view] = copy->weak_from_this();
             if (auto* view = copy->GetComponent<NetworkView>(); view && view->ViewId() != info.view)
-                view->Bind(info.view, info.owner, info.data);
+                view->Bind(info.view, info.owner, info.data, view->SubView());
         }
     }
     Notify([&](RoomListener& l) {
@@ -559,8 +562,27 @@ void RoomClient::DestroyLocalCopy(int view) {
     localCopies.erase(it);
 }
 
+namespace {
+
+// Splits "sub|name" (the call of an object's sub-view) into its parts; a plain name is for sub-view 0.
+void SplitSubView(RpcCall& call) {
+    const size_t bar = call.name.find('|');
+    if (bar == std::string::npos || bar == 0 || bar > 2) return;
+    int sub = 0;
+    for (size_t i = 0; i < bar; ++i) {
+        if (call.name[i] < '0' || call.name[i] > '9') return;
+        sub = sub * 10 + (call.name[i] - '0');
+    }
+    if (sub >= RoomClient::kMaxSubViews) return;
+    call.sub = sub;
+    call.name.erase(0, bar + 1);
+}
+
+}  // namespace
+
 void RoomClient::OnRpc(RpcCall call) {
-    if (FindView(call.view)) {
+    SplitSubView(call);
+    if (FindView(call.view, call.sub)) {
         Deliver(call);
     } else {
         // The view may come with a scene still loading or an object still to be created.
@@ -573,7 +595,7 @@ void RoomClient::OnRpc(RpcCall call) {
 }
 
 void RoomClient::Deliver(const RpcCall& call) {
-    NetworkView* view = FindView(call.view);
+    NetworkView* view = FindView(call.view, call.sub);
     if (!view) return;
     if (runtime) {
         runtime->Guard(*view, "Rpc " + call.name, [&] { view->Deliver(call); });
@@ -762,15 +784,16 @@ void RoomClient::Destroy(int view) {
     OnDestroyed(view);
 }
 
-void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo) {
-    if (!InRoom()) return;
+void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo, int sub) {
+    if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
+    const std::string wireName = sub == 0 ? name : std::to_string(sub) + "|" + name;
     if (peer && transportUp) {
         // Calls are what the others react to: packed without a JSON tree, they leave now, not with the next poll.
-        SendBytes(MsgType::Rpc, net::RpcBytes(view, name, args, buffered, echo));
+        SendBytes(MsgType::Rpc, net::RpcBytes(view, wireName, args, buffered, echo));
         enet_host_flush(host);
     }
     // An echo call runs here when the server sends it back, like everyone else's, and only then.
-    if (!echo) OnRpc(RpcCall{view, name, args, localActor});
+    if (!echo) OnRpc(RpcCall{view, wireName, args, localActor});
 }
 
 void RoomClient::SendSync(int view, const SyncState& s) {
@@ -858,7 +881,9 @@ void RoomClient::Notify(F&& call) {
 }
 
 void RoomClient::RegisterView(NetworkView& view) {
-    views[view.ViewId()] = std::static_pointer_cast<Component>(view.shared_from_this());
+    auto& subs = views[view.ViewId()];
+    if (subs.size() <= static_cast<size_t>(view.SubView())) subs.resize(view.SubView() + 1);
+    subs[view.SubView()] = std::static_pointer_cast<Component>(view.shared_from_this());
     viewsAdded = true;
 }
 
@@ -880,13 +905,19 @@ void RoomClient::DeliverUnrouted() {
 
 void RoomClient::UnregisterView(NetworkView& view) {
     const auto it = views.find(view.ViewId());
-    if (it != views.end() && it->second.lock().get() == &view) views.erase(it);
+    if (it == views.end() || it->second.size() <= static_cast<size_t>(view.SubView())) return;
+    auto& slot = it->second[view.SubView()];
+    if (slot.lock().get() == &view) slot.reset();
+    for (const auto& other : it->second) {
+        if (!other.expired()) return;
+    }
+    views.erase(it);
 }
 
-NetworkView* RoomClient::FindView(int view) const {
+NetworkView* RoomClient::FindView(int view, int sub) const {
     const auto it = views.find(view);
-    if (it == views.end()) return nullptr;
-    auto component = it->second.lock();
+    if (it == views.end() || sub < 0 || it->second.size() <= static_cast<size_t>(sub)) return nullptr;
+    auto component = it->second[sub].lock();
     if (!component || component->IsDestroyed()) return nullptr;
     return static_cast<NetworkView*>(component.get());
 }

@@ -128,7 +128,12 @@ public:
     /// Calls a method by name through a view on every member; buffered calls are replayed to members who join later.
     /// The local member runs it at once, or with `echo` when the server sends it back, in the order the server put
     /// it among the other members' calls (so every member runs the room's calls in one order).
-    void Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo = false);
+    /// `sub` picks one of the object's several views (a gun on a body): 0 the first in build order, up to
+    /// kMaxSubViews - 1; on the wire the name carries it as "sub|name".
+    void Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo = false,
+             int sub = 0);
+    /// How many network views one networked object may carry.
+    static constexpr int kMaxSubViews = 16;
     /// Sends a synchronisation state of an own view (unreliable, sequenced).
     void SendSync(int view, const SyncState& state);
     /// The networked objects of the room.
@@ -170,7 +175,10 @@ public:
     // ---- network views (NetworkView calls these) ----
     void RegisterView(NetworkView& view);
     void UnregisterView(NetworkView& view);
-    [[nodiscard]] NetworkView* FindView(int view) const;
+    /// The view of an identity: `sub` picks one of an object's several views (see Rpc).
+    [[nodiscard]] NetworkView* FindView(int view, int sub = 0) const;
+    /// The next sub-view number of the object being instantiated (each of its views takes one, in build order).
+    [[nodiscard]] int TakeSubView() { return instantiatingViews++; }
     /// The object being instantiated while its template's hooks run, or nullptr.
     [[nodiscard]] const NetObjectInfo* Instantiating() const { return instantiating; }
 
@@ -244,12 +252,13 @@ private:
     std::vector<RoomMember> members;
     net::Properties roomProperties;
     std::map<int, NetObjectInfo> objects;
-    std::map<int, std::weak_ptr<Component>> views;
+    std::map<int, std::vector<std::weak_ptr<Component>>> views;  // by identity, then sub-view
     std::map<int, std::weak_ptr<GameObject>> localCopies;
     std::deque<RpcCall> unrouted;  // calls for views that do not exist yet
     bool viewsAdded = false;       // a view registered since the unrouted calls were last looked at
     int nextLocalView = 1;
     const NetObjectInfo* instantiating = nullptr;
+    int instantiatingViews = 0;  // views of the object being instantiated so far
 
     bool waitingForScene = false;  // a synced scene load is pending: hold room messages until it switches in
     std::deque<net::Message> held;

@@ -42,6 +42,7 @@ struct RpcCall {
     std::string name;
     net::NetValues args;
     int sender = 0;  ///< the calling member's actor number, as the server stamped it
+    int sub = 0;     ///< which network view of the object it is for: 0 the first in build order, 1 the next, …
 };
 
 /// One synchronisation state of a networked body.

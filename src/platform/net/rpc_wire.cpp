@@ -170,7 +170,6 @@ private:
     size_t at = 0;
 };
 
-
 void PutText(std::vector<uint8_t>& out, std::string_view text) {
     // Names are at most 32 bytes; keys are short: a fixstr or str8 holds them.
     if (text.size() < 32) {

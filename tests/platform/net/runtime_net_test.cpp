@@ -130,6 +130,36 @@ TEST_F(RuntimeNet, ClonesNetworkedObjectsOnEveryMemberWithTheirViews) {
     EXPECT_TRUE(ben.h.Errors().empty());
 }
 
+TEST_F(RuntimeNet, RoutesCallsToEachOfAnObjectsSeveralViews) {
+    const char* gunner = R"({"name": "Gunner", "components": [{"type": "NetworkView"}, {"type": "DamageProbe"}],
+        "children": [{"name": "Left", "components": [{"type": "NetworkView"}, {"type": "DamageProbe"}]},
+                     {"name": "Right", "components": [{"type": "NetworkView"}, {"type": "DamageProbe"}]}]})";
+    ann.h.WriteTemplate("NetworkTemplates/Gunner", gunner);
+    ben.h.WriteTemplate("NetworkTemplates/Gunner", gunner);
+    const int id = ann.client.Instantiate("NetworkTemplates/Gunner", {0, 0, 0}, 0.0f, 0, {});
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.client.LocalObject(id) != nullptr; }));
+    GameObject& mine = *ann.client.LocalObject(id);
+    GameObject& theirs = *ben.client.LocalObject(id);
+    auto probe = [](GameObject& root, const char* child) {
+        GameObject& object = *child ? *root.FindChild(child) : root;
+        return object.GetComponent<DamageProbe>();
+    };
+    EXPECT_EQ(mine.FindChild("Right")->GetComponent<NetworkView>()->SubView(), 2);
+    EXPECT_EQ(theirs.FindChild("Right")->GetComponent<NetworkView>()->ViewId(), id);
+
+    mine.FindChild("Right")->GetComponent<NetworkView>()->Rpc("RPC_TakeDamge", {25});
+    theirs.GetComponent<NetworkView>()->Rpc("RPC_TakeDamge", {7});
+    ASSERT_TRUE(
+        Frames({&ann, &ben}, [&] { return probe(theirs, "Right")->damage == 25 && probe(mine, "")->damage == 7; }));
+    EXPECT_EQ(probe(mine, "Right")->damage, 25);  // the caller's own copy at once
+    for (GameObject* root : {&mine, &theirs}) {
+        EXPECT_EQ(probe(*root, "Left")->damage, 0);
+    }
+    EXPECT_EQ(probe(theirs, "")->damage, 7);
+    EXPECT_TRUE(ann.h.Errors().empty());
+    EXPECT_TRUE(ben.h.Errors().empty());
+}
+
 TEST_F(RuntimeNet, ClonesOnlyTemplatesOfTheNetworkedFolder) {
     ann.h.WriteTemplate("Private/Body", R"({"name": "Body", "components": []})");
     ben.h.WriteTemplate("Private/Body", R"({"name": "Body", "components": []})");
