@@ -308,12 +308,14 @@ std::optional<ErrorCode> Room::Rpc(int actor, const Json& body) {
     if (!IsSceneView(view) && !FindObject(view)) return ErrorCode::NoSuchView;
     // The sender is the connection's member, whatever the message claims.
     const Json event = {{"view", view}, {"name", body["name"]}, {"args", body["args"]}, {"sender", actor}};
-    if (body["buffered"].get<bool>()) {
-        if (buffered.size() >= rt::net::kMaxBufferedCallsPerRoom) return ErrorCode::TooMany;
-        buffered.push_back({view, actor, event});
-    }
+    // A full buffer keeps no more calls for later joiners, but the members in the room still get this one (a duel's
+    // shots are buffered calls; a long match must not stop delivering them). The sender hears that it was not kept.
+    const bool keep = body["buffered"].get<bool>();
+    const bool full = buffered.size() >= rt::net::kMaxBufferedCallsPerRoom;
+    if (keep && !full) buffered.push_back({view, actor, event});
     // An echo call goes back to its sender too, which has not run it yet.
     SendToOthers(actor, MsgType::RpcEvent, event, body.value("echo", false));
+    if (keep && full) return ErrorCode::TooMany;
     return std::nullopt;
 }
 

@@ -61,13 +61,22 @@ TEST(Room, LetsEachMemberCreateObjectsOnlyInItsOwnBlockAndUpToItsLimit) {
     EXPECT_EQ(f.Instantiate(a, 1999), std::nullopt);
 }
 
-TEST(Room, BoundsTheBufferedCallsOfARoom) {
+TEST(Room, BoundsTheBufferedCallsOfARoomAndStillDeliversTheRest) {
     Fixture f;
     const int a = f.Join(101);
+    f.Join(102);
     for (size_t i = 0; i < rt::net::kMaxBufferedCallsPerRoom; ++i)
         ASSERT_EQ(f.Rpc(a, 5, true), std::nullopt);
-    EXPECT_EQ(f.Rpc(a, 5, true), ErrorCode::TooMany);
-    EXPECT_EQ(f.Rpc(a, 5, false), std::nullopt);  // unbuffered calls still go
+    f.sent.clear();
+    EXPECT_EQ(f.Rpc(a, 5, true), ErrorCode::TooMany);  // not kept for later joiners …
+    ASSERT_EQ(f.sent[102].size(), 1u);                 // … but the room has it
+    EXPECT_EQ(f.sent[102][0].type, MsgType::RpcEvent);
+    EXPECT_EQ(f.Rpc(a, 5, false), std::nullopt);  // unbuffered calls go as ever
+    f.Join(103);
+    size_t replayed = 0;
+    for (const auto& m : f.sent[103])
+        replayed += m.type == MsgType::RpcEvent ? 1 : 0;
+    EXPECT_EQ(replayed, rt::net::kMaxBufferedCallsPerRoom);
 }
 
 TEST(Room, SaturatesTheScoreAtTheIntRange) {
