@@ -12,6 +12,7 @@
 #include "platform/storage/directories.h"
 
 #include <CLI/CLI.hpp>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -97,9 +98,23 @@ bool WriteDump(const std::string& path, const nlohmann::json& state) {
     return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
+// The state dump with what this process has spent so far: "process": {"wallSeconds", "cpuSeconds"} (user and
+// system time), so that benchmarks can tell a client's frame cost from its paced frame rate.
+nlohmann::json AppDump(Runtime& runtime, std::chrono::steady_clock::time_point started) {
+    nlohmann::json state = DumpState(runtime);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    state["process"] = {
+        {"wallSeconds", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()},
+        {"cpuSeconds", seconds(usage.ru_utime) + seconds(usage.ru_stime)}};
+    return state;
+}
+
 }  // namespace
 
 int RunApplication(int argc, char** argv, const GameDefinition& game) {
+    const auto started = std::chrono::steady_clock::now();
     Options o;
     CLI::App cli{"Runfire: run right, jump the gaps, shoot back."};
     cli.add_flag("--headless", o.headless, "Run without a window or sound");
@@ -224,7 +239,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
             runtime.RunFrame(o.dt);
             if (auto due = dumpsAt.find(frame + 1); due != dumpsAt.end()) {
                 for (const std::string& file : due->second) {
-                    if (!WriteDump(file, DumpState(runtime))) {
+                    if (!WriteDump(file, AppDump(runtime, started))) {
                         std::cerr << "runfire: cannot write the state dump to " << file << '\n';
                         return 1;
                     }
@@ -253,7 +268,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
         status = 1;
     }
 
-    if (o.dump && !WriteDump(*o.dump, DumpState(runtime))) {
+    if (o.dump && !WriteDump(*o.dump, AppDump(runtime, started))) {
         std::cerr << "runfire: cannot write the state dump to " << *o.dump << '\n';
         return 1;
     }
