@@ -21,10 +21,15 @@ fail_with_log() {
 }
 
 mkdir -p build
+# Two windows started at once (a duel on one machine) build one after the other, not into each other.
+exec 9>build/.run.lock
+flock 9
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >build/run-configure.log 2>&1 ||
     fail_with_log "configuring" build/run-configure.log
 cmake --build build -j "$(nproc)" --target runfire >build/run-build.log 2>&1 ||
     fail_with_log "the build" build/run-build.log
+flock -u 9
+exec 9>&-
 
 game=build/src/runfire
 
