@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace rt {
 
@@ -12,6 +13,9 @@ namespace {
 constexpr double kFirstFrameSeconds = 1.0 / 60.0;
 // Below this a frame's duration is noise (or a clock step); count it as a very fast frame instead of zero.
 constexpr double kMinFrameSeconds = 1e-4;
+// The shortest frame the window runs: where the display does not pace presents (no vsync, a virtual display), the
+// loop waits out the rest, so it neither burns a core nor sends a room more per-frame calls than it allows.
+constexpr double kShortestFrameSeconds = 1.0 / 240.0;
 
 }  // namespace
 
@@ -25,6 +29,8 @@ void RunWindowed(Runtime& runtime, std::optional<int64_t> frameLimit) {
     for (int64_t frame = 0; !runtime.QuitRequested() && (!frameLimit || frame < *frameLimit); ++frame) {
         const Clock::time_point start = Clock::now();
         runtime.RunFrame(seconds);
+        std::this_thread::sleep_until(
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kShortestFrameSeconds)));
         seconds = FrameSeconds(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }

@@ -12,7 +12,7 @@ class Runtime;
 inline constexpr double kMaxFrameSeconds = 0.1;
 
 /// Runs frames until the runtime is asked to quit (window closed, Runtime::Quit) or `frameLimit` frames ran.
-/// Presenting waits for the display's refresh, which paces the loop.
+/// Presenting waits for the display's refresh, which paces the loop; a frame lasts at least 1/240 s where it does not.
 void RunWindowed(Runtime& runtime, std::optional<int64_t> frameLimit);
 
 /// The duration the game sees for a frame that really took `measuredSeconds`.
