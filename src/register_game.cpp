@@ -37,14 +37,16 @@ void RegisterGame(rt::Registry& registry) {
 namespace {
 
 // Pairs of layers that pass through each other: shots do not hit their own side or their own kind, and the hero
-// runs through the enemies it shoots. Match shots pass through each other too.
-constexpr std::array<std::pair<catalogue::Layer, catalogue::Layer>, 6> kPassThrough{{
+// runs through the enemies it shoots. Match shots pass through each other, and the duel's two bodies through each
+// other: the other member's copy is moved from afar, and a moved body would shove the own one through walls.
+constexpr std::array<std::pair<catalogue::Layer, catalogue::Layer>, 7> kPassThrough{{
     {catalogue::kPlayerShotLayer, catalogue::kPlayerLayer},
     {catalogue::kPlayerShotLayer, catalogue::kPlayerShotLayer},
     {catalogue::kEnemyShotLayer, catalogue::kEnemyLayer},
     {catalogue::kEnemyShotLayer, catalogue::kEnemyShotLayer},
     {catalogue::kPlayerLayer, catalogue::kEnemyLayer},
     {catalogue::kNetShotLayer, catalogue::kNetShotLayer},
+    {catalogue::kNetPlayerLayer, catalogue::kNetPlayerLayer},
 }};
 
 }  // namespace

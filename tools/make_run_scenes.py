@@ -190,12 +190,43 @@ def shared_templates():
     }
 
 
+# The arrow keys push the on-screen joystick left and right.
+STICK_KEYS = [{"type": "KeyControl", "key": "left", "offset": [-110, 0]},
+              {"type": "KeyControl", "key": "right", "offset": [110, 0]}]
+
+
+def arrows():
+    """The two on-screen arrows of the "Horizontal" axis; they show instead of the joystick when the settings chose
+    them (JoyController)."""
+    return {"name": "Arrows", "active": False, "children": [
+        {"name": "ArrowLeft", "components": [
+            rect([0, 1], [110, -120], [130, 130]), {"type": "AxisButton", "value": -1},
+            {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "left"}]},
+        {"name": "ArrowRight", "components": [
+            rect([0, 1], [270, -120], [130, 130]), {"type": "AxisButton", "value": 1},
+            {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "right"}]}]}
+
+
+def fire_button():
+    return {"name": "Shoot Joystick ", "components": [rect([1, 1], [-330, -110], [150, 150]),
+                                                      {"type": "Image", "sprite": "circle",
+                                                       "color": [0.85, 0.25, 0.2, 0.75]},
+                                                      {"type": "ShootButton"}, {"type": "KeyControl", "key": "space"}],
+            "children": [label("Label", "FIRE", [0.5, 0.5], [0, 0], [150, 150], font=28)]}
+
+
+def jump_button():
+    return {"name": "Jump Joystick", "components": [rect([1, 1], [-140, -160], [150, 150]),
+                                                    {"type": "Image", "sprite": "circle",
+                                                     "color": [0.25, 0.55, 0.9, 0.75]},
+                                                    {"type": "JoyButton"}, {"type": "KeyControl", "key": "up"}],
+            "children": [label("Label", "JUMP", [0.5, 0.5], [0, 0], [150, 150], font=28)]}
+
+
 def hud(d):
     # The image JoySTickSize sizes from the saved length and width (invisible: the joystick draws itself).
     stick_size = [{"type": "Image", "sprite": "circle", "color": [1, 1, 1, 0]},
                   {"type": "JoySTickSize", "joyS": "@Canvas/Joysticks/Fixed Joystick"}]
-    stick_keys = [{"type": "KeyControl", "key": "left", "offset": [-110, 0]},
-                  {"type": "KeyControl", "key": "right", "offset": [110, 0]}]
     health = {"name": "Health", "components": [
         rect([0, 0], [200, 44], [300, 24]),
         {"type": "Slider", "minValue": 0, "maxValue": 40, "value": 40, "interactable": False,
@@ -221,26 +252,9 @@ def hud(d):
         {"name": "Joysticks", "components": [{"type": "JoyController", "joyStick": "@Canvas/Joysticks/Fixed Joystick",
                                               "arrowM": "@Canvas/Joysticks/Arrows"}], "children": [
             {"name": "Fixed Joystick", "components": [rect([0, 1], [180, -170], [230, 230]),
-                                                      {"type": "Joystick", "snapY": 0.5}] + stick_keys + stick_size},
-            # The arrows show instead of the joystick when the settings chose them (JoyController).
-            {"name": "Arrows", "active": False, "children": [
-                {"name": "ArrowLeft", "components": [
-                    rect([0, 1], [110, -120], [130, 130]), {"type": "AxisButton", "value": -1},
-                    {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "left"}]},
-                {"name": "ArrowRight", "components": [
-                    rect([0, 1], [270, -120], [130, 130]), {"type": "AxisButton", "value": 1},
-                    {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "right"}]}]}]},
-        {"name": "Fighting", "children": [
-            {"name": "Shoot Joystick ", "components": [rect([1, 1], [-330, -110], [150, 150]),
-                                                       {"type": "Image", "sprite": "circle",
-                                                        "color": [0.85, 0.25, 0.2, 0.75]},
-                                                       {"type": "ShootButton"}, {"type": "KeyControl", "key": "space"}],
-             "children": [label("Label", "FIRE", [0.5, 0.5], [0, 0], [150, 150], font=28)]},
-            {"name": "Jump Joystick", "components": [rect([1, 1], [-140, -160], [150, 150]),
-                                                     {"type": "Image", "sprite": "circle",
-                                                      "color": [0.25, 0.55, 0.9, 0.75]},
-                                                     {"type": "JoyButton"}, {"type": "KeyControl", "key": "up"}],
-             "children": [label("Label", "JUMP", [0.5, 0.5], [0, 0], [150, 150], font=28)]}]},
+                                                      {"type": "Joystick", "snapY": 0.5}] + STICK_KEYS + stick_size},
+            arrows()]},
+        {"name": "Fighting", "children": [fire_button(), jump_button()]},
         game_over(d),
         paused(),
         ad_loader()]}

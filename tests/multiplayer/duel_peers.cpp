@@ -6,6 +6,8 @@
 #include "register_game.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace duel::testing {
@@ -22,6 +24,13 @@ void GamePeer::Open(int index) {
     h.Step();
 }
 
+void GamePeer::OpenScene(const std::string& json) {
+    const std::filesystem::path file = h.Data() / "scene.json";
+    std::filesystem::create_directories(h.Data());
+    std::ofstream(file, std::ios::binary) << json;
+    h.Rt().Scenes().OpenFile(file);
+}
+
 bool GamePeer::Connect(const std::string& address) {
     if (!client.Connect(address, "test")) return false;
     return RunUntil(*this, nullptr, [this] { return client.IsConnected(); });
@@ -36,6 +45,10 @@ bool RunUntil(GamePeer& game, RemotePeer* remote, const std::function<bool()>& d
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
+}
+
+bool ConnectBoth(GamePeer& game, RemotePeer& remote, const std::string& address) {
+    return game.Connect(address) && remote.Connect(address);
 }
 
 bool MeetInRoom(GamePeer& game, RemotePeer& remote, const std::string& room) {

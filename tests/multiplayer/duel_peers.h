@@ -20,6 +20,9 @@ struct GamePeer {
 
     /// Opens a game scene by build index and runs its first frame.
     void Open(int index);
+    /// Writes a scene of the test's own outside the game's content folder and opens it (the game's templates stay
+    /// in use); the first frame is the test's to run.
+    void OpenScene(const std::string& json);
     /// Connects to `address` and waits for the welcome (bounded); false when it does not come.
     bool Connect(const std::string& address);
 
@@ -33,6 +36,9 @@ using RemotePeer = rooms::testing::Recorder;
 /// Steps the game one frame (1/60 s) and polls the remote member, until `done` holds or `seconds` of real time
 /// pass; returns `done()`.
 bool RunUntil(GamePeer& game, RemotePeer* remote, const std::function<bool()>& done, double seconds = 5.0);
+
+/// Connects the game peer and then the remote member to `address`; false when either does not get the welcome.
+bool ConnectBoth(GamePeer& game, RemotePeer& remote, const std::string& address);
 
 /// The game peer creates `room` (listed, open, 2 members) and the remote member joins it; false when either fails.
 bool MeetInRoom(GamePeer& game, RemotePeer& remote, const std::string& room = "duel");

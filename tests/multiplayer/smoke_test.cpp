@@ -9,8 +9,7 @@ TEST(DuelPeers, MeetInARoomOnARealServer) {
     rooms::launch::ServerProcess server;
     GamePeer game;
     RemotePeer remote("Ben");
-    ASSERT_TRUE(game.Connect(server.Address()));
-    ASSERT_TRUE(remote.Connect(server.Address()));
+    ASSERT_TRUE(ConnectBoth(game, remote, server.Address()));
     ASSERT_TRUE(MeetInRoom(game, remote));
     EXPECT_EQ(game.client.LocalActor(), 1);
     EXPECT_EQ(remote.client.LocalActor(), 2);

@@ -22,6 +22,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
 #include <thread>
 
 #ifndef RUNFIRE_CONTENT_DIR
@@ -183,12 +184,14 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     options.dataDir = dirs.data;
     options.log.filePath = o.logFile ? *o.logFile : (dirs.state / "runfire.log").string();
     options.log.console = o.verbose;
-    options.seed = o.seed;
 
     // The window opens before the runtime is built, so every module knows whether it runs headless.
     std::string windowFailure;
     std::unique_ptr<WindowBackend> window = o.headless ? nullptr : OpenWindow(windowFailure);
     if (!o.headless && !window) std::cerr << "runfire: no display; running headless\n";
+    // Headless runs repeat themselves (seed 1 unless given); a player's window draws a fresh seed each start, so two
+    // players on one machine do not make the same "random" choices, such as the same spawn point.
+    options.seed = (window && cli.count("--seed") == 0) ? std::random_device{}() : o.seed;
 
     Runtime runtime(options);
     if (!windowFailure.empty()) runtime.GetLog().Info("the window did not open: " + windowFailure);

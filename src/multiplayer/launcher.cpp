@@ -1,0 +1,272 @@
+#include "multiplayer/launcher.h"
+
+#include "catalogue/prefs.h"
+#include "catalogue/scenes.h"
+#include "multiplayer/map_chooser.h"
+#include "multiplayer/menu_manager.h"
+#include "multiplayer/player_list_item.h"
+#include "multiplayer/room_list_item.h"
+#include "multiplayer/room_manager.h"
+#include "multiplayer/rooms.h"
+#include "multiplayer/timer.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/core/game_object.h"
+#include "platform/core/runtime.h"
+#include "platform/net/network_view.h"
+#include "platform/net/room_client.h"
+#include "platform/storage/preferences.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+#include <cstdio>
+
+namespace {
+
+// Gap between two rows of a list, canvas units.
+constexpr float kLobbyRowGap = 8.0f;
+
+// Stacks the live children of a list downwards from the first one's place (the template's own position), one row
+// per entry; rows that would run past the bottom of the list are hidden.
+void StackLobbyRows(rt::GameObject& content) {
+    const auto* box = content.GetComponent<rt::RectTransform>();
+    const float height = box ? box->Rect().h : 0.0f;
+    float top = 0.0f;
+    int row = 0;
+    for (rt::GameObject* child : content.Children()) {
+        if (child->IsDestroying() || child->IsDestroyed()) continue;
+        auto* rect = child->GetComponent<rt::RectTransform>();
+        if (!rect) continue;
+        if (row == 0) top = rect->position.y;
+        const float step = rect->size.y + kLobbyRowGap;
+        rect->position.y = top + static_cast<float>(row) * step;
+        const bool fits = !box || static_cast<float>(row + 1) * step <= height + kLobbyRowGap;
+        if (child->ActiveSelf() != fits) child->SetActive(fits);
+        ++row;
+    }
+}
+
+void DestroyLobbyRows(rt::GameObject& content) {
+    for (rt::GameObject* child : content.Children())
+        child->Destroy();
+}
+
+// An object name for a list entry: names may not hold '/'.
+std::string LobbyRowName(std::string text) {
+    for (char& c : text) {
+        if (c == '/') c = '_';
+    }
+    return text.empty() ? std::string("Entry") : text;
+}
+
+}  // namespace
+
+void Launcher::OnCreate() {
+    launcher = this;
+    view = GetComponent<rt::NetworkView>();
+    if (view) {
+        view->OnRpc("MapChoosingRPC", [this](const rt::RpcCall& call) {
+            if (call.args.size() != 1 || !std::holds_alternative<int>(call.args[0])) {
+                Logger().Error("MapChoosingRPC: expected one whole number, got " + std::to_string(call.args.size()) +
+                               " argument(s); ignored");
+                return;
+            }
+            MapChoosingRPC(std::get<int>(call.args[0]));
+        });
+    }
+    rt::RoomListener listener;
+    listener.connected = [this] { OnConnected(); };
+    listener.lobbyJoined = [this] {
+        OpenMenu("title");
+        Logger().Info("Joinned Lobby");
+    };
+    listener.joinedRoom = [this] { OnJoinedRoom(); };
+    listener.masterChanged = [this](int) { ShowMasterControls(); };
+    listener.joinFailed = [this](const std::string& text) { OnJoinFailed(text); };
+    listener.playerEntered = [this](const rt::RoomMember& member) {
+        rt::GameObject& entry = GetRuntime().Clone(playerListItemTemplate, {}, 0.0f, playerListContent.Get());
+        entry.name = LobbyRowName(member.nickname);
+        if (auto* item = entry.GetComponent<PlayerListItem>()) item->SetUp(member);
+    };
+    // The service reports what changed; the list shows every open room it knows of.
+    listener.roomList = [this](const std::vector<rt::RoomListing>&) {
+        OnRoomListUpdate(multiplayer::Rooms(GetRuntime()).Rooms());
+    };
+    listener.leftRoom = [this] { OpenMenu("title"); };
+    listener.disconnected = [this](const std::string& reason) { OnDisconnected(reason); };
+    multiplayer::Rooms(GetRuntime()).AddListener(*this, std::move(listener));
+}
+
+void Launcher::OnStart() {
+    Logger().Info("Conecting to Master");
+    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    if (client.IsConnected()) {
+        // Back in the lobby without having said goodbye (after a match): the connection is there already.
+        if (client.InRoom()) client.LeaveRoom();
+        OnConnected();
+        return;
+    }
+    if (!client.ConnectUsingSettings(kAppVersion)) ShowError("Could not connect: bad room service address", false);
+}
+
+void Launcher::OnConnected() {
+    wasConnected = true;
+    Logger().Info("Connected to Master");
+    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    client.JoinLobby();
+    client.automaticallySyncScene = true;
+}
+
+void Launcher::OnFrame() {
+    if (timerChanger) timerChanger->text = std::to_string(Timerr);
+    if (decraseTimerButton) {
+        if (Timerr == kShortestMatch) decraseTimerButton->SetActive(false);
+        if (Timerr > kShortestMatch) decraseTimerButton->SetActive(true);
+    }
+    if (Timerr >= kLongestMatch) Timerr = kLongestMatch;
+    if (roomListContent) StackLobbyRows(*roomListContent);
+    if (playerListContent) StackLobbyRows(*playerListContent);
+}
+
+void Launcher::SetNickname() {
+    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    const std::string typed = playerNameInputFeild ? playerNameInputFeild->text : std::string();
+    if (typed.empty()) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%04d", Rand().Range(0, 1000));
+        client.SetNickname(std::string("Player ") + digits);
+        return;
+    }
+    client.SetNickname(typed);
+    Prefs().SetString(catalogue::kUserName.key, typed);
+}
+
+void Launcher::CreateRoom() {
+    if (roomNameInputFeild->text.empty()) return;
+    SetNickname();
+    multiplayer::Rooms(GetRuntime()).CreateRoom(roomNameInputFeild->text, rt::RoomOptions{true, true, 2});
+    creating = true;
+    OpenMenu("loading");
+}
+
+void Launcher::JoinRoom(const rt::RoomListing& info) {
+    // The nickname goes first: the room announces the newcomer with the nickname it has when it joins.
+    SetNickname();
+    multiplayer::Rooms(GetRuntime()).JoinRoom(info.name);
+    creating = false;
+    OpenMenu("loading");
+}
+
+void Launcher::OnJoinedRoom() {
+    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    OpenMenu("room");
+    if (roomName) roomName->text = client.RoomName();
+    if (playerListContent) {
+        DestroyLobbyRows(*playerListContent);
+        for (const rt::RoomMember& member : client.Members()) {
+            rt::GameObject& entry = GetRuntime().Clone(playerListItemTemplate, {}, 0.0f, playerListContent.Get());
+            entry.name = LobbyRowName(member.nickname);
+            if (auto* item = entry.GetComponent<PlayerListItem>()) item->SetUp(member);
+        }
+    }
+    ShowMasterControls();
+}
+
+void Launcher::ShowMasterControls() {
+    const bool master = multiplayer::Rooms(GetRuntime()).IsMasterClient();
+    if (startGameButton) startGameButton->SetActive(master);
+    if (TimerUIAL) TimerUIAL->SetActive(master);
+}
+
+void Launcher::OnJoinFailed(const std::string& text) {
+    if (creating) {
+        creating = false;
+        Logger().Error(text);
+        ShowError("Room Creation Failed: " + text, true);
+        return;
+    }
+    // A room that filled up, closed or vanished between the listing and the tap: say so instead of waiting forever.
+    Logger().Info("Join Failed: " + text);
+    ShowError("Join Failed: " + text, true);
+}
+
+void Launcher::OnDisconnected(const std::string& reason) {
+    if (leaving) return;
+    ShowError((wasConnected ? "Connection lost: " : "Could not connect: ") + reason, false);
+    Logger().Info(errorText ? errorText->text : reason);
+}
+
+void Launcher::ShowError(const std::string& text, bool lobbyReachable) {
+    if (errorText) errorText->text = text;
+    if (errorTitleButton) errorTitleButton->SetActive(lobbyReachable);
+    OpenMenu("error");
+}
+
+void Launcher::OnRoomListUpdate(const std::vector<rt::RoomListing>& listings) {
+    if (!roomListContent) return;
+    DestroyLobbyRows(*roomListContent);
+    for (const rt::RoomListing& listing : listings) {
+        if (listing.removed) continue;
+        rt::GameObject& entry = GetRuntime().Clone(roomListItemTemplate, {}, 0.0f, roomListContent.Get());
+        entry.name = LobbyRowName(listing.name);
+        if (auto* item = entry.GetComponent<RoomListItem>()) item->SetUp(listing);
+    }
+}
+
+void Launcher::LeaveRoom() {
+    multiplayer::Rooms(GetRuntime()).LeaveRoom();
+    OpenMenu("loading");
+}
+
+void Launcher::BackButton() {
+    if (RoomManager::InstanceRoomManger.Alive()) RoomManager::InstanceRoomManger->GetObject().Destroy();
+    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    leaving = true;
+    if (client.InRoom()) client.LeaveRoom();
+    client.Disconnect();
+    multiplayer::LoadSceneSynced(GetRuntime(), catalogue::kLoading);
+}
+
+void Launcher::StartGame() {
+    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    // Only the master client may change the room and take everybody along; anyone else would load the match alone.
+    if (!client.IsMasterClient()) return;
+    client.SetRoomProperties({{std::string(multiplayer::kDurationProperty), static_cast<double>(Timerr)}});
+    client.SetRoomListed(false);
+    multiplayer::LoadSceneSynced(GetRuntime(), catalogue::kMultiplayer);
+    Timer::timer = static_cast<double>(Timerr);
+}
+
+void Launcher::IncreaseTimer() {
+    Timerr += kTimerStep;
+    Logger().Info(std::to_string(Timerr));
+}
+
+void Launcher::DecreaceTimer() {
+    Timerr -= kTimerStep;
+}
+
+void Launcher::Map1() {
+    SendMapChoice(1);
+}
+
+void Launcher::Map2() {
+    SendMapChoice(2);
+}
+
+void Launcher::RandomMap() {
+    SendMapChoice(3);
+}
+
+void Launcher::SendMapChoice(int32_t choice) {
+    view->Rpc("MapChoosingRPC", {choice}, true);
+}
+
+void Launcher::MapChoosingRPC(int32_t mapInt) {
+    MapChooser::mapInt = mapInt;
+}
+
+void Launcher::OpenMenu(const std::string& name) {
+    if (MenuManager::Instance.Alive()) MenuManager::Instance->OpenMenu(name);
+}

@@ -1,0 +1,105 @@
+// The lobby: connects to the room service, lists the open rooms, creates and joins rooms of two, shows the room's
+// members, lets the master client choose the match duration and start the match, and sends the map choice.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/template.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt {
+class InputField;
+class NetworkView;
+class Text;
+struct RoomListing;
+}  // namespace rt
+
+class Launcher : public rt::Component {
+public:
+    /// The most recently created Launcher; read by the room list's entries.
+    static inline rt::Keep<Launcher> launcher;
+    /// The match duration, seconds: 100 to 1200 in steps of 100; kept across visits to the lobby.
+    static inline int32_t Timerr = 100;
+
+    /// The application version the room service matches peers by.
+    static constexpr const char* kAppVersion = "runfire-1";
+    /// The longest match, seconds.
+    static constexpr int32_t kLongestMatch = 1200;
+    /// The shortest match, seconds (the lowering control hides there).
+    static constexpr int32_t kShortestMatch = 100;
+    /// The duration controls' step, seconds.
+    static constexpr int32_t kTimerStep = 100;
+
+    /// The room name and the player name typed by the user.
+    rt::Ref<rt::InputField> roomNameInputFeild;
+    rt::Ref<rt::InputField> playerNameInputFeild;
+    /// Shows why a room could not be created or joined, or why the connection ended.
+    rt::Ref<rt::Text> errorText;
+    /// Shows the current room's name on the room panel.
+    rt::Ref<rt::Text> roomName;
+    /// Parents of the room list's entries and of the member list's entries.
+    rt::Ref<rt::GameObject> roomListContent;
+    rt::Ref<rt::GameObject> playerListContent;
+    /// Cloned once per listed room (carries a RoomListItem) and once per member (carries a PlayerListItem).
+    rt::Template roomListItemTemplate;
+    rt::Template playerListItemTemplate;
+    /// The start control and the duration controls, shown to the master client only.
+    rt::Ref<rt::GameObject> startGameButton;
+    rt::Ref<rt::GameObject> TimerUIAL;
+    /// The lowering control, hidden at the shortest duration.
+    rt::Ref<rt::GameObject> decraseTimerButton;
+    /// Shows Timerr.
+    rt::Ref<rt::Text> timerChanger;
+    /// The error panel's control back to "title"; hidden once the connection is gone (there is no lobby to show).
+    rt::Ref<rt::GameObject> errorTitleButton;
+
+    /// Becomes `launcher`, takes the scene object's network view and listens to the room service.
+    void OnCreate() override;
+    /// Connects to the room service (or, already connected, carries on as if the connection had just been made).
+    void OnStart() override;
+    /// Updates the duration controls and lays the list entries out in rows.
+    void OnFrame() override;
+
+    /// Control: creates a room of two named by the room-name field; nothing without a name.
+    void CreateRoom();
+    /// Joins the listed room (called by its entry).
+    void JoinRoom(const rt::RoomListing& info);
+    /// Control: leaves the room.
+    void LeaveRoom();
+    /// Control: ends the stay in the lobby: room manager gone, room left, disconnected, back to the loading scene.
+    void BackButton();
+    /// Control for the master client: hides the room from the lobby, hands the duration to every member and loads
+    /// the match on every member.
+    void StartGame();
+    /// Controls: the match duration up or down one step.
+    void IncreaseTimer();
+    void DecreaceTimer();
+    /// Controls: send the map choice 1, 2 or 3 (one of the two at random) to every member, buffered.
+    void Map1();
+    void Map2();
+    void RandomMap();
+    /// Remote call receiver: stores the map choice for the match scene.
+    void MapChoosingRPC(int32_t mapInt);
+
+    /// Replaces the room list's entries by one per listing not marked removed, in the listings' order.
+    void OnRoomListUpdate(const std::vector<rt::RoomListing>& listings);
+
+private:
+    void OnConnected();
+    void OnJoinedRoom();
+    void OnJoinFailed(const std::string& text);
+    void OnDisconnected(const std::string& reason);
+    void ShowMasterControls();
+    void SendMapChoice(int32_t choice);
+    void SetNickname();
+    void ShowError(const std::string& text, bool lobbyReachable);
+    void OpenMenu(const std::string& name);
+
+    rt::Ref<rt::NetworkView> view;
+    bool creating = false;      // the pending room request is a creation (a refusal reads "Room Creation Failed")
+    bool wasConnected = false;  // the connection was made during this visit
+    bool leaving = false;       // BackButton ran: the goodbye's callbacks are ours, not a lost connection
+};

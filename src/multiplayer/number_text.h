@@ -1,0 +1,16 @@
+// Numbers as the diagnostic log shows them: the shortest text that reads back as the same value ("100", "0.5").
+#pragma once
+
+#include <charconv>
+#include <string>
+
+namespace multiplayer {
+
+/// The shortest decimal text of `value`.
+[[nodiscard]] inline std::string NumberText(float value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("nan");
+}
+
+}  // namespace multiplayer

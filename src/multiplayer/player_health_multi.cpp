@@ -1,0 +1,94 @@
+#include "multiplayer/player_health_multi.h"
+
+#include "catalogue/tags.h"
+#include "multiplayer/number_text.h"
+#include "multiplayer/player_manager.h"
+#include "multiplayer/rooms.h"
+#include "platform/base/log.h"
+#include "platform/core/runtime.h"
+#include "platform/net/network_view.h"
+#include "platform/net/room_client.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kTakeDamageCall = "RPC_TakeDamge";
+constexpr const char* kPlayerKilledCall = "RPC_PlayerKilled";
+
+}  // namespace
+
+void PlayerHealthMulti::OnCreate() {
+    view = GetComponent<rt::NetworkView>();
+    playerHealthMulti = this;
+    if (rt::GameObject* bar = GetRuntime().FindByTag(catalogue::kHealthbarTag))
+        healthBar = bar->GetComponent<HealthBarPlayer>();
+    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    if (const auto& data = view->InstantiationData(); !data.empty()) {
+        if (rt::NetworkView* manager = client.FindView(rt::net::AsInt(data.front())))
+            playerManager = manager->GetComponent<PlayerManager>();
+    }
+    if (player1Text) player1Text->text = std::to_string(scoreIntPlayer1);
+    view->OnRpc(kTakeDamageCall, [this](const rt::RpcCall& call) {
+        RPC_TakeDamge(call.args.empty() ? 0 : rt::net::AsInt(call.args.front()));
+    });
+    view->OnRpc(kPlayerKilledCall, [this](const rt::RpcCall&) { RPC_PlayerKilled(); });
+}
+
+void PlayerHealthMulti::OnStart() {
+    currentHealth = kFullHealth;
+    if (healthBar) healthBar->SetMaxHealthh(kFullHealth);
+    if (verfiyerrr == 0) {
+        multiplayer::Rooms(GetRuntime()).SetScore(0);
+        scoreIntPlayer1 = 0;
+        Logger().Info("ok save");
+        LogActorOne();
+        verfiyerrr = 1;
+    } else {
+        Logger().Info("ok load");
+        LogActorOne();
+    }
+    Logger().Info(multiplayer::NumberText(currentHealth));
+}
+
+void PlayerHealthMulti::LogActorOne() {
+    const rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    if (const rt::RoomMember* first = client.Member(1))
+        Logger().Info(first->nickname + " " + std::to_string(client.Score(1)));
+}
+
+void PlayerHealthMulti::OnFrame() {
+    if (view->IsMine() && player1Text) player1Text->text = std::to_string(scoreIntPlayer1);
+}
+
+void PlayerHealthMulti::TakeDamge(int32_t damage) {
+    view->Rpc(kTakeDamageCall, {damage});
+}
+
+void PlayerHealthMulti::RPC_TakeDamge(int32_t damage) {
+    if (!view->IsMine()) return;
+    if (currentHealth <= 0.0f) return;  // already dead: one death, one kill message, one respawn
+    currentHealth -= static_cast<float>(damage);
+    if (healthBar) healthBar->SetHealthh(currentHealth);
+    if (currentHealth <= 0.0f) {
+        view->Rpc(kPlayerKilledCall, {}, true);
+        Die();
+    }
+}
+
+void PlayerHealthMulti::RPC_PlayerKilled() {
+    if (view->IsMine()) return;
+    ++scoreIntPlayer1;
+    multiplayer::Rooms(GetRuntime()).AddScore(view->Owner(), 1);
+    if (player1Text) {
+        try {
+            if (std::stoi(player1Text->text) > 0) Logger().Info("works Text");
+        } catch (const std::exception&) {
+            // a caption that is not a number shows no kill count yet
+        }
+    }
+}
+
+void PlayerHealthMulti::Die() {
+    playerManager->Die();
+}

@@ -1,0 +1,14 @@
+#include "multiplayer/player_name_manager.h"
+
+#include "catalogue/prefs.h"
+#include "multiplayer/rooms.h"
+#include "platform/net/room_client.h"
+#include "platform/storage/preferences.h"
+#include "platform/ui/input_field.h"
+
+void PlayerNameManager::OnStart() {
+    if (!Prefs().HasKey(catalogue::kUserName.key)) return;
+    const std::string name = Prefs().GetString(catalogue::kUserName.key, catalogue::kUserName.fallback);
+    userNameInput->text = name;
+    multiplayer::Rooms(GetRuntime()).SetNickname(name);
+}

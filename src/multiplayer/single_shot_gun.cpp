@@ -1,0 +1,37 @@
+#include "multiplayer/single_shot_gun.h"
+
+#include "platform/base/log.h"
+#include "platform/core/runtime.h"
+#include "platform/net/network_view.h"
+#include "sound/audio_manger_multi.h"
+#include "sound/sound_names.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+void SingleShotGun::OnCreate() {
+    singleShotGun = this;
+    for (const rt::GameObject* object = &GetObject(); object && !view; object = object->Parent())
+        view = object->GetComponent<rt::NetworkView>();
+    if (view) view->OnRpc(kInstantiationCall, [this](const rt::RpcCall&) { Instantiation(); });
+}
+
+void SingleShotGun::Use() {
+    Shoot();
+}
+
+void SingleShotGun::Shoot() {
+    if (view->IsMine()) view->Rpc(kInstantiationCall, {}, true);
+    if (auto* audio = GetRuntime().FindFirstActive<AudioMangerMulti>()) audio->Play(std::string(sounds::kPistolShot));
+    Logger().Info("Shoot");
+}
+
+void SingleShotGun::Instantiation() {
+    Logger().Info(bulletTemplate.name);
+    const rt::Transform& point = shootingPoint->transform;
+    // The point's world right-hand direction, mirroring included: a body facing left shoots left.
+    const rt::Vec2 right = point.Right();
+    const float degrees = std::atan2(right.y, right.x) * 180.0f / std::numbers::pi_v<float>;
+    GetRuntime().Clone(bulletTemplate, point.Position(), degrees);
+}

@@ -1,0 +1,38 @@
+// A gun that fires one shot per use. The owner's copy tells every member to make the shot ("Instantiation"); each
+// member clones the shot template locally at the shooting point, facing where the point faces, and flies its own
+// copy. The gun's network view is the one on its own object (else the nearest one above it).
+#pragma once
+
+#include "multiplayer/gun.h"
+#include "platform/core/ref.h"
+#include "platform/core/template.h"
+
+namespace rt {
+class NetworkView;
+}
+
+class SingleShotGun final : public Gun {
+public:
+    /// The most recently created gun; read by nobody.
+    static inline rt::Keep<SingleShotGun> singleShotGun;
+    /// Where shots start; its facing becomes the shot's rotation.
+    rt::Ref<rt::GameObject> shootingPoint;
+    /// The shot to clone (a local template, not a networked one).
+    rt::Template bulletTemplate;
+
+    /// The remote call that makes a shot on every member.
+    static constexpr const char* kInstantiationCall = "Instantiation";
+
+    /// Calls Shoot.
+    void Use() override;
+    /// The owner's copy sends "Instantiation" (buffered); plays "PistolShot" and writes "Shoot".
+    void Shoot();
+    /// Clones the shot at the shooting point, as a local object.
+    void Instantiation();
+
+    /// Takes the network view and answers "Instantiation".
+    void OnCreate() override;
+
+private:
+    rt::Ref<rt::NetworkView> view;
+};

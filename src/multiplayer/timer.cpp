@@ -1,0 +1,98 @@
+#include "multiplayer/timer.h"
+
+#include "catalogue/prefs.h"
+#include "multiplayer/player_multi.h"
+#include "multiplayer/rooms.h"
+#include "platform/base/log.h"
+#include "platform/core/game_object.h"
+#include "platform/core/runtime.h"
+#include "platform/net/network_view.h"
+#include "platform/net/room_client.h"
+#include "platform/storage/preferences.h"
+#include "platform/ui/text.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// A double as the log shows bare numbers: the shortest text that reads back as the same value.
+std::string TimerNumberText(double value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("nan");
+}
+
+}  // namespace
+
+void Timer::OnCreate() {
+    timerScript = this;
+    view = GetComponent<rt::NetworkView>();
+    if (view) {
+        view->OnRpc("TimerRPC", [this](const rt::RpcCall& call) {
+            if (call.args.empty()) throw std::runtime_error("TimerRPC without the elapsed seconds");
+            TimerRPC(rt::net::AsInt(call.args.front()));
+        });
+    }
+}
+
+void Timer::OnStart() {
+    Prefs().DeleteKey(catalogue::kTimeEnd.key);
+    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    // The duration the master chose reaches every member through the room.
+    const auto& properties = client.RoomProperties();
+    if (const auto it = properties.find(multiplayer::kDurationProperty); it != properties.end())
+        timer = rt::net::AsDouble(it->second, timer);
+    // Outside a room this peer is on its own and keeps the match clock itself, as the master would.
+    if (client.InRoom() && !client.IsMasterClient()) {
+        SendToClient();
+        return;
+    }
+    const double now = client.Time();
+    CustomeValue[std::string(multiplayer::kStartTimeProperty)] = now;
+    client.SetRoomProperties(CustomeValue);
+    startTime = now;
+    startTimer = true;
+    Logger().Info("Going to send to client");
+}
+
+void Timer::SendToClient() {
+    Logger().Info("Checkign If we are not");
+    const auto& properties = multiplayer::Rooms(GetRuntime()).RoomProperties();
+    const auto it = properties.find(multiplayer::kStartTimeProperty);
+    if (it == properties.end()) return;  // no start known yet: this member waits for the whole match
+    startTime = rt::net::AsDouble(it->second, 0.0);
+    Logger().Info(TimerNumberText(startTime) + " Client Time");
+    startTimer = true;
+}
+
+void Timer::OnFrame() {
+    if (!startTimer) return;
+    RunningStep(multiplayer::Rooms(GetRuntime()).Time());
+}
+
+void Timer::RunningStep(double networkTime) {
+    timerIncrementValue = networkTime - startTime;
+    const auto seconds = static_cast<int32_t>(timerIncrementValue);  // truncated toward zero
+    if (view) {
+        view->Rpc("TimerRPC", {seconds});
+    } else {
+        TimerRPC(seconds);
+    }
+    if (timerIncrementValue >= timer) Prefs().SetInt(catalogue::kTimeEnd.key, catalogue::kMatchTimeUp);
+}
+
+void Timer::TimerRPC(int32_t time) {
+    if (timerUI) timerUI->text = std::to_string(time);
+}
+
+void Timer::EndGame() {
+    // The last body's fields outlive it (a respawn is pending): its play layer is the scene's. Without any body on
+    // this peer the scoreboard still comes up.
+    if (const PlayerMulti* body = PlayerMulti::playerMulti.Get()) {
+        if (rt::GameObject* play = body->Allcanvas.Get()) play->SetActive(false);
+    }
+    scoreBoard->SetActive(true);
+    scoreManager->SetActive(true);
+}

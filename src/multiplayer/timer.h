@@ -1,0 +1,53 @@
+// The match clock: fixes the match's start on the network clock, shows the elapsed whole seconds on every member,
+// marks the time as up in the preference store, and swaps the play screen for the scoreboard at the match end.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/net/net_value.h"
+
+#include <cstdint>
+
+namespace rt {
+class NetworkView;
+class Text;
+}  // namespace rt
+
+class Timer : public rt::Component {
+public:
+    /// The match duration, seconds; kept for the whole run (the room's "MatchDuration" replaces it at the start).
+    static inline double timer = 0.0;
+    /// The most recently created Timer.
+    static inline rt::Keep<Timer> timerScript;
+
+    /// The timer runs: the start time is known.
+    bool startTimer = false;
+    /// The match's start on the network clock, seconds.
+    double startTime = 0.0;
+    /// Seconds elapsed since startTime, updated every frame while running.
+    double timerIncrementValue = 0.0;
+    /// The room properties the master client sends.
+    rt::net::Properties CustomeValue;
+    /// The scene view of this object (scene view 2 on every member).
+    rt::Ref<rt::NetworkView> view;
+    /// Shows the elapsed whole seconds.
+    rt::Ref<rt::Text> timerUI;
+    /// The scoreboard and the score list holder, inactive during play.
+    rt::Ref<rt::GameObject> scoreBoard;
+    rt::Ref<rt::GameObject> scoreManager;
+
+    /// Becomes timerScript, takes the network view and answers "TimerRPC".
+    void OnCreate() override;
+    /// Clears "timeEnd"; the master fixes "StartTime", the others read it.
+    void OnStart() override;
+    /// While running: measures the elapsed time, sends "TimerRPC", marks the time as up.
+    void OnFrame() override;
+    /// The running step at network time `networkTime` (seconds): elapsed time, "TimerRPC", time up.
+    void RunningStep(double networkTime);
+    /// Reads the start time from the room on a member that is not the master client.
+    void SendToClient();
+    /// Shows `time` (elapsed seconds) in timerUI.
+    void TimerRPC(int32_t time);
+    /// Hides the play layer and shows the scoreboard; a second call changes nothing further.
+    void EndGame();
+};

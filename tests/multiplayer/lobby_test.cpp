@@ -1,0 +1,439 @@
+// The lobby against a real room server: the panels, the room and member lists, the nickname, the duration controls,
+// the map choice, the match start, the room manager, and the ways out when something fails.
+#include "catalogue/scenes.h"
+#include "multiplayer/launcher.h"
+#include "multiplayer/map_chooser.h"
+#include "multiplayer/menu.h"
+#include "multiplayer/menu_manager.h"
+#include "multiplayer/register_multiplayer.h"
+#include "multiplayer/room_list_item.h"
+#include "multiplayer/room_manager.h"
+#include "multiplayer/timer.h"
+#include "platform/net/room_client.h"
+#include "platform/storage/preferences.h"
+#include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/text.h"
+
+#include "duel_peers.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace duel::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+// The game peer in the lobby scene, connected and showing "title", on its own server.
+class Lobby : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("RUNFIRE_ROOMS", server.Address().c_str(), 1);
+        game.Open(catalogue::kLobby);
+        ASSERT_TRUE(RunUntil(game, nullptr, [&] { return IsOpen("Title"); })) << "the lobby was not joined";
+    }
+    void TearDown() override { unsetenv("RUNFIRE_ROOMS"); }
+
+    Launcher& L() { return *Launcher::launcher; }
+    rt::GameObject& At(const std::string& path) { return game.h.At(path); }
+    // A panel counts as open when its flag says so and its object shows; the other three are then closed.
+    bool IsOpen(const std::string& panel) {
+        for (const char* name : {"Title", "Loading", "Room", "Error"}) {
+            rt::GameObject& object = At(std::string("Canvas/") + name);
+            const bool open = object.GetComponent<Menu>()->open && object.ActiveSelf();
+            if (open != (panel == name)) return false;
+        }
+        return true;
+    }
+    // The names of a list's entries that are not on their way out.
+    std::vector<std::string> Entries(const std::string& path) {
+        std::vector<std::string> names;
+        for (const rt::GameObject* child : At(path).Children()) {
+            if (!child->IsDestroying() && !child->IsDestroyed()) names.push_back(child->name);
+        }
+        return names;
+    }
+    void Click(const std::string& path) { At(path).GetComponent<rt::Button>()->Click(); }
+    void Fill(const std::string& field, const std::string& text) {
+        At("Canvas/Title/" + field).GetComponent<rt::InputField>()->text = text;
+    }
+    bool Until(const std::function<bool()>& done, RemotePeer* remote = nullptr, RemotePeer* other = nullptr) {
+        return RunUntil(game, remote, [&] {
+            if (other) other->client.Poll();
+            return done();
+        });
+    }
+    // Creates a room from the title panel and waits in it.
+    void CreateAndEnter(const std::string& room) {
+        Fill("RoomName", room);
+        Click("Canvas/Title/Create");
+        ASSERT_TRUE(Until([&] { return IsOpen("Room"); })) << "room " << room << " was not created";
+    }
+    static bool Lists(RemotePeer& peer, const std::string& room) {
+        for (const auto& listing : peer.client.Rooms()) {
+            if (listing.name == room) return true;
+        }
+        return false;
+    }
+    bool Active(const std::string& path) { return At(path).ActiveInHierarchy(); }
+
+    rooms::launch::ServerProcess server;
+    GamePeer game;
+};
+
+struct NicknameCase {
+    const char* typed;
+    const char* nickname;
+    std::optional<std::string> stored;  // "userName" afterwards
+};
+
+class LobbyNickname : public Lobby, public ::testing::WithParamInterface<NicknameCase> {};
+
+TEST_P(LobbyNickname, CreatingSetsTheNicknameAndStoresOnlyATypedName) {
+    // A seed whose first draw from 0..999 is 7, so the generated name is known.
+    uint64_t seed = 0;
+    while (rt::Random(seed).Range(0, 1000) != 7)
+        ++seed;
+    Fill("PlayerName", GetParam().typed);
+    game.h.Rt().GetRandom().Seed(seed);
+    CreateAndEnter("named");
+    EXPECT_EQ(game.client.Nickname(), GetParam().nickname);
+    EXPECT_THAT(Entries("Canvas/Room/Members"), ElementsAre(GetParam().nickname));
+    rt::Preferences& prefs = game.h.Rt().GetPrefs();
+    EXPECT_EQ(prefs.HasKey("userName"), GetParam().stored.has_value());
+    EXPECT_EQ(prefs.GetString("userName", "-"), GetParam().stored.value_or("-"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LobbyNickname,
+                         ::testing::Values(NicknameCase{"", "Player 0007", std::nullopt},
+                                           NicknameCase{"Zed", "Zed", "Zed"}),
+                         [](const auto& info) { return *info.param.typed ? "Typed" : "Empty"; });
+
+TEST_F(Lobby, PutsTheStoredNameBackIntoTheFieldAndTheNickname) {
+    game.h.Rt().GetPrefs().SetString("userName", "Stored One");
+    game.Open(catalogue::kLobby);
+    EXPECT_EQ(At("Canvas/Title/PlayerName").GetComponent<rt::InputField>()->text, "Stored One");
+    EXPECT_EQ(game.client.Nickname(), "Stored One");
+}
+
+TEST_F(Lobby, CreatingWithoutARoomNameChangesNothing) {
+    Fill("PlayerName", "Zed");
+    Click("Canvas/Title/Create");
+    game.h.Step(10);
+    EXPECT_TRUE(IsOpen("Title"));
+    EXPECT_EQ(game.client.Nickname(), "Ann");
+    EXPECT_EQ(game.client.State(), rt::RoomClientState::Connected);
+    EXPECT_FALSE(game.h.Rt().GetPrefs().HasKey("userName"));
+}
+
+TEST_F(Lobby, DurationRunsFrom100To1200InStepsOf100) {
+    struct Step {
+        void (Launcher::*control)();  // nullptr: just a frame
+        int timerr;
+        bool lowerShown;
+    };
+    const Step steps[] = {{nullptr, 100, false},
+                          {&Launcher::IncreaseTimer, 200, true},
+                          {&Launcher::DecreaceTimer, 100, false},
+                          {&Launcher::IncreaseTimer, 200, true},
+                          {&Launcher::IncreaseTimer, 300, true}};
+    for (const Step& step : steps) {
+        if (step.control) (L().*step.control)();
+        game.h.Step();
+        EXPECT_EQ(Launcher::Timerr, step.timerr);
+        EXPECT_EQ(At("Canvas/Room/Timer/Lower").ActiveSelf(), step.lowerShown) << Launcher::Timerr;
+        EXPECT_EQ(At("Canvas/Room/Timer/Value").GetComponent<rt::Text>()->text, std::to_string(step.timerr));
+    }
+    for (int i = 0; i < 9; ++i)
+        L().IncreaseTimer();
+    game.h.Step();
+    EXPECT_EQ(Launcher::Timerr, 1200);
+    L().IncreaseTimer();  // at the top a raise is taken back in the same frame
+    game.h.Step(2);
+    EXPECT_EQ(Launcher::Timerr, 1200);
+    EXPECT_EQ(At("Canvas/Room/Timer/Value").GetComponent<rt::Text>()->text, "1200");
+}
+
+TEST_F(Lobby, RoomListShowsTheListingsNotRemovedAndIgnoresAFullRoom) {
+    L().OnRoomListUpdate({{"full", 2, 2, true, false}, {"gone", 0, 2, true, true}, {"free", 1, 2, true, false}});
+    EXPECT_THAT(Entries("Canvas/Title/Rooms"), ElementsAre("full", "free"));
+    EXPECT_EQ(At("Canvas/Title/Rooms/free/Label").GetComponent<rt::Text>()->text, "free");
+
+    Click("Canvas/Title/Rooms/full");
+    game.h.Step(5);
+    EXPECT_TRUE(IsOpen("Title"));
+    EXPECT_EQ(game.client.State(), rt::RoomClientState::Connected);
+
+    L().OnRoomListUpdate({});
+    game.h.Step();
+    EXPECT_THAT(Entries("Canvas/Title/Rooms"), IsEmpty());
+}
+
+TEST_F(Lobby, AFailedJoinShowsTheReasonInsteadOfWaitingForever) {
+    L().OnRoomListUpdate({{"vanished", 1, 2, true, false}});
+    Click("Canvas/Title/Rooms/vanished");
+    EXPECT_TRUE(IsOpen("Loading"));
+    ASSERT_TRUE(Until([&] { return IsOpen("Error"); }));
+    EXPECT_EQ(At("Canvas/Error/Message").GetComponent<rt::Text>()->text, "Join Failed: no room named \"vanished\"");
+    EXPECT_TRUE(Active("Canvas/Error/Title"));
+    Click("Canvas/Error/Title");
+    EXPECT_TRUE(IsOpen("Title"));
+}
+
+TEST_F(Lobby, AFailedCreationShowsTheServiceMessageAndLogsIt) {
+    RemotePeer ben("Ben");
+    ASSERT_TRUE(ben.Connect(server.Address()));
+    ben.client.CreateRoom("taken", {});
+    ASSERT_TRUE(ben.WaitInRoom());
+    Fill("RoomName", "taken");
+    Click("Canvas/Title/Create");
+    ASSERT_TRUE(Until([&] { return IsOpen("Error"); }, &ben));
+    EXPECT_EQ(At("Canvas/Error/Message").GetComponent<rt::Text>()->text,
+              "Room Creation Failed: a room named \"taken\" exists");
+    EXPECT_THAT(game.h.Errors(), ElementsAre("a room named \"taken\" exists"));
+    EXPECT_TRUE(Active("Canvas/Error/Title"));
+}
+
+TEST_F(Lobby, MemberListAndMasterControlsFollowTheRoom) {
+    RemotePeer ben("Ben");
+    std::vector<std::string> announced;  // the nicknames the room announces newcomers with
+    rt::RoomListener names;
+    names.playerEntered = [&](const rt::RoomMember& member) { announced.push_back(member.nickname); };
+    ben.client.AddListener(names);
+    ASSERT_TRUE(ben.Connect(server.Address()));
+    ben.client.CreateRoom("arena", {});
+    ASSERT_TRUE(ben.WaitInRoom());
+    ASSERT_TRUE(Until([&] { return Entries("Canvas/Title/Rooms") == std::vector<std::string>{"arena"}; }, &ben));
+
+    Fill("PlayerName", "Ann Typed");
+    Click("Canvas/Title/Rooms/arena");
+    ASSERT_TRUE(Until([&] { return IsOpen("Room") && Entries("Canvas/Room/Members").size() == 2; }, &ben));
+    EXPECT_THAT(Entries("Canvas/Room/Members"), UnorderedElementsAre("Ann Typed", "Ben"));
+    ASSERT_TRUE(Until([&] { return !announced.empty(); }, &ben));
+    EXPECT_THAT(announced, ElementsAre("Ann Typed"));
+    EXPECT_EQ(At("Canvas/Room/RoomName").GetComponent<rt::Text>()->text, "arena");
+    EXPECT_FALSE(Active("Canvas/Room/Start"));
+    EXPECT_FALSE(Active("Canvas/Room/Timer"));
+
+    // The master leaves: exactly its entry goes, and the controls come to the new master.
+    ben.client.LeaveRoom();
+    ASSERT_TRUE(Until([&] { return Entries("Canvas/Room/Members") == std::vector<std::string>{"Ann Typed"}; }, &ben));
+    ASSERT_TRUE(Until([&] { return Active("Canvas/Room/Start"); }, &ben));
+    EXPECT_TRUE(Active("Canvas/Room/Timer"));
+
+    ben.client.JoinRoom("arena");
+    ASSERT_TRUE(Until([&] { return Entries("Canvas/Room/Members").size() == 2; }, &ben));
+    EXPECT_THAT(Entries("Canvas/Room/Members"), ElementsAre("Ann Typed", "Ben"));
+
+    Click("Canvas/Room/Leave");
+    EXPECT_TRUE(IsOpen("Loading"));
+    ASSERT_TRUE(Until([&] { return IsOpen("Title"); }, &ben));
+    game.h.Step();
+    EXPECT_THAT(Entries("Canvas/Room/Members"), IsEmpty());
+}
+
+TEST_F(Lobby, MapChoiceReachesEveryMemberBufferedForLaterOnes) {
+    CreateAndEnter("maps");
+    Click("Canvas/Room/Map2");
+    EXPECT_EQ(MapChooser::mapInt, 2);
+
+    RemotePeer ben("Ben");  // joins after the choice: the buffered call reaches it
+    ASSERT_TRUE(ben.Connect(server.Address()));
+    ben.client.JoinRoom("maps");
+    ASSERT_TRUE(ben.WaitInRoom());
+    const auto sawCalls = [&](size_t n) { return Until([&] { return ben.rpcs.size() >= n; }, &ben); };
+    ASSERT_TRUE(sawCalls(1));
+
+    const std::pair<const char*, int> controls[] = {{"RandomMap", 3}, {"Map1", 1}, {"Map2", 2}};
+    for (const auto& [control, choice] : controls) {
+        Click(std::string("Canvas/Room/") + control);
+        EXPECT_EQ(MapChooser::mapInt, choice) << control;
+    }
+    ASSERT_TRUE(sawCalls(4));
+    std::vector<int> received;
+    for (const rt::RpcCall& call : ben.rpcs) {
+        EXPECT_EQ(call.name, "MapChoosingRPC");
+        EXPECT_EQ(call.view, 1);
+        ASSERT_EQ(call.args.size(), 1u);
+        received.push_back(rt::net::AsInt(call.args[0], -1));
+    }
+    EXPECT_THAT(received, ElementsAre(2, 3, 1, 2));
+
+    // A malformed call from the other member is refused with a clear line and changes nothing.
+    ben.client.Rpc(1, "MapChoosingRPC", {std::string("two")}, false);
+    ASSERT_TRUE(Until([&] { return !game.h.Errors().empty(); }, &ben));
+    EXPECT_EQ(MapChooser::mapInt, 2);
+}
+
+TEST_F(Lobby, StartGameHandsOnTheDurationAndHidesTheRoomButLeavesItOpen) {
+    RemotePeer cy("Cy");  // a second lobby visitor
+    ASSERT_TRUE(cy.Connect(server.Address()));
+    cy.client.JoinLobby();
+    L().IncreaseTimer();
+    L().IncreaseTimer();
+    CreateAndEnter("final");
+    ASSERT_TRUE(Until([&] { return Lists(cy, "final"); }, &cy));
+
+    Click("Canvas/Room/Start");
+    EXPECT_EQ(Timer::timer, 300.0);
+    ASSERT_TRUE(Until([&] { return !Lists(cy, "final"); }, &cy));
+    ASSERT_TRUE(Until([&] { return game.h.Rt().Scenes().Active().Index() == catalogue::kMultiplayer; }, &cy));
+
+    cy.client.JoinRoom("final");  // unlisted, but still open
+    ASSERT_TRUE(cy.WaitInRoom());
+    const auto duration = cy.client.RoomProperties().find("MatchDuration");
+    ASSERT_NE(duration, cy.client.RoomProperties().end());
+    EXPECT_EQ(duration->second, rt::net::NetValue(300.0));
+
+    // The room manager came along and asked for this member's PlayerManager when the match scene loaded.
+    int managers = 0;
+    for (const auto& [view, object] : game.client.Objects())
+        managers += object.path == "NetworkTemplates/PlayerManager" && object.owner == game.client.LocalActor();
+    EXPECT_EQ(managers, 1);
+}
+
+TEST_F(Lobby, StartGameDoesNothingForAMemberWhoIsNotTheMaster) {
+    RemotePeer ben("Ben");
+    ASSERT_TRUE(ben.Connect(server.Address()));
+    ben.client.CreateRoom("theirs", {});
+    ASSERT_TRUE(ben.WaitInRoom());
+    game.client.JoinRoom("theirs");
+    ASSERT_TRUE(Until([&] { return IsOpen("Room"); }, &ben));
+    L().StartGame();
+    game.h.Step(5);
+    EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), catalogue::kLobby);
+    EXPECT_EQ(Timer::timer, 0.0);
+}
+
+TEST_F(Lobby, RoomManagerUnlistsARoomOnceItHasTwoMembersForGood) {
+    RemotePeer cy("Cy");
+    ASSERT_TRUE(cy.Connect(server.Address()));
+    cy.client.JoinLobby();
+    CreateAndEnter("pair");
+    ASSERT_TRUE(Until([&] { return Lists(cy, "pair"); }, &cy));
+    RemotePeer ben("Ben");
+    ASSERT_TRUE(ben.Connect(server.Address()));
+    ben.client.JoinRoom("pair");
+    ASSERT_TRUE(Until([&] { return !Lists(cy, "pair"); }, &ben, &cy));
+    ben.client.LeaveRoom();
+    ASSERT_TRUE(Until([&] { return game.client.Members().size() == 1; }, &ben, &cy));
+    game.h.Step(30);
+    EXPECT_FALSE(game.client.CurrentRoomOptions().listed);
+}
+
+TEST_F(Lobby, RoomManagerIsASingleSurvivor) {
+    RoomManager* first = RoomManager::InstanceRoomManger.Get();
+    ASSERT_TRUE(RoomManager::InstanceRoomManger.Alive());
+    game.Open(catalogue::kLobby);  // a second visit brings a second RoomManager, which removes itself
+    game.h.Step();
+    EXPECT_EQ(RoomManager::InstanceRoomManger.Get(), first);
+    EXPECT_TRUE(RoomManager::InstanceRoomManger.Alive());
+    int alive = 0;
+    for (const auto* scene : {&game.h.Rt().Scenes().Active(), &game.h.Rt().Scenes().Survivors()}) {
+        for (const auto& object : scene->Objects())
+            alive += object->GetComponent<RoomManager>() != nullptr;
+    }
+    EXPECT_EQ(alive, 1);
+}
+
+TEST_F(Lobby, BackButtonEndsTheStayAndLoadsTheLoadingScene) {
+    CreateAndEnter("brief");
+    Click("Canvas/Title/Back");
+    game.h.Step(2);
+    EXPECT_FALSE(RoomManager::InstanceRoomManger.Alive());
+    EXPECT_FALSE(game.client.IsConnected());
+    EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), catalogue::kLoading);
+    EXPECT_TRUE(game.h.Errors().empty());
+}
+
+TEST_F(Lobby, ALostConnectionOpensTheErrorPanelWithAWayBackToTheMenu) {
+    CreateAndEnter("doomed");
+    server.Stop();
+    ASSERT_TRUE(Until([&] { return IsOpen("Error"); }));
+    EXPECT_THAT(At("Canvas/Error/Message").GetComponent<rt::Text>()->text, ::testing::StartsWith("Connection lost: "));
+    EXPECT_FALSE(Active("Canvas/Error/Title"));  // there is no lobby to go back to
+    Click("Canvas/Error/Back");
+    game.h.Step(2);
+    EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), catalogue::kLoading);
+}
+
+// ---- without a server ----
+
+TEST(MenuManager, OpensEveryPanelOfTheNameAndClosesTheRest) {
+    rt::testing::Harness h(RegisterLobby);
+    h.Open(R"({"name": "M", "objects": [
+        {"name": "Menus", "components": [{"type": "MenuManager", "menus": ["@A:Menu", "@B:Menu", "@C:Menu"]}]},
+        {"name": "A", "components": [{"type": "Menu", "menuNam": "x", "open": true}]},
+        {"name": "B", "active": false, "components": [{"type": "Menu", "menuNam": "y"}]},
+        {"name": "C", "active": false, "components": [{"type": "Menu", "menuNam": "x"}]}]})");
+    MenuManager& manager = *MenuManager::Instance;
+    const auto state = [&] {
+        std::string s;
+        for (const char* name : {"A", "B", "C"}) {
+            const rt::GameObject& panel = h.At(name);
+            s += panel.GetComponent<Menu>()->open && panel.ActiveSelf() ? '1' : panel.ActiveSelf() ? '?' : '0';
+        }
+        return s;
+    };
+    manager.OpenMenu("y");
+    EXPECT_EQ(state(), "010");
+    manager.OpenMenu("x");
+    EXPECT_EQ(state(), "101");
+    manager.OpenMenu(*h.At("B").GetComponent<Menu>());
+    EXPECT_EQ(state(), "010");
+    manager.CloseMenu(*h.At("B").GetComponent<Menu>());
+    EXPECT_EQ(state(), "000");
+    manager.OpenMenu("none");
+    EXPECT_EQ(state(), "000");
+}
+
+constexpr const char* kMapsScene = R"({"name": "Maps", "objects": [
+    {"name": "Maps", "components": [{"type": "MapChooser", "map1": "@Maps/Map1", "map2": "@Maps/Map2"}],
+     "children": [{"name": "Map1", "active": false}, {"name": "Map2", "active": false}]}]})";
+
+// Which maps show after the match scene starts with a choice: "1", "2", "" (none) or "12".
+std::string ShownMaps(int choice, uint64_t seed) {
+    rt::testing::Harness h(RegisterLobby);
+    MapChooser::mapInt = choice;
+    h.Rt().GetRandom().Seed(seed);
+    h.Open(kMapsScene);
+    h.Step();
+    return std::string(h.At("Maps/Map1").ActiveSelf() ? "1" : "") + (h.At("Maps/Map2").ActiveSelf() ? "2" : "");
+}
+
+TEST(MapChooser, ShowsTheChosenMap) {
+    const std::pair<int, const char*> cases[] = {{-5, "1"}, {0, "1"}, {1, "1"}, {2, "2"}, {4, ""}, {9, ""}};
+    for (const auto& [choice, shown] : cases)
+        EXPECT_EQ(ShownMaps(choice, 1), shown) << "choice " << choice;
+}
+
+TEST(MapChooser, RandomChoiceShowsOneOfTheTwoAndEachPeerDrawsForItself) {
+    std::set<std::string> seen;
+    for (uint64_t seed = 1; seed <= 32 && seen.size() < 2; ++seed) {
+        const std::string shown = ShownMaps(3, seed);
+        EXPECT_TRUE(shown == "1" || shown == "2") << shown;
+        seen.insert(shown);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"1", "2"}));
+}
+
+TEST(MapChooser, ChooseSpecificShowsTheSecondMap) {
+    rt::testing::Harness h(RegisterLobby);
+    MapChooser::mapInt = 9;  // shows nothing by itself
+    h.Open(kMapsScene);
+    h.Step();
+    h.At("Maps").GetComponent<MapChooser>()->ChooseSpecific();
+    EXPECT_TRUE(h.At("Maps/Map2").ActiveSelf());
+    EXPECT_FALSE(h.At("Maps/Map1").ActiveSelf());
+}
+
+}  // namespace
+}  // namespace duel::testing

@@ -1,0 +1,456 @@
+// The match's clock, scoreboard, pause panel and ways back to the menu, against a scripted remote member on a real
+// room server where the room matters.
+#include "catalogue/prefs.h"
+#include "catalogue/scenes.h"
+#include "multiplayer/game_resseter.h"
+#include "multiplayer/pause_m.h"
+#include "multiplayer/player_multi.h"
+#include "multiplayer/room_manager.h"
+#include "multiplayer/row_ui.h"
+#include "multiplayer/score_board_buttons.h"
+#include "multiplayer/score_data.h"
+#include "multiplayer/score_manager.h"
+#include "multiplayer/timer.h"
+#include "platform/core/clock.h"
+#include "platform/core/game_object.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene_manager.h"
+#include "platform/storage/preferences.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+
+#include "duel_peers.h"
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace duel::testing {
+namespace {
+
+// A match clock with its label, the scoreboard and holder it shows, the play layer, and an inactive body whose
+// play layer it hides (a body needs no controls until it starts).
+constexpr const char* kTimerScene = R"({ "name": "Multiplayer", "objects": [
+  { "name": "Timer", "components": [ {"type": "NetworkView", "sceneViewId": 2},
+      {"type": "Timer", "timerUI": "@Label:Text", "scoreBoard": "@Board", "scoreManager": "@Holder"} ] },
+  { "name": "Label", "components": [ {"type": "Text", "text": "-"} ] },
+  { "name": "Play" },
+  { "name": "Board", "active": false },
+  { "name": "Holder", "active": false },
+  { "name": "Body", "active": false, "components": [ {"type": "NetworkView"},
+      {"type": "PlayerMulti", "Allcanvas": "@Play"} ] } ] })";
+
+Timer& TheTimer() {
+    return *Timer::timerScript;
+}
+
+// The remote member creates the room (and so is its master); the game joins as the second member.
+bool JoinRemoteRoom(GamePeer& game, RemotePeer& remote, const rt::net::Properties& properties) {
+    remote.client.CreateRoom("duel", {true, true, 2});
+    if (!remote.WaitInRoom()) return false;
+    if (!properties.empty()) {
+        remote.client.SetRoomProperties(properties);
+        if (!RunUntil(game, &remote, [&] { return remote.client.RoomProperties().size() == properties.size(); }))
+            return false;
+    }
+    game.client.JoinRoom("duel");
+    return RunUntil(game, &remote,
+                    [&] { return game.client.InRoom() && game.client.RoomProperties().size() == properties.size(); });
+}
+
+struct RunningCase {
+    double elapsed;  // seconds since the start on the network clock
+    double duration;
+    std::string label;
+    bool timeUp;
+};
+
+TEST(Timer, RunningStepShowsTruncatedSecondsAndMarksTimeUpAtTheDuration) {
+    GamePeer game;
+    game.OpenScene(kTimerScene);
+    game.h.Step();
+    const std::vector<RunningCase> cases = {
+        {0.0, 100.0, "0", false},   {0.99, 100.0, "0", false},   {1.9, 100.0, "1", false},
+        {99.9, 100.0, "99", false}, {100.0, 100.0, "100", true}, {250.5, 100.0, "250", true},
+    };
+    for (const RunningCase& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        game.h.Rt().GetPrefs().DeleteKey(catalogue::kTimeEnd.key);
+        Timer::timer = c.duration;
+        TheTimer().startTime = 1000.0;
+        TheTimer().RunningStep(1000.0 + c.elapsed);
+        EXPECT_EQ(game.h.At("Label").GetComponent<rt::Text>()->text, c.label);
+        EXPECT_EQ(game.h.Rt().GetPrefs().GetInt(catalogue::kTimeEnd.key, 0), c.timeUp ? 1 : 0);
+    }
+}
+
+TEST(Timer, OtherMemberTakesStartAndDurationFromTheRoomAndShowsItsElapsedSeconds) {
+    rooms::launch::ServerProcess server;
+    GamePeer game;
+    RemotePeer remote("Ben");
+    ASSERT_TRUE(ConnectBoth(game, remote, server.Address()));
+    // Both clocks follow the server's once a round trip has been measured.
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return std::abs(remote.client.Time() - game.client.Time()) < 1.0; }));
+    const double start = remote.client.Time() - 50.0;  // the match began 50 s ago
+    ASSERT_TRUE(JoinRemoteRoom(game, remote, {{"StartTime", start}, {"MatchDuration", 300.0}}));
+    Timer::timer = 100.0;  // an earlier match's duration on this peer
+
+    game.OpenScene(kTimerScene);
+    game.h.Step();
+
+    EXPECT_TRUE(TheTimer().startTimer);
+    EXPECT_EQ(TheTimer().startTime, start);
+    EXPECT_EQ(Timer::timer, 300.0);
+    EXPECT_GE(TheTimer().timerIncrementValue, 50.0);
+    EXPECT_LT(TheTimer().timerIncrementValue, 300.0);
+    EXPECT_EQ(game.h.At("Label").GetComponent<rt::Text>()->text,
+              std::to_string(static_cast<int>(TheTimer().timerIncrementValue)));
+    EXPECT_FALSE(game.h.Rt().GetPrefs().HasKey(catalogue::kTimeEnd.key));
+    EXPECT_TRUE(game.h.Errors().empty());
+}
+
+TEST(Timer, OtherMemberWithoutStartTimeWaitsAndStillClearsAnEarlierTimeUp) {
+    rooms::launch::ServerProcess server;
+    GamePeer game;
+    RemotePeer remote("Ben");
+    ASSERT_TRUE(ConnectBoth(game, remote, server.Address()));
+    ASSERT_TRUE(JoinRemoteRoom(game, remote, {}));
+    game.h.Rt().GetPrefs().SetInt(catalogue::kTimeEnd.key, 1);  // left by the last match
+
+    game.OpenScene(kTimerScene);
+    game.h.Step(30);
+
+    EXPECT_FALSE(TheTimer().startTimer);
+    EXPECT_EQ(game.h.At("Label").GetComponent<rt::Text>()->text, "-");
+    EXPECT_FALSE(game.h.Rt().GetPrefs().HasKey(catalogue::kTimeEnd.key));
+}
+
+TEST(Timer, MasterPublishesItsStartTimeForTheOtherMember) {
+    rooms::launch::ServerProcess server;
+    GamePeer game;
+    RemotePeer remote("Ben");
+    ASSERT_TRUE(ConnectBoth(game, remote, server.Address()));
+    ASSERT_TRUE(MeetInRoom(game, remote));
+
+    game.OpenScene(kTimerScene);
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return remote.client.RoomProperties().contains("StartTime"); }));
+
+    EXPECT_TRUE(TheTimer().startTimer);
+    EXPECT_EQ(rt::net::AsDouble(remote.client.RoomProperties().at("StartTime")), TheTimer().startTime);
+}
+
+TEST(Timer, EndGameHidesThePlayLayerAndShowsTheScoreboardOnce) {
+    GamePeer game;
+    game.OpenScene(kTimerScene);
+    game.h.Step();
+    TheTimer().EndGame();
+    TheTimer().EndGame();
+    game.h.Step();
+    EXPECT_FALSE(game.h.At("Play").ActiveSelf());
+    EXPECT_TRUE(game.h.At("Board").ActiveSelf());
+    EXPECT_TRUE(game.h.At("Holder").ActiveSelf());
+    EXPECT_TRUE(game.h.Errors().empty());
+}
+
+TEST(Timer, EndGameWithoutAnyBodyStillShowsTheScoreboard) {
+    GamePeer game;
+    game.Open(catalogue::kMultiplayer);
+    ASSERT_FALSE(PlayerMulti::playerMulti.IsSet());
+    TheTimer().EndGame();
+    game.h.Step();
+    EXPECT_TRUE(game.h.At("Canvas/ScoreBoard").ActiveSelf());
+    EXPECT_TRUE(game.h.At("ScoreManager").ActiveSelf());
+    EXPECT_TRUE(game.h.Errors().empty());
+}
+
+// ---- scoreboard ----
+
+struct Row {
+    std::string rank, name, score;
+    bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> RowsOf(rt::testing::Harness& h) {
+    std::vector<Row> rows;
+    for (const rt::GameObject* child : h.At("Canvas/ScoreBoard").Children()) {
+        if (const auto* row = child->GetComponent<RowUi>())
+            rows.push_back({row->rank->text, row->name->text, row->score->text});
+    }
+    return rows;
+}
+
+struct BoardCase {
+    const char* what;
+    bool remoteJoins;
+    int score1, score2;  // room scores (deaths) of actors 1 and 2
+    std::vector<Row> rows;
+    nlohmann::json stored;
+};
+
+TEST(ScoreBoard, RanksEachMembersKillsFromTheOtherMembersDeaths) {
+    const std::vector<BoardCase> cases = {
+        {"two members",
+         true,
+         3,
+         5,
+         {{"0", "Ann", "5"}, {"1", "Ben", "3"}},
+         {{"scores", {{{"name", "Ann"}, {"score", 5}}, {{"name", "Ben"}, {"score", 3}}}}}},
+        {"a tie keeps actor 1 on top",
+         true,
+         4,
+         4,
+         {{"0", "Ann", "4"}, {"1", "Ben", "4"}},
+         {{"scores", {{{"name", "Ann"}, {"score", 4}}, {{"name", "Ben"}, {"score", 4}}}}}},
+        {"actor 2 ahead",
+         true,
+         6,
+         1,
+         {{"0", "Ben", "6"}, {"1", "Ann", "1"}},
+         {{"scores", {{{"name", "Ann"}, {"score", 1}}, {{"name", "Ben"}, {"score", 6}}}}}},
+        {"alone: own deaths", false, 2, 0, {{"0", "Ann", "2"}}, {{"scores", {{{"name", "Ann"}, {"score", 2}}}}}},
+    };
+    rooms::launch::ServerProcess server;
+    for (const BoardCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        GamePeer game("Ann");
+        RemotePeer remote("Ben");
+        ASSERT_TRUE(ConnectBoth(game, remote, server.Address()));
+        const std::string room = std::string("board ") + c.what;
+        if (c.remoteJoins) {
+            ASSERT_TRUE(MeetInRoom(game, remote, room));
+        } else {
+            game.client.CreateRoom(room, {true, true, 2});
+            ASSERT_TRUE(RunUntil(game, nullptr, [&] { return game.client.InRoom(); }));
+        }
+        game.Open(catalogue::kMultiplayer);  // the master's GameResseter zeroes the scores first
+        game.h.Rt().GetPrefs().SetString(catalogue::kScores.key, R"({"scores":[{"name":"stale","score":9}]})");
+        game.client.SetScore(c.score1);
+        if (c.remoteJoins) remote.client.SetScore(c.score2);
+        ASSERT_TRUE(RunUntil(game, &remote, [&] {
+            return game.client.Score(1) == c.score1 && (!c.remoteJoins || game.client.Score(2) == c.score2);
+        }));
+
+        TheTimer().EndGame();
+        game.h.Step();
+
+        EXPECT_EQ(RowsOf(game.h), c.rows);
+        EXPECT_EQ(nlohmann::json::parse(game.h.Rt().GetPrefs().GetString(catalogue::kScores.key, "{}")), c.stored);
+        game.h.Step(5);
+        EXPECT_EQ(RowsOf(game.h).size(), c.rows.size());  // built once
+    }
+}
+
+TEST(ScoreManager, StartsEmptyEvenWithStaleStoredScores) {
+    GamePeer game;
+    game.h.Rt().GetPrefs().SetString(catalogue::kScores.key, R"({"scores":[{"name":"old","score":7}]})");
+    game.OpenScene(R"({ "name": "Multiplayer", "objects": [
+      { "name": "Holder", "components": [ {"type": "ScoreManager"} ] } ] })");
+    auto& manager = *game.h.At("Holder").GetComponent<ScoreManager>();
+    EXPECT_TRUE(manager.sd.scores.empty());
+    manager.AddScore(Score("Ann", 2.0f));
+    EXPECT_EQ(manager.GetHighScores().size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(game.h.Rt().GetPrefs().GetString(catalogue::kScores.key, "{}")),
+              nlohmann::json({{"scores", {{{"name", "Ann"}, {"score", 2}}}}}));
+}
+
+TEST(ScoreData, ReadsTheStoredFormAndRefusesAnythingMalformed) {
+    struct Case {
+        const char* text;
+        bool ok;
+        size_t entries;
+    };
+    const std::vector<Case> cases = {
+        {"{}", true, 0},
+        {R"({"scores":[]})", true, 0},
+        {R"({"scores":[{"name":"A","score":2},{"name":"B","score":0.5}]})", true, 2},
+        {"not json", false, 0},
+        {"[]", false, 0},
+        {R"({"scores":3})", false, 0},
+        {R"({"scores":[7]})", false, 0},
+        {R"({"scores":[{"name":1,"score":2}]})", false, 0},
+        {R"({"scores":[{"name":"A"}]})", false, 0},
+        {R"({"scores":[{"name":"A","score":"2"}]})", false, 0},
+        {R"({"scores":[{"name":"A","score":1e300}]})", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const auto data = ScoreData::FromJson(c.text, error);
+        ASSERT_EQ(data.has_value(), c.ok);
+        EXPECT_EQ(error.empty(), c.ok);
+        if (data) {
+            EXPECT_EQ(data->scores.size(), c.entries);
+        }
+    }
+    ScoreData data;
+    data.scores = {Score("Ann", 5.0f), Score("Ben", 3.0f)};
+    std::string error;
+    const auto back = ScoreData::FromJson(data.ToJson(), error);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->scores.size(), 2u);
+    EXPECT_EQ(back->scores[0].name, "Ann");
+    EXPECT_EQ(back->scores[1].score, 3.0f);
+}
+
+TEST(GameResseter, ZeroesTheMembersRoomScoresAndSkipsAMissingActor) {
+    rooms::launch::ServerProcess server;
+    for (const bool remoteJoins : {false, true}) {
+        SCOPED_TRACE(remoteJoins ? "two members" : "actor 2 missing");
+        GamePeer game;
+        RemotePeer remote("Ben");
+        ASSERT_TRUE(ConnectBoth(game, remote, server.Address()));
+        const std::string room = remoteJoins ? "reset two" : "reset one";
+        if (remoteJoins) {
+            ASSERT_TRUE(MeetInRoom(game, remote, room));
+            remote.client.SetScore(3);
+        } else {
+            game.client.CreateRoom(room, {true, true, 2});
+            ASSERT_TRUE(RunUntil(game, nullptr, [&] { return game.client.InRoom(); }));
+        }
+        game.client.SetScore(4);
+        ASSERT_TRUE(RunUntil(game, &remote,
+                             [&] { return game.client.Score(1) == 4 && (!remoteJoins || game.client.Score(2) == 3); }));
+
+        game.OpenScene(R"({ "name": "Multiplayer", "objects": [ { "name": "Reset",
+          "components": [ {"type": "GameResseter"} ] } ] })");
+        ASSERT_TRUE(RunUntil(game, &remote, [&] { return game.client.Score(1) == 0 && game.client.Score(2) == 0; }));
+        if (remoteJoins) {
+            ASSERT_TRUE(RunUntil(game, &remote, [&] { return remote.client.Score(2) == 0; }));
+        }
+        game.h.Step(10);
+        EXPECT_EQ(game.client.Score(1), 0);
+        EXPECT_EQ(game.client.Score(2), 0);  // zeroed once, not twice
+        EXPECT_TRUE(game.h.Errors().empty());
+    }
+}
+
+// ---- pause and the ways back ----
+
+TEST(PauseM, PausingShowsThePanelAndTheMatchGoesOn) {
+    GamePeer game;
+    game.Open(catalogue::kMultiplayer);
+    auto& pause = *game.h.At("Canvas/Play/Pause").GetComponent<PauseM>();
+    const double before = TheTimer().timerIncrementValue;
+    pause.PauseButton();
+    game.h.Step(3);
+    EXPECT_TRUE(game.h.At("Canvas/Paused").ActiveSelf());
+    EXPECT_TRUE(game.h.At("Canvas/Play").ActiveSelf());
+    EXPECT_EQ(game.h.Rt().GetClock().TimeScale(), 1.0f);
+    EXPECT_GT(TheTimer().timerIncrementValue, before);
+    pause.Resume();
+    EXPECT_FALSE(game.h.At("Canvas/Paused").ActiveSelf());
+}
+
+TEST(PauseM, MainMenuAndQuitDisconnectEndTheRoomManagerAndLeave) {
+    rooms::launch::ServerProcess server;
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "Quit" : "MainMenu");
+        GamePeer game;
+        RemotePeer remote("Ben");
+        ASSERT_TRUE(ConnectBoth(game, remote, server.Address()));
+        ASSERT_TRUE(MeetInRoom(game, remote, quit ? "quit" : "menu"));
+        game.Open(catalogue::kMultiplayer);
+        auto manager = game.h.Rt().CreateObject("RoomManager").AddComponent<RoomManager>().shared_from_this();
+        ASSERT_TRUE(RoomManager::InstanceRoomManger.Alive());
+        auto& pause = *game.h.At("Canvas/Play/Pause").GetComponent<PauseM>();
+
+        if (quit) {
+            pause.Quit();
+        } else {
+            pause.MainMenu();
+        }
+        EXPECT_FALSE(game.client.IsConnected());
+        game.h.Step();
+
+        EXPECT_TRUE(manager->IsDestroyed());
+        EXPECT_EQ(game.h.Rt().QuitRequested(), quit);
+        EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), quit ? catalogue::kMultiplayer : catalogue::kLoading);
+        EXPECT_TRUE(RunUntil(game, &remote, [&] { return remote.client.Members().size() == 1; }));
+    }
+}
+
+int SurvivingScoreBoardButtons(rt::testing::Harness& h) {
+    int count = 0;
+    for (const rt::GameObject* root : h.Rt().Scenes().Survivors().Roots()) {
+        if (!root->IsDestroying() && root->GetComponent<ScoreBoardButtons>()) ++count;
+    }
+    return count;
+}
+
+TEST(ScoreBoardButtons, AfterTwoMatchesOneSurvivorLoadsTheMenuWhenARoomIsLeftLater) {
+    rooms::launch::ServerProcess server;
+    GamePeer game;
+    RemotePeer remote("Ben");
+    ASSERT_TRUE(ConnectBoth(game, remote, server.Address()));
+    ASSERT_TRUE(MeetInRoom(game, remote));
+    game.Open(catalogue::kMultiplayer);
+    game.Open(catalogue::kMultiplayer);  // a second match in the same run
+    game.h.Step();
+    EXPECT_EQ(SurvivingScoreBoardButtons(game.h), 1);
+
+    game.OpenScene(R"({ "name": "Elsewhere", "objects": [] })");  // a later scene, say the lobby's room panel
+    int loads = 0;
+    game.h.Rt().Scenes().OnSceneLoaded([&](int index, const std::string&) { loads += index == catalogue::kLoading; });
+    game.client.LeaveRoom();
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return game.h.Rt().Scenes().Active().Index() == catalogue::kLoading; }));
+    game.h.Step(10);
+    EXPECT_EQ(loads, 1);
+}
+
+TEST(ScoreBoardButtons, MainMenuOutsideARoomLoadsTheMenuItself) {
+    GamePeer game;
+    game.Open(catalogue::kMultiplayer);
+    auto manager = game.h.Rt().CreateObject("RoomManager").AddComponent<RoomManager>().shared_from_this();
+    game.h.At("ScoreBoardButtons").GetComponent<ScoreBoardButtons>()->MainMenu();
+    game.h.Step();
+    EXPECT_TRUE(manager->IsDestroyed());
+    EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), catalogue::kLoading);
+}
+
+TEST(ConnectionLostPanel, ALostConnectionShowsThePanelAndItsControlReachesTheMenu) {
+    auto server = std::make_unique<rooms::launch::ServerProcess>();
+    GamePeer game;
+    RemotePeer remote("Ben");
+    ASSERT_TRUE(ConnectBoth(game, remote, server->Address()));
+    ASSERT_TRUE(MeetInRoom(game, remote));
+    game.Open(catalogue::kMultiplayer);
+    game.h.Step();
+
+    server.reset();
+    ASSERT_TRUE(RunUntil(
+        game, nullptr, [&] { return game.h.At("Canvas/ConnectionLost").ActiveSelf(); }, 15.0));
+    game.h.Step(5);
+    EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), catalogue::kMultiplayer);  // nothing yanks the player away
+
+    auto* button = game.h.At("Canvas/ConnectionLost/MainMenu").GetComponent<rt::Button>();
+    ASSERT_NE(button, nullptr);
+    button->Click();
+    game.h.Step();
+    EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), catalogue::kLoading);
+}
+
+TEST(MatchScene, HoldsThePathsTheBodyTemplateAndScriptsAddress) {
+    GamePeer game;
+    game.Open(catalogue::kMultiplayer);
+    for (const char* path :
+         {"Canvas/Play/Healthbar", "Canvas/Play/Fixed Joystick", "Canvas/Play/Arrows/ArrowLeft",
+          "Canvas/Play/Arrows/ArrowRight", "Canvas/Play/Jump Joystick", "Canvas/Play/Shoot Joystick ",
+          "Canvas/Play/TimerLabel", "Canvas/Play/Kills", "Canvas/Play/Pause", "Canvas/Paused/Resume",
+          "Canvas/Paused/MainMenu", "Canvas/Paused/Quit", "Canvas/ScoreBoard/Leave", "Canvas/ConnectionLost/MainMenu",
+          "Maps/Map1", "Maps/Map2", "SpawnManager", "Timer", "Audio"}) {
+        EXPECT_NE(game.h.Rt().FindPath(path), nullptr) << path;
+    }
+    EXPECT_EQ(game.h.At("Canvas/Play/Healthbar").tag, "Healthbar");
+    EXPECT_TRUE(game.h.At("Maps/Map1").ActiveSelf());  // no choice in this run: the first map
+    EXPECT_FALSE(game.h.At("Maps/Map2").ActiveSelf());
+    EXPECT_FALSE(game.h.At("Canvas/ScoreBoard").ActiveSelf());
+    EXPECT_FALSE(game.h.At("Canvas/Paused").ActiveSelf());
+    EXPECT_FALSE(game.h.At("Canvas/ConnectionLost").ActiveSelf());
+    EXPECT_TRUE(game.h.Errors().empty());
+}
+
+}  // namespace
+}  // namespace duel::testing

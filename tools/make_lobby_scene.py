@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Writes the online duel's lobby scene (content/scenes/07-Lobby.json) with its two list-entry templates.
+
+Edit here, run `python3 tools/make_lobby_scene.py`, commit the JSON it writes. The buttons, labels and panels are the
+menu scenes' own (tools/make_run_scenes.py, tools/make_menu_scenes.py), so the lobby looks like the rest of the game.
+
+Object paths that tests and input scripts address (canvas y grows downwards; see docs/formats.md):
+
+  Launcher                  Launcher with the lobby's scene view (NetworkView, sceneViewId 1)
+  Menus                     MenuManager over the four panels below (Menu "title", "loading", "room", "error")
+  RoomManager               RoomManager (moves itself to the survivors of scene loads)
+  PlayerNames               PlayerNameManager for Canvas/Title/PlayerName
+  Canvas/Title              "title": PlayerName and RoomName (InputField), Create, Back, Rooms (the room list: one
+                            entry per open room, named by the room's name, clickable: Canvas/Title/Rooms/<room>)
+  Canvas/Loading            "loading" (open while connecting, creating, joining or leaving)
+  Canvas/Room               "room": RoomName (label), Members (one entry per member, named by its nickname), Start,
+                            Timer/{Lower,Value,Raise} (Start and Timer only for the master client; a hint under
+                            Start tells the other member to wait), Map1, Map2, RandomMap, Leave
+  Canvas/Error              "error": Message, Back (to the menus), Title (back to the lobby; hidden when the
+                            connection is gone)
+"""
+import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import make_menu_scenes as menus  # noqa: E402  (the menus' panels and colours)
+import make_run_scenes as run  # noqa: E402  (the shared buttons and labels)
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CONTENT = ROOT / "content"
+
+LAUNCHER = "@Launcher:Launcher"
+ROW = 52  # height of one list entry, canvas units
+CENTRE = [0.5, 0.5]
+MUTED = [0.75, 0.72, 0.85, 1]  # hints
+
+
+def op(name):
+    return f"{LAUNCHER}.{name}"
+
+
+def button(name, text, position, size, on_click, font=28, colour=None, anchor=CENTRE):
+    return run.button(name, text, position, size, on_click, font=font, colour=colour, anchor=anchor)
+
+
+def caption(name, text, position, size, font=30, colour=None):
+    tree = run.label(name, text, CENTRE, position, size, font=font)
+    if colour:
+        tree["components"][1]["color"] = colour
+    return tree
+
+
+def menu(name):
+    return {"type": "Menu", "menuNam": name, "open": name == "loading"}
+
+
+def frame(name, position, size):
+    return {"name": name, "components": [run.rect(CENTRE, position, size),
+                                         {"type": "Image", "sprite": "panel", "color": menus.PANEL}]}
+
+
+def field(name, position, placeholder):
+    return {"name": name, "components": [run.rect(CENTRE, position, [420, 60]),
+                                         {"type": "InputField", "placeholder": placeholder, "characterLimit": 24,
+                                          "fontSize": 28}]}
+
+
+def list_box(name, position, size):
+    """A list's content: the Launcher clones the entries into it and stacks them from its top edge."""
+    return {"name": name, "components": [run.rect(CENTRE, position, size)]}
+
+
+def entry(root, component, colour):
+    """A list entry as wide as its list, one row high, at the list's top (the Launcher moves each down its row)."""
+    return {"name": root, "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "position": [0, ROW / 2 + 6],
+         "size": [-16, ROW]},
+        {"type": "Image", "sprite": "rounded", "color": colour}] + component, "children": [
+        run.label("Label", "", CENTRE, [0, 0], [420, ROW], font=28)]}
+
+
+def templates():
+    room = entry("Room", [{"type": "Button", "onClick": "@Room:RoomListItem.OnClick", "color": run.ACCENT},
+                          {"type": "RoomListItem", "text": "@Room/Label:Text"}], run.ACCENT)
+    player = entry("Player", [{"type": "PlayerListItem", "text": "@Player/Label:Text"}], [0.22, 0.20, 0.40, 1])
+    return {"Lobby/RoomEntry": room, "Lobby/PlayerEntry": player}
+
+
+def title():
+    return {"name": "Title", "active": False, "components": [menus.fill(), menu("title")], "children": [
+        caption("Heading", "ONLINE DUEL", [0, -285], [800, 90], font=72, colour=run.ACCENT),
+        frame("Setup", [-300, 20], [520, 440]),
+        caption("NameCaption", "Your name", [-300, -150], [420, 44]),
+        field("PlayerName", [-300, -100], "Player 0000"),
+        caption("RoomCaption", "Room name", [-300, -20], [420, 44]),
+        field("RoomName", [-300, 30], "e.g. duel"),
+        button("Create", "CREATE ROOM", [-300, 145], [320, 76], op("CreateRoom"), font=32, colour=run.ACCENT),
+        frame("RoomsFrame", [300, 20], [560, 440]),
+        caption("RoomsCaption", "Open rooms", [300, -150], [480, 44]),
+        # Where the first entry goes, so that entries cover it.
+        caption("NoRooms", "No open rooms yet", [300, -63], [480, 44], font=26, colour=MUTED),
+        list_box("Rooms", [300, 55], [520, 300]),
+        button("Back", "Back", [-510, 300], [200, 64], op("BackButton"))]}
+
+
+def loading():
+    return {"name": "Loading", "components": [menus.fill(), {"type": "Image", "color": menus.DIM}, menu("loading")],
+            "children": [
+                frame("Frame", [0, 0], [520, 240]),
+                {"name": "Spinner", "components": [run.rect(CENTRE, [0, -40], [64, 64]),
+                                                   {"type": "Image", "sprite": "circle", "color": run.ACCENT}]},
+                caption("Caption", "Please wait...", [0, 45], [480, 56], font=34)]}
+
+
+def room():
+    timer = {"name": "Timer", "active": False, "components": [run.rect(CENTRE, [250, -70], [420, 150])],
+             "children": [
+                 run.label("Caption", "Match length (seconds)", CENTRE, [0, -45], [420, 44], font=28),
+                 button("Lower", "-", [-140, 25], [90, 70], op("DecreaceTimer"), font=44),
+                 run.label("Value", "100", CENTRE, [0, 25], [160, 70], font=44),
+                 button("Raise", "+", [140, 25], [90, 70], op("IncreaseTimer"), font=44)]}
+    return {"name": "Room", "active": False, "components": [menus.fill(), menu("room")], "children": [
+        frame("Frame", [0, 10], [1040, 600]),
+        caption("RoomName", "", [0, -245], [900, 70], font=52, colour=run.ACCENT),
+        caption("MembersCaption", "Players", [-250, -175], [420, 44]),
+        list_box("Members", [-250, -75], [420, 140]),
+        caption("MapCaption", "Map", [-250, 60], [420, 44]),
+        button("Map1", "Map 1", [-390, 125], [130, 64], op("Map1"), font=26),
+        button("Map2", "Map 2", [-250, 125], [130, 64], op("Map2"), font=26),
+        button("RandomMap", "Random", [-110, 125], [130, 64], op("RandomMap"), font=26),
+        timer,
+        # Under the start control, which covers it for the master client.
+        caption("Waiting", "Waiting for the host", [250, 95], [300, 60], font=24, colour=MUTED),
+        dict(button("Start", "START", [250, 95], [320, 84], op("StartGame"), font=38, colour=run.GOOD),
+             active=False),
+        button("Leave", "Leave room", [0, 240], [280, 64], op("LeaveRoom"), colour=menus.DANGER)]}
+
+
+def error():
+    return {"name": "Error", "active": False, "components": [menus.fill(), {"type": "Image", "color": menus.DIM},
+                                                             menu("error")], "children": [
+        frame("Frame", [0, 0], [760, 340]),
+        caption("Heading", "Something went wrong", [0, -110], [700, 60], font=40, colour=menus.DANGER),
+        caption("Message", "", [0, -25], [700, 90], font=28),
+        button("Back", "Main menu", [-150, 90], [260, 64], op("BackButton")),
+        button("Title", "OK", [150, 90], [260, 64], "@Menus:MenuManager.OpenMenu(title)", colour=run.ACCENT)]}
+
+
+def lobby():
+    launcher = {
+        "type": "Launcher",
+        "roomNameInputFeild": "@Canvas/Title/RoomName:InputField",
+        "playerNameInputFeild": "@Canvas/Title/PlayerName:InputField",
+        "errorText": "@Canvas/Error/Message:Text",
+        "roomName": "@Canvas/Room/RoomName:Text",
+        "roomListContent": "@Canvas/Title/Rooms",
+        "playerListContent": "@Canvas/Room/Members",
+        "roomListItemTemplate": "template:Lobby/RoomEntry",
+        "playerListItemTemplate": "template:Lobby/PlayerEntry",
+        "startGameButton": "@Canvas/Room/Start",
+        "TimerUIAL": "@Canvas/Room/Timer",
+        "decraseTimerButton": "@Canvas/Room/Timer/Lower",
+        "timerChanger": "@Canvas/Room/Timer/Value:Text",
+        "errorTitleButton": "@Canvas/Error/Title",
+    }
+    panels = ["Title", "Loading", "Room", "Error"]
+    return {"name": "Lobby", "templates": templates(), "objects": [
+        menus.camera(menus.SKY),
+        {"name": "Launcher", "components": [{"type": "NetworkView", "sceneViewId": 1}, launcher]},
+        {"name": "Menus", "components": [{"type": "MenuManager",
+                                          "menus": [f"@Canvas/{p}:Menu" for p in panels]}]},
+        {"name": "RoomManager", "components": [{"type": "RoomManager"}]},
+        {"name": "PlayerNames", "components": [{"type": "PlayerNameManager",
+                                                "userNameInput": "@Canvas/Title/PlayerName:InputField"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [title(), room(), error(), loading()]}]}
+
+
+def main():
+    run.write(CONTENT / "scenes" / "07-Lobby.json", lobby())
+
+
+if __name__ == "__main__":
+    main()
