@@ -108,8 +108,16 @@ size_t Count(const std::string& text, const std::string& line) {
 class Duel : public ::testing::Test {
 protected:
     std::filesystem::path root = MakeTempDir("runfire-duel");
-    Side ann{"Ann", root / "ann"};
-    Side ben{"Ben", root / "ben", 2};
+    Side ann = MakeSide("Ann", root / "ann", 1);
+    Side ben = MakeSide("Ben", root / "ben", 2);
+
+    static Side MakeSide(std::string name, std::filesystem::path dir, int seed) {
+        Side side;
+        side.name = std::move(name);
+        side.dir = std::move(dir);
+        side.seed = seed;
+        return side;
+    }
 
     void TearDown() override {
         if (!HasFailure()) std::filesystem::remove_all(root);
