@@ -71,6 +71,7 @@ struct WeaponCase {
     int weapon;
     int shownItem;  // -1: none
     int shotsIn150Frames;
+    friend void PrintTo(const WeaponCase& c, std::ostream* os) { *os << "weapon " << c.weapon; }
 };
 
 class WeaponTable : public OfflineBody, public ::testing::WithParamInterface<WeaponCase> {};
@@ -91,7 +92,8 @@ TEST_P(WeaponTable, WeaponCodeEquipsItsItemAndFiresAtItsRate) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, WeaponTable,
                          ::testing::Values(WeaponCase{0, 0, 0}, WeaponCase{1, 0, 2}, WeaponCase{2, 1, 150 - 60},
-                                           WeaponCase{3, 2, 2}, WeaponCase{4, 0, 0}, WeaponCase{7, -1, 0}));
+                                           WeaponCase{3, 2, 2}, WeaponCase{4, 0, 0}, WeaponCase{7, -1, 0}),
+                         [](const auto& info) { return "Weapon" + std::to_string(info.param.weapon); });
 
 TEST_F(OfflineBody, JumpsOncePerPressOfTheJumpButton) {
     Open();
@@ -123,6 +125,7 @@ struct ControlCase {
     float axis;
     float stick;
     float expectedVx;
+    friend void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Controls : public OfflineBody, public ::testing::WithParamInterface<ControlCase> {};
@@ -173,6 +176,7 @@ struct SceneCase {
     const char* scene;
     float rotation;
     float expectedVx;
+    friend void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.scene << " at " << c.rotation; }
 };
 
 class ShotFlight : public OfflineBody, public ::testing::WithParamInterface<SceneCase> {};
@@ -187,7 +191,10 @@ TEST_P(ShotFlight, FliesAlongItsRightAtTwentyInTheMatchOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ShotFlight,
                          ::testing::Values(SceneCase{"Multiplayer", 0, 20.0f}, SceneCase{"Multiplayer", 180, -20.0f},
-                                           SceneCase{"MainGame", 0, 0.0f}));
+                                           SceneCase{"MainGame", 0, 0.0f}),
+                         [](const auto& info) {
+                             return std::string(info.param.scene) + std::to_string(int(info.param.rotation));
+                         });
 
 TEST_F(OfflineBody, AShotStopsAtSceneryPassesOtherThingsAndDamagesABodyOnce) {
     Open("Multiplayer", R"(, {"name": "Post", "position": [4, 2], "components": [{"type": "BoxCollider2D"}]})");
@@ -331,6 +338,7 @@ struct DamageCase {
     std::vector<int> hits;
     float healthLeft;  // only while alive
     bool dies;
+    friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DuelDamage : public Duel, public ::testing::WithParamInterface<DamageCase> {};

@@ -93,6 +93,7 @@ struct NicknameCase {
     const char* typed;
     const char* nickname;
     std::optional<std::string> stored;  // "userName" afterwards
+    friend void PrintTo(const NicknameCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
 };
 
 class LobbyNickname : public Lobby, public ::testing::WithParamInterface<NicknameCase> {};
