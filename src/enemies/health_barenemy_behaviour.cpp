@@ -10,8 +10,5 @@ void HealthBarenemyBehaviour::OnFrame() {
     if (!enemy || !camera || !slider) return;
     auto* rect = slider->GetComponent<rt::RectTransform>();
     if (!rect) return;
-    const rt::Vec2 screen = camera->WorldToScreen(enemy->transform.Position() + offset);
-    // Moves the rectangle's centre onto the point, whatever its anchors.
-    const rt::Vec2 centre = rect->Rect().Center();
-    rect->position = rect->position + (screen - centre);
+    rect->CentreAt(camera->WorldToScreen(enemy->transform.Position() + offset));
 }

@@ -39,4 +39,8 @@ bool IsOnCanvas(const GameObject& object) {
     return false;
 }
 
+void RectTransform::CentreAt(Vec2 point) {
+    position = position + (point - Rect().Center());
+}
+
 }  // namespace rt

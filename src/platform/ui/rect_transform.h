@@ -23,6 +23,9 @@ public:
     [[nodiscard]] rt::Rect Rect() const;
     /// The same, for a given parent rectangle.
     [[nodiscard]] rt::Rect RectIn(rt::Rect parent) const;
+    /// Moves the element so that its centre is at `point` (canvas units), whatever its anchors: what keeps a bar or
+    /// a label over a point of the world (see Camera::WorldToScreen).
+    void CentreAt(Vec2 point);
 };
 
 }  // namespace rt
