@@ -6,8 +6,9 @@
 
 namespace multiplayer {
 
-/// The shortest decimal text of `value`.
-[[nodiscard]] inline std::string NumberText(float value) {
+/// The shortest decimal text of `value` (a float or a double).
+template <class Number>
+[[nodiscard]] std::string NumberText(Number value) {
     char text[32];
     const auto [end, error] = std::to_chars(text, text + sizeof text, value);
     return error == std::errc() ? std::string(text, end) : std::string("nan");

@@ -1,6 +1,7 @@
 #include "multiplayer/timer.h"
 
 #include "catalogue/prefs.h"
+#include "multiplayer/number_text.h"
 #include "multiplayer/player_multi.h"
 #include "multiplayer/rooms.h"
 #include "platform/base/log.h"
@@ -11,20 +12,8 @@
 #include "platform/storage/preferences.h"
 #include "platform/ui/text.h"
 
-#include <charconv>
 #include <stdexcept>
 #include <string>
-
-namespace {
-
-// A double as the log shows bare numbers: the shortest text that reads back as the same value.
-std::string TimerNumberText(double value) {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : std::string("nan");
-}
-
-}  // namespace
 
 void Timer::OnCreate() {
     timerScript = this;
@@ -63,7 +52,7 @@ void Timer::SendToClient() {
     const auto it = properties.find(multiplayer::kStartTimeProperty);
     if (it == properties.end()) return;  // no start known yet: this member waits for the whole match
     startTime = rt::net::AsDouble(it->second, 0.0);
-    Logger().Info(TimerNumberText(startTime) + " Client Time");
+    Logger().Info(multiplayer::NumberText(startTime) + " Client Time");
     startTimer = true;
 }
 
