@@ -178,6 +178,15 @@ TEST_F(Duel, TwoPlayersMeetFightAMatchAndGoBackToTheMenu) {
         EXPECT_TRUE(DumpedObject(inMatch, "Maps/Map2")["active"].get<bool>()) << side->name;
         EXPECT_FALSE(DumpedObject(inMatch, "Maps/Map1")["active"].get<bool>()) << side->name;
         EXPECT_EQ(WithComponent(inMatch, "PlayerMulti").size(), 2u) << side->name << ": its own body and the other's";
+        // Only the other's body is labelled, with the other's nickname.
+        std::vector<std::string> shownNames;
+        for (const auto& object : inMatch["objects"]) {
+            if (object["path"] != "PlayerMultiplayer/Name/Text" || !object["activeInHierarchy"].get<bool>()) continue;
+            for (const auto& component : object["components"]) {
+                if (component["type"] == "Text") shownNames.push_back(component["fields"]["text"].get<std::string>());
+            }
+        }
+        EXPECT_EQ(shownNames, std::vector<std::string>{side == &ann ? "Ben" : "Ann"}) << side->name;
     }
 
     // The kill: one death of Ben's body, counted once on Ann's side, Ben's room score 1 on both.
