@@ -72,7 +72,9 @@ echo "== deps"
 scripts/deps.sh
 
 echo "== build ($jobs jobs)"
-configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${normal_flags[@]}" --
+# Line tables only (-g1): enough for backtraces, and a good part of the compile and link time of full -g saved.
+configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    "${normal_flags[@]}" --
 
 if leaks_detected; then
     leak_flag=1
@@ -88,7 +90,10 @@ echo "== sanitizer build"
 configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DRUNFIRE_SANITIZE=ON \
     -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF --
 echo "== sanitizer tests"
-logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs"
+# The whole duel between two real processes runs two minutes of real time; it runs in the normal build only (its
+# parts run here too, in the multiplayer tests).
+logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" \
+    -E '^Duel\.TwoPlayersMeetFightAMatchAndGoBackToTheMenu$'
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 
 # Each fuzz target is fuzz/<name>_fuzz.cpp built as fuzz_<name>, seeded from fuzz/corpus/<name>/.
