@@ -225,7 +225,7 @@ void Launcher::BackButton() {
     leaving = true;
     if (client.InRoom()) client.LeaveRoom();
     client.Disconnect();
-    multiplayer::LoadSceneSynced(GetRuntime(), catalogue::kLoading);
+    multiplayer::Rooms(GetRuntime()).LoadSceneSynced(catalogue::kLoading);
 }
 
 void Launcher::StartGame() {
@@ -234,7 +234,7 @@ void Launcher::StartGame() {
     if (!client.IsMasterClient()) return;
     client.SetRoomProperties({{std::string(multiplayer::kDurationProperty), static_cast<double>(Timerr)}});
     client.SetRoomListed(false);
-    multiplayer::LoadSceneSynced(GetRuntime(), catalogue::kMultiplayer);
+    multiplayer::Rooms(GetRuntime()).LoadSceneSynced(catalogue::kMultiplayer);
     Timer::timer = static_cast<double>(Timerr);
 }
 

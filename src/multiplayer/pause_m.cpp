@@ -22,7 +22,7 @@ void PauseM::Resume() {
 void PauseM::MainMenu() {
     LeaveTheRoomService();
     // Out of the room by now, so this loads on this peer alone.
-    multiplayer::LoadSceneSynced(GetRuntime(), catalogue::kLoading);
+    multiplayer::Rooms(GetRuntime()).LoadSceneSynced(catalogue::kLoading);
 }
 
 void PauseM::Quit() {

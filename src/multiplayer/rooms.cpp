@@ -13,13 +13,4 @@ rt::RoomClient& Rooms(rt::Runtime& runtime) {
     return *client;
 }
 
-void LoadSceneSynced(rt::Runtime& runtime, int index) {
-    rt::RoomClient& client = Rooms(runtime);
-    if (client.IsMasterClient()) {
-        client.LoadSceneSynced(index);
-    } else {
-        runtime.Scenes().LoadScene(index);
-    }
-}
-
 }  // namespace multiplayer

@@ -18,8 +18,4 @@ inline constexpr std::string_view kDurationProperty = "MatchDuration";
 /// The runtime's room client; throws when the runtime has none.
 [[nodiscard]] rt::RoomClient& Rooms(rt::Runtime& runtime);
 
-/// Loads a scene on every member when this peer is the master client of a room, and on this peer alone otherwise
-/// (after leaving a room or losing the connection there is nobody to take along, and nothing must strand the player).
-void LoadSceneSynced(rt::Runtime& runtime, int index);
-
 }  // namespace multiplayer

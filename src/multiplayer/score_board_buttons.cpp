@@ -26,7 +26,7 @@ void ScoreBoardButtons::MainMenu() {
     if (inRoom) client.LeaveRoom();
     if (RoomManager::InstanceRoomManger.Alive()) RoomManager::InstanceRoomManger->GetObject().Destroy();
     // No room to leave (the connection is gone): no room-left will come, so go now.
-    if (!inRoom) multiplayer::LoadSceneSynced(GetRuntime(), catalogue::kLoading);
+    if (!inRoom) multiplayer::Rooms(GetRuntime()).LoadSceneSynced(catalogue::kLoading);
 }
 
 void ScoreBoardButtons::OnLeftRoom() {
@@ -34,5 +34,5 @@ void ScoreBoardButtons::OnLeftRoom() {
     // A lost connection is shown by the scene that lost it (with its own way back); a room left while connected
     // goes back to the menu.
     if (!multiplayer::Rooms(GetRuntime()).IsConnected()) return;
-    multiplayer::LoadSceneSynced(GetRuntime(), catalogue::kLoading);
+    multiplayer::Rooms(GetRuntime()).LoadSceneSynced(catalogue::kLoading);
 }

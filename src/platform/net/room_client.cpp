@@ -806,6 +806,11 @@ void RoomClient::SendSync(int view, const SyncState& s) {
 }
 
 void RoomClient::LoadSceneSynced(int index) {
+    if (!InRoom()) {
+        // Nobody to take along (a room just left, a lost connection): the scene loads here alone.
+        if (runtime && runtime->Scenes().Entry(index)) runtime->Scenes().LoadScene(index);
+        return;
+    }
     if (!IsMasterClient()) return;
     Send(MsgType::LoadScene, {{"index", index}});
     if (!runtime || !runtime->Scenes().Entry(index)) return;

@@ -140,7 +140,8 @@ public:
     [[nodiscard]] const std::map<int, NetObjectInfo>& Objects() const { return objects; }
 
     // ---- scenes ----
-    /// Loads a scene on every member (master client only): locally now, the others follow when they sync.
+    /// Loads a scene on every member (master client only): locally now, the others follow when they sync. Outside a
+    /// room it loads the scene here alone; a member that is not the master changes nothing.
     void LoadSceneSynced(int index);
     /// When on, this member follows the master's scene loads (and the room's scene when it joins).
     bool automaticallySyncScene = false;

@@ -208,6 +208,17 @@ TEST_F(RuntimeNet, FollowsSyncedSceneLoadsAndReplaysBufferedSceneCallsToALateJoi
     EXPECT_TRUE(cid.h.Errors().empty());
 }
 
+TEST(RoomClientScenes, ASyncedLoadOutsideARoomLoadsHereAlone) {
+    Game alone("Alone");
+    alone.client.LoadSceneSynced(1);
+    alone.h.Step();
+    EXPECT_EQ(alone.h.Rt().Scenes().Active().Index(), 1);
+    alone.client.LoadSceneSynced(99);  // not in the scene table: nothing
+    alone.h.Step();
+    EXPECT_EQ(alone.h.Rt().Scenes().Active().Index(), 1);
+    EXPECT_TRUE(alone.h.Errors().empty());
+}
+
 TEST(RoomClientConnect, ReportsAPortTakenByAnotherProgram) {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in addr{};
