@@ -1,10 +1,10 @@
 #include "multiplayer/player_health_multi.h"
 
 #include "catalogue/tags.h"
-#include "multiplayer/number_text.h"
 #include "multiplayer/player_manager.h"
 #include "multiplayer/rooms.h"
 #include "platform/base/log.h"
+#include "platform/base/number_text.h"
 #include "platform/core/runtime.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
@@ -48,7 +48,7 @@ void PlayerHealthMulti::OnStart() {
         Logger().Info("ok load");
         LogActorOne();
     }
-    Logger().Info(multiplayer::NumberText(currentHealth));
+    Logger().Info(rt::NumberText(currentHealth));
 }
 
 void PlayerHealthMulti::LogActorOne() {

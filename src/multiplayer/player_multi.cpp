@@ -6,10 +6,10 @@
 #include "catalogue/weapon.h"
 #include "hero/shoot_script.h"
 #include "multiplayer/item.h"
-#include "multiplayer/number_text.h"
 #include "multiplayer/rooms.h"
 #include "multiplayer/timer.h"
 #include "platform/base/log.h"
+#include "platform/base/number_text.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/net/network_view.h"
@@ -67,7 +67,7 @@ void PlayerMulti::OnStart() {
     }
     if (rt::GameObject* jumpButton = GetRuntime().FindByName(catalogue::kJumpJoystick))
         joy = jumpButton->GetComponent<JoyButton>();
-    Logger().Info(multiplayer::NumberText(startTimeBtwShots));
+    Logger().Info(rt::NumberText(startTimeBtwShots));
     timeBtwShots = startTimeBtwShots;
     if (!Owned()) {
         // Another member's body: its owner moves it (NetworkTransform) and fires its guns.

@@ -1,10 +1,10 @@
 #include "multiplayer/timer.h"
 
 #include "catalogue/prefs.h"
-#include "multiplayer/number_text.h"
 #include "multiplayer/player_multi.h"
 #include "multiplayer/rooms.h"
 #include "platform/base/log.h"
+#include "platform/base/number_text.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/net/network_view.h"
@@ -52,7 +52,7 @@ void Timer::SendToClient() {
     const auto it = properties.find(multiplayer::kStartTimeProperty);
     if (it == properties.end()) return;  // no start known yet: this member waits for the whole match
     startTime = rt::net::AsDouble(it->second, 0.0);
-    Logger().Info(multiplayer::NumberText(startTime) + " Client Time");
+    Logger().Info(rt::NumberText(startTime) + " Client Time");
     startTimer = true;
 }
 

@@ -1,9 +1,9 @@
 #include "progress/camer_controller.h"
 
+#include "platform/base/number_text.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -23,9 +23,7 @@ void CamerController::OnFrame() {
 }
 
 void CamerController::LogStartingX() {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, cameraX);  // shortest form: "12.5", "-3"
-    Logger().Info(error == std::errc() ? std::string_view(text, static_cast<size_t>(end - text)) : "nan");
+    Logger().Info(rt::NumberText(cameraX));  // shortest form: "12.5", "-3"
 }
 
 void CamerController::Pan(float distance) {

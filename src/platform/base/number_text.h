@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-namespace multiplayer {
+namespace rt {
 
 /// The shortest decimal text of `value` (a float or a double).
 template <class Number>
@@ -14,4 +14,4 @@ template <class Number>
     return error == std::errc() ? std::string(text, end) : std::string("nan");
 }
 
-}  // namespace multiplayer
+}  // namespace rt
