@@ -231,8 +231,25 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
         return 1;
     }
 
+    // Writes the dumps due after `framesRun` frames; false when one cannot be written.
+    bool dumpFailed = false;
+    const auto writeDueDumps = [&](int64_t framesRun) {
+        auto due = dumpsAt.find(framesRun);
+        if (due == dumpsAt.end()) return true;
+        for (const std::string& file : due->second) {
+            if (!WriteDump(file, AppDump(runtime, started))) {
+                std::cerr << "runfire: cannot write the state dump to " << file << '\n';
+                return false;
+            }
+        }
+        dumpsAt.erase(due);
+        return true;
+    };
     if (windowed) {
-        RunWindowed(runtime, framesGiven ? std::optional<int64_t>(o.frames) : std::nullopt);
+        RunWindowed(runtime, framesGiven ? std::optional<int64_t>(o.frames) : std::nullopt, [&](int64_t framesRun) {
+            if (!writeDueDumps(framesRun)) dumpFailed = true;
+        });
+        if (dumpFailed) return 1;
     } else {
         // The network clock is real time: a headless peer in a room paces its frames to it.
         auto next = std::chrono::steady_clock::now();
@@ -240,15 +257,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(o.dt));
         for (int64_t frame = 0; frame < o.frames && !runtime.QuitRequested(); ++frame) {
             runtime.RunFrame(o.dt);
-            if (auto due = dumpsAt.find(frame + 1); due != dumpsAt.end()) {
-                for (const std::string& file : due->second) {
-                    if (!WriteDump(file, AppDump(runtime, started))) {
-                        std::cerr << "runfire: cannot write the state dump to " << file << '\n';
-                        return 1;
-                    }
-                }
-                dumpsAt.erase(due);
-            }
+            if (!writeDueDumps(frame + 1)) return 1;
             if (o.realtime) {
                 next += frameLength;
                 std::this_thread::sleep_until(next);
@@ -260,7 +269,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
         std::cerr << "runfire: " << error << '\n';
         status = 1;
     }
-    if (!dumpsAt.empty() && !windowed) {
+    if (!dumpsAt.empty()) {
         std::cerr << "runfire: the run ended at frame " << runtime.GetClock().FrameCount()
                   << " before every --dump-at frame\n";
         status = 1;

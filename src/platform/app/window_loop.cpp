@@ -23,12 +23,14 @@ double FrameSeconds(double measuredSeconds) {
     return std::clamp(measuredSeconds, kMinFrameSeconds, kMaxFrameSeconds);
 }
 
-void RunWindowed(Runtime& runtime, std::optional<int64_t> frameLimit) {
+void RunWindowed(Runtime& runtime, std::optional<int64_t> frameLimit,
+                 const std::function<void(int64_t framesRun)>& afterFrame) {
     using Clock = std::chrono::steady_clock;
     double seconds = kFirstFrameSeconds;
     for (int64_t frame = 0; !runtime.QuitRequested() && (!frameLimit || frame < *frameLimit); ++frame) {
         const Clock::time_point start = Clock::now();
         runtime.RunFrame(seconds);
+        if (afterFrame) afterFrame(frame + 1);
         std::this_thread::sleep_until(
             start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kShortestFrameSeconds)));
         seconds = FrameSeconds(std::chrono::duration<double>(Clock::now() - start).count());
