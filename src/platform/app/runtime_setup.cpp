@@ -13,6 +13,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/graphics.h"
 #include "platform/render/window_events.h"
+#include "platform/ui/focus_navigation.h"
 #include "platform/ui/key_control.h"
 #include "platform/ui/register_ui.h"
 #include "platform/ui/ui_actions.h"
@@ -38,7 +39,8 @@ void AddRuntimeSystems(Runtime& runtime, const RuntimeMode& mode) {
         script.Handle(action.kind, std::move(action.play));
     runtime.AddSystem(std::make_unique<KeyControls>());  // held keys hold their controls
     if (mode.makeDriver) runtime.AddSystem(mode.makeDriver());
-    runtime.AddSystem(std::make_unique<UiSystem>());  // routes the pointers the input state now holds
+    runtime.AddSystem(std::make_unique<UiSystem>());         // routes the pointers the input state now holds
+    runtime.AddSystem(std::make_unique<FocusNavigation>());  // Tab, Enter and Escape move through the buttons
     runtime.AddSystem(std::make_unique<PhysicsWorld>());
     AddNetSystem(runtime);                            // the room client: its callbacks run in the callbacks phase
     AddAdService(runtime, mode.ads);                  // the ad service: after the room client's callbacks
