@@ -153,6 +153,13 @@ void UiSystem::ReadInput(Runtime& runtime) {
     // Copied: a hook may feed the input state while we walk it.
     const std::vector<Pointer> pointers = input->Pointers();
     for (const Pointer& pointer : pointers) {
+        // Let go and pressed again within one frame (a quick second tap): the old holder is released first, so
+        // that the new press finds its own control.
+        const bool pressedAgain = pointer.releasedThisFrame && pointer.down;
+        if (GameObject* old = pressedAgain ? Holder(pointer.id) : nullptr) {
+            captures.erase(pointer.id);
+            Deliver(runtime, *old, Event::Release, pointer.position);
+        }
         if (pointer.pressedThisFrame && !Holder(pointer.id)) {
             GameObject* target = TopmostAt(runtime, pointer.position);
             // A press outside an open list closes it and goes no further, as on a desktop.
@@ -168,7 +175,7 @@ void UiSystem::ReadInput(Runtime& runtime) {
             continue;
         }
         if (pointer.down && !pointer.pressedThisFrame) Deliver(runtime, *holder, Event::Drag, pointer.position);
-        if (pointer.releasedThisFrame) {
+        if (pointer.releasedThisFrame && !pressedAgain) {
             captures.erase(pointer.id);
             Deliver(runtime, *holder, Event::Release, pointer.position);
         }
