@@ -6,6 +6,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/key_control.h"
 #include "platform/ui/ui_system.h"
 
@@ -34,6 +35,14 @@ bool Covers(const CanvasItem& later, const Button& button, const Rect& rect) {
     const auto* image = dynamic_cast<const Image*>(later.component);
     return image && image->color.a >= kCoveringAlpha && !Within(image->GetObject(), button.GetObject()) &&
            Contains(image->DrawRect(), rect);
+}
+
+bool AFieldIsFocused(Runtime& runtime) {
+    const std::vector<CanvasItem> items = CanvasItemsInDrawOrder(runtime);
+    return std::any_of(items.begin(), items.end(), [](const CanvasItem& item) {
+        const auto* field = dynamic_cast<const InputField*>(item.component);
+        return field && field->IsFocused();
+    });
 }
 
 }  // namespace
@@ -117,6 +126,11 @@ void FocusNavigation::ReadInput(Runtime& runtime) {
             if (!front.empty()) focused = front.front()->GetObject().weak_from_this();
         }
     }
+    // While a text field takes the typing (or took it last frame: Enter and Escape may have just ended the edit),
+    // its keys are its own.
+    const bool typed = typing;
+    typing = AFieldIsFocused(runtime);
+    if (typed || typing) return;
     const KeyControls* keys = runtime.GetSystem<KeyControls>();
     const auto free = [&](Key key) { return input->WasKeyPressed(key) && !(keys && keys->Binds(key)); };
     if (input->WasKeyPressed(Key::Tab)) Step(runtime, input->IsKeyDown(Key::Shift) ? -1 : 1);

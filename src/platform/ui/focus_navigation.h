@@ -4,7 +4,8 @@
 // hides what lies under it), in drawing order. Four actions drive the focus, for any input to call: next,
 // previous, activate (clicks the focused button) and back (closes an open list, else clicks the front panel's
 // cancel button: a Back, Resume or Close). Each frame the keyboard calls them: Tab and Shift+Tab, the arrow keys
-// no run control holds, Enter and Escape. A focused button is drawn with a mark around it.
+// no run control holds, Enter and Escape, unless a text field is taking the typing. A focused button is drawn with a
+// mark around it.
 #pragma once
 
 #include "platform/core/system.h"
@@ -41,6 +42,7 @@ public:
 private:
     void Step(Runtime& runtime, int direction);
     std::weak_ptr<GameObject> focused;
+    bool typing = false;  // a text field held the keyboard at the last frame's input
 };
 
 }  // namespace rt

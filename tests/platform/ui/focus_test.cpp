@@ -6,6 +6,7 @@
 #include "platform/ui/click_on_focus_loss.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/focus_navigation.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/key_control.h"
 
 #include "ui_fixture.h"
@@ -19,8 +20,8 @@ namespace {
 
 // Centres (canvas units, y down): Play (640, 160), Shop (640, 260), Off (640, 360, not interactable), Quit (640,
 // 460, cancel); the list Quality's header at (240, 160), its rows below it 50 high (Medium at y 260), and the button
-// Below at (240, 260), under the open list's Medium row and later in drawing order. Panel, when shown, dims the
-// whole canvas and holds Yes and No (cancel).
+// Below at (240, 260), under the open list's Medium row and later in drawing order; the text field Name at (640,
+// 620). Panel, when shown, dims the whole canvas and holds Yes and No (cancel).
 constexpr const char* kFocusScene = R"json({"name": "Focus", "objects": [
   {"name": "Log", "components": [{"type": "Recorder"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -39,6 +40,8 @@ constexpr const char* kFocusScene = R"json({"name": "Focus", "objects": [
                                         "onValueChanged": "@Log:Recorder.Int"}]},
     {"name": "Below", "components": [{"type": "RectTransform", "position": [-400, -100], "size": [200, 50]},
                                      {"type": "Button", "onClick": "@Log:Recorder.Text(Below)"}]},
+    {"name": "Name", "components": [{"type": "RectTransform", "position": [0, 260], "size": [300, 50]},
+                                    {"type": "InputField"}]},
     {"name": "Panel", "active": false, "components": [
       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
       {"type": "Image", "color": [0, 0, 0, 0.7]}], "children": [
@@ -143,6 +146,26 @@ TEST_F(Focus, APanelInFrontTakesTheFocusAndEscapeClicksItsCancelButton) {
     h.At("Canvas/Panel").SetActive(false);
     h.Step();
     EXPECT_EQ(FocusedName(), "Play") << "back on the menu, the focus starts over";
+}
+
+TEST_F(Focus, KeysGoToATextFieldWhileItTakesTheTypingAndOneFrameAfter) {
+    Tap("tab");
+    ASSERT_EQ(FocusedName(), "Play");
+    Click({640, 620});  // the Name field
+    ASSERT_TRUE(On<InputField>("Canvas/Name").IsFocused());
+    for (const char* key : {"tab", "down", "enter", "escape"})
+        Tap(key);
+    EXPECT_EQ(FocusedName(), "Play");
+    EXPECT_EQ(On<Recorder>("Log").lastText, "") << "nothing clicked while typing";
+    // The field's edit ends in the same frame as a key goes down: that key is still the field's.
+    In().SetKey(Key::Escape, true);
+    On<InputField>("Canvas/Name").EndEdit();
+    h.Step();
+    In().SetKey(Key::Escape, false);
+    h.Step();
+    EXPECT_EQ(On<Recorder>("Log").lastText, "") << "the Escape that ended the edit closes nothing";
+    Tap("escape");
+    EXPECT_EQ(On<Recorder>("Log").lastText, "Quit");
 }
 
 TEST_F(Focus, ArrowKeysThatARunControlHoldsLeaveTheFocusAlone) {
