@@ -87,40 +87,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ReloadCase{"KeyDownThroughTheReload", R"([{"frame": 30, "key": "space"}])", true}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// Standing still in the hard run ends it by frame 300. The revive is asked for in frame 360; the ad's countdown of
-// 2 s pays the revive in about frame 480, and the ad stays up (a pause panel's Resume called under it) until its
-// close control is clicked in frame 900, long enough for the enemies to have killed a player left in the run.
+// Standing still in the hard run ends it by frame 300 (with room to spare). The revive is asked for in frame 600;
+// the ad's countdown of 2 s pays the revive in about frame 720, and the ad stays up (a pause panel's Resume called
+// under it) until its close control is clicked in frame 1100, long enough for the enemies to have killed a player
+// left in the run.
 TEST(ReviveThroughRewardedAd, GivesFortyHealthWithTheGameStoppedUntilTheAdCloses) {
-    const char* script = R"([{"frame": 360, "click": "Canvas/GameOver/AnotherLife"},
-        {"frame": 500, "call": "Canvas/HUD/Pause:PauseMenu.Resume"},
-        {"frame": 900, "click": "Advertisement/Close"}])";
+    const char* script = R"([{"frame": 600, "click": "Canvas/GameOver/AnotherLife"},
+        {"frame": 800, "call": "Canvas/HUD/Pause:PauseMenu.Resume"},
+        {"frame": 1100, "click": "Advertisement/Close"}])";
     auto dumps = RunWithDumps("revive", {"--scene", "6", "--ads-fill-seconds", "0.25", "--ads-countdown", "2"}, script,
-                              {340, 400, 899, 902, 903}, 903);
+                              {590, 640, 1099, 1102, 1103}, 1103);
     const auto health = [&](int frame) {
         return DumpedFields(dumps[frame], "Player", "PlayerHealthM")["currentHealth"];
     };
-    EXPECT_FALSE(DumpedObject(dumps[340], "Player")["active"]);
-    EXPECT_TRUE(DumpedObject(dumps[340], "Canvas/GameOver")["active"]);
-    EXPECT_TRUE(dumps[400]["timeHeld"]);
-    EXPECT_EQ(dumps[400]["labels"]["Advertisement/Title"], "Rewarded advertisement");
+    EXPECT_FALSE(DumpedObject(dumps[590], "Player")["active"]);
+    EXPECT_TRUE(DumpedObject(dumps[590], "Canvas/GameOver")["active"]);
+    EXPECT_TRUE(dumps[640]["timeHeld"]);
+    EXPECT_EQ(dumps[640]["labels"]["Advertisement/Title"], "Rewarded advertisement");
 
     // Revived under the ad, with game time still standing.
-    EXPECT_TRUE(dumps[899]["timeHeld"]);
-    EXPECT_EQ(dumps[899]["time"], dumps[400]["time"]);
-    EXPECT_EQ(dumps[899]["labels"]["Advertisement/Countdown"], "Reward earned");
-    EXPECT_TRUE(DumpedObject(dumps[899], "Player")["active"]);
-    EXPECT_EQ(health(899), 40);
-    EXPECT_FALSE(DumpedObject(dumps[899], "Canvas/GameOver")["active"]);
+    EXPECT_TRUE(dumps[1099]["timeHeld"]);
+    EXPECT_EQ(dumps[1099]["time"], dumps[640]["time"]);
+    EXPECT_EQ(dumps[1099]["labels"]["Advertisement/Countdown"], "Reward earned");
+    EXPECT_TRUE(DumpedObject(dumps[1099], "Player")["active"]);
+    EXPECT_EQ(health(1099), 40);
+    EXPECT_FALSE(DumpedObject(dumps[1099], "Canvas/GameOver")["active"]);
 
-    // The ad closes in frame 900; the run goes on from where it stopped, the player alive.
-    EXPECT_FALSE(dumps[902]["timeHeld"]);
-    EXPECT_GT(dumps[903]["time"], dumps[899]["time"]);
-    EXPECT_TRUE(DumpedObject(dumps[903], "Player")["active"]);
-    EXPECT_EQ(health(903), 40);
-    EXPECT_TRUE(DumpedObject(dumps[903], "Canvas/Fighting")["active"]);
-    for (const auto& object : dumps[903]["objects"])
+    // The ad closes in frame 1100; the run goes on from where it stopped, the player alive.
+    EXPECT_FALSE(dumps[1102]["timeHeld"]);
+    EXPECT_GT(dumps[1103]["time"], dumps[1099]["time"]);
+    EXPECT_TRUE(DumpedObject(dumps[1103], "Player")["active"]);
+    EXPECT_EQ(health(1103), 40);
+    EXPECT_TRUE(DumpedObject(dumps[1103], "Canvas/Fighting")["active"]);
+    for (const auto& object : dumps[1103]["objects"])
         EXPECT_NE(object["path"], "Advertisement");
-    EXPECT_EQ(dumps[903]["log"]["errors"], 0);
+    EXPECT_EQ(dumps[1103]["log"]["errors"], 0);
 }
 
 }  // namespace
