@@ -27,7 +27,8 @@ Object paths that tests and input scripts address (canvas y grows downwards; see
     Canvas/Menu/{Play,Shop,Settings,Modes,Quit,WatchAd}   (the menu's title sits in it too, hidden with it)
     Canvas/Difficulty/{Easy,Medium,Hard,Back}
     Canvas/Settings                     SettingsMenu; Volume (Slider), Quality and Control (Dropdown), Length and
-                                        Width (InputField), Reset (asks in Canvas/Settings/Confirm: Yes/No), Back
+                                        Width (InputField), SizeMessage (why a size was refused), Reset (asks in
+                                        Canvas/Settings/Confirm: Yes/No), Back
     Canvas/Modes/{Multiplayer,Back}
     Canvas/Shop                         the shop's panel: the eleven objects of Shop by their field names
                                         (Canvas/Shop/KnifeBuy ...), Back; the Shop component is on Menu Logic
@@ -380,7 +381,7 @@ def shop():
 
 
 def settings():
-    rows = [-150, -70, 10, 90, 170]
+    rows = [-155, -80, -5, 70, 145]
 
     def caption(name, text, y):
         return label(name, text, [0.5, 0.5], [-250, y], [300, 56], font=30, align="right")
@@ -392,6 +393,8 @@ def settings():
                                                "onEndEdit": f"@Canvas/Settings:SettingsMenu.{method}"}]},
                 label(shown, "", [0.5, 0.5], [250, y], [150, 56], font=28, align="left")]
 
+    message = label("SizeMessage", "", [0.5, 0.5], [0, 195], [860, 34], font=22)
+    message["components"][1]["color"] = DANGER
     children = [
         label("Title", "SETTINGS", [0.5, 0.5], [0, -225], [600, 70], font=52),
         caption("VolumeCaption", "Volume", rows[0]),
@@ -412,6 +415,8 @@ def settings():
         *entry("Length", rows[3], "ReadInput", "LengthShown"),
         caption("WidthCaption", "Stick height", rows[4]),
         *entry("Width", rows[4], "ReadInput2", "WidthShown"),
+        # Why an entered stick size was refused (SettingsMenu.sizeMessage); empty while the last entry was taken.
+        message,
         button("Reset", "Reset game", [0.5, 0.5], [-150, 255], [260, 64], [show("Canvas/Settings/Confirm")],
                color=DANGER),
         button("Back", "Back", [0.5, 0.5], [150, 255], [260, 64], [show("Canvas/Menu"), hide("Canvas/Settings")],
@@ -423,7 +428,8 @@ def settings():
             button("No", "No", [0.5, 0.5], [140, 50], [240, 64], [hide("Canvas/Settings/Confirm")], cancel=True)]),
     ]
     menu = {"type": "SettingsMenu", "lenght": "@Canvas/Settings/Length", "weidth": "@Canvas/Settings/Width",
-            "textDisplay": "@Canvas/Settings/LengthShown:Text", "textDisplay2": "@Canvas/Settings/WidthShown:Text"}
+            "textDisplay": "@Canvas/Settings/LengthShown:Text", "textDisplay2": "@Canvas/Settings/WidthShown:Text",
+            "sizeMessage": "@Canvas/Settings/SizeMessage:Text"}
     return panel("Settings", [900, 600], children, components=[menu], position=(0, 25))
 
 
