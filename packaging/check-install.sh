@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build configured for /usr into a staging folder, moves that folder, and checks the moved install: the
 # game runs a menu scene headless from its own share/runfire/, both programs show their version, the game says
-# where it looked when it finds no content, and the desktop entry, the metadata and the units validate.
+# where it looked when it finds no content, and the desktop entry, the metadata and the units validate; then the
+# packages cpack built there show their dependencies and files.
 #
 #     packaging/check-install.sh BUILD_DIR SCRATCH_DIR
 #
@@ -61,4 +62,31 @@ done
 (cd "$units" && systemd-analyze verify --man=no runfire-rooms.service runfire-rooms@7778.service) \
     >"$scratch/verify.log" 2>&1 || fail "systemd-analyze verify: $(cat "$scratch/verify.log")"
 [ ! -s "$scratch/verify.log" ] || fail "systemd-analyze verify: $(cat "$scratch/verify.log")"
-echo "check-install: the moved install works"
+# The packages cpack made from this build carry the computed dependencies and the files a player and an operator
+# meet.
+arch=$(dpkg --print-architecture)
+# has PACKAGE FIELD|contents TEXT: the package's control field (or list of files) holds TEXT.
+has() {
+    local deb="$build/$1_${version}_$arch.deb" shown
+    [ -f "$deb" ] || fail "$deb was not built"
+    if [ "$2" = contents ]; then
+        shown=$(dpkg-deb --contents "$deb" | sed 's|.* \./|/|')
+        grep -qx "/$3" <<<"$shown" || fail "$1 does not hold /$3"
+    else
+        shown=$(dpkg-deb --field "$deb" "$2")
+        grep -q "$3" <<<"$shown" || fail "$1: $2 lacks $3: $shown"
+    fi
+}
+for expected in libsdl2-2.0-0 libbox2d fonts-dejavu-core; do has runfire Depends "$expected"; done
+for expected in libenet7 adduser; do has runfire-rooms Depends "$expected"; done
+for expected in usr/games/runfire usr/share/runfire/scenes/03-MainMenus.json usr/share/applications/runfire.desktop \
+    usr/share/icons/hicolor/48x48/apps/runfire.png usr/share/man/man6/runfire.6.gz \
+    usr/share/doc/runfire/copyright usr/share/doc/runfire/changelog.Debian.gz; do
+    has runfire contents "$expected"
+done
+for expected in usr/bin/runfire-rooms lib/systemd/system/runfire-rooms.service \
+    lib/systemd/system/runfire-rooms@.service etc/default/runfire-rooms usr/share/man/man8/runfire-rooms.8.gz \
+    usr/share/doc/runfire-rooms/copyright; do
+    has runfire-rooms contents "$expected"
+done
+echo "check-install: the moved install works; the packages hold what they should"
