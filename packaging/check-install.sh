@@ -22,6 +22,13 @@ fail() {
     exit 1
 }
 
+# Such a build refuses a plain --prefix, which would still write /etc and /lib, before it writes anything.
+if cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/prefix.log" 2>&1; then
+    fail "a /usr build installed with --prefix"
+fi
+grep -q "install it with DESTDIR" "$scratch/prefix.log" || fail "the refused --prefix install says: $(cat "$scratch/prefix.log")"
+[ ! -e "$scratch/prefix" ] || fail "the refused --prefix install wrote $scratch/prefix"
+
 DESTDIR="$scratch/staged" cmake --install "$build" >"$scratch/install.log"
 mv "$scratch/staged" "$scratch/moved"
 root="$scratch/moved"
