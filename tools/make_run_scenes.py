@@ -43,6 +43,7 @@ DIFFICULTIES = {
 }
 
 PLATFORM_WIDTH = 12.0
+PLAYER_GRAVITY_SCALE = 0.8
 HOLDER_KINDS = [  # PlayerM's holder fields by weapon, with the gun's look and rate of fire
     ("pistol", ["gun1", "gunholder2", "gunHolder3", "gunHolder4"], dict(size=[0.5, 0.22], interval=0.3)),
     ("rifle", ["rifleHolder1", "rifleHolder2", "rifleHolder3", "rifleHolder4"], dict(size=[0.9, 0.2], interval=0.12)),
@@ -98,7 +99,7 @@ def player(d):
               "fightingS": "@/Canvas/Fighting", "gameOver": "@/Canvas/GameOver", "playerObject": "@Player",
               "healthBar": "@/Canvas/HUD/Health:HealthBarPlayer"}
     return {"name": "Player", "tag": "Player", "layer": "Player", "components": [
-        {"type": "Rigidbody2D", "gravityScale": 1.0, "mass": 1.0},
+        {"type": "Rigidbody2D", "gravityScale": PLAYER_GRAVITY_SCALE, "mass": 1.0},
         {"type": "BoxCollider2D", "size": [0.8, 1.6], "friction": 0.0},
         {"type": "SpriteRenderer", "shape": "capsule", "size": [0.8, 1.6], "color": [0.22, 0.45, 0.85, 1],
          "sortingOrder": 2},
@@ -357,6 +358,34 @@ def scene(key, d):
         hud(d)]}, d
 
 
+# The step the course's jumps must clear: from the lowest platform height to the highest, across the difficulty's gap.
+LOW_HEIGHT, HIGH_HEIGHT = 8.5, 12.0
+CROSSING_START = -2.0  # the player's x on the low platform at the start, 8 units before its edge
+CROSSING_FAR_WIDTH = 40.0  # the high platform is long enough to land and run on for the rest of the run
+TESTS = ROOT / "tests" / "scenes"
+
+
+def crossing(key, d):
+    """A scene of one step, the worst of the difficulty: the real player, controls and camera over the low platform
+    and, across the gap, the high one (tests/scenes/crossing_test.cpp jumps it once per take-off frame)."""
+    tree, d = scene(key, d)
+    kept = [o for o in tree["objects"] if o.get("name") not in ("Platform Generator", "Start", "Player", None)]
+    low = platform(d)
+    low["name"] = "Low"
+    low["children"] = low["children"][:1]
+    low["components"] = low["components"][:2]  # no destroyer: the course stays
+    low["position"] = [0, LOW_HEIGHT]
+    high = {"name": "High", "layer": "Ground", "position": [PLATFORM_WIDTH / 2 + d["gap"] + CROSSING_FAR_WIDTH / 2,
+                                                             HIGH_HEIGHT],
+            "components": [{"type": "BoxCollider2D", "size": [CROSSING_FAR_WIDTH, 1], "friction": 0.0},
+                           {"type": "SpriteRenderer", "shape": "box", "size": [CROSSING_FAR_WIDTH, 1],
+                            "color": d["colour"]}]}
+    # Standing on the low platform from the first frame: its top plus half the player's height.
+    standing = LOW_HEIGHT + 0.5 + 0.8 + 0.01
+    player_at = {"template": f"Run/Player{key}", "name": "Player", "position": [CROSSING_START, standing]}
+    return {"name": f"Crossing{key}", "objects": kept[:1] + [low, high, player_at] + kept[1:]}
+
+
 def write(path, value):
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps(value, indent=1) + "\n")
@@ -381,6 +410,7 @@ def main():
         }
         for name, tree in templates.items():
             write(CONTENT / "templates" / f"{name}.json", tree)
+        write(TESTS / f"crossing-{key}.json", crossing(key, base))
 
 
 if __name__ == "__main__":
