@@ -43,7 +43,12 @@ DIFFICULTIES = {
 }
 
 PLATFORM_WIDTH = 12.0
-PLAYER_GRAVITY_SCALE = 0.8
+PLAYER_GRAVITY_SCALE = 0.8  # one jump (+8) rises 4.1 units: the 3.5-unit step from 8.5 to 12 with room to spare
+# The camera: half-height 9, 5 units ahead of the player and 3.5 below it, so that the platforms' band (and the
+# enemies, squares and pickups on it) stays above the touch controls at the bottom corners (bench/sightings).
+CAMERA_SIZE = 9
+CAMERA_OFFSET = [5, -3.5, -10]
+PLAYER_START = [-3, 10.5]
 HOLDER_KINDS = [  # PlayerM's holder fields by weapon, with the gun's look and rate of fire
     ("pistol", ["gun1", "gunholder2", "gunHolder3", "gunHolder4"], dict(size=[0.5, 0.22], interval=0.3)),
     ("rifle", ["rifleHolder1", "rifleHolder2", "rifleHolder3", "rifleHolder4"], dict(size=[0.9, 0.2], interval=0.12)),
@@ -329,9 +334,11 @@ def scene(key, d):
     d = dict(d, key=key)
     first_enemy = {"template": f"Run/Enemy{key}", "position": [4.5, 9.8]}
     return {"name": d["scene"], "objects": [
-        {"name": "Main Camera", "tag": "MainCamera", "position": [3, 11.5, -10], "components": [
-            {"type": "Camera", "orthographicSize": 7, "background": d["sky"]},
-            {"type": "CameraFollow", "target": "@Player", "offset": [6, -0.5, -10]}],
+        {"name": "Main Camera", "tag": "MainCamera",
+         "position": [PLAYER_START[0] + CAMERA_OFFSET[0], PLAYER_START[1] + CAMERA_OFFSET[1], CAMERA_OFFSET[2]],
+         "components": [
+            {"type": "Camera", "orthographicSize": CAMERA_SIZE, "background": d["sky"]},
+            {"type": "CameraFollow", "target": "@Player", "offset": CAMERA_OFFSET}],
             "children": [{"name": "GenerationPoint", "position": [26, 0]},
                          {"name": "PlatformDestructionPoint", "position": [-26, 0]}]},
         {"name": "Audio", "components": [{"type": "AudioManagerGameMAin", "sound": [
@@ -347,7 +354,7 @@ def scene(key, d):
                  "anotherLifeButton": "@Canvas/GameOver/AnotherLife"}]}]},
         {"name": "Start", "template": f"Run/Platform{key}Start", "position": [0, 8.5]},
         first_enemy,
-        {"template": f"Run/Player{key}", "name": "Player", "position": [-3, 10.5]},
+        {"template": f"Run/Player{key}", "name": "Player", "position": PLAYER_START},
         {"name": "Counters", "components": [{"type": "ScoreCounter", "scoreT": "@Canvas/HUD/Score:Text"},
                                             {"type": "WeoponCounter"},
                                             {"type": "MainGameHighScoreSaver",
