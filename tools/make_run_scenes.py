@@ -14,6 +14,8 @@ MainGameHighScoreSaver), Progress (SavingNumbers), Ads (AdsManager).
 import json
 import pathlib
 
+from gun_pictures import picture_parts
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 
@@ -67,6 +69,21 @@ def label(name, text, anchor, position, size, font=32, align="center"):
                                           {"type": "Text", "text": text, "fontSize": font, "alignment": align}]}
 
 
+# The weapon icon's place on the HUD (top right, between the magazine label and the pause button).
+WEAPON_ICON = dict(anchor=[1, 0], position=[-130, 44], plate=[60, 34], picture=[52, 26])
+
+
+def weapon_icon(kind):
+    """The HUD's picture of the weapon a primary holder holds: a canvas of its own under the holder, so it shows
+    exactly while the holder is the one in hand. It draws before the HUD's canvas, under the pause panel."""
+    at = WEAPON_ICON
+    return {"name": "Icon", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Plate", "components": [rect(at["anchor"], at["position"], at["plate"]),
+                                         {"type": "Image", "sprite": "rounded", "color": [0.08, 0.08, 0.14, 0.6]}]},
+        {"name": "Picture", "components": [rect(at["anchor"], at["position"], at["picture"])],
+         "children": picture_parts(kind)}]}
+
+
 def holder(name, kind, look, place, d, primary):
     point = {"name": "Point", "position": [look["size"][0] * 0.6, 0]}
     sprite = {"type": "SpriteRenderer", "shape": "box", "size": look["size"], "sortingOrder": 3,
@@ -84,7 +101,7 @@ def holder(name, kind, look, place, d, primary):
                               "shootingButton": "@/Canvas/Fighting/Shoot Joystick ",
                               "magazineText": "@/Canvas/HUD/magazine:Text"})
     return {"name": name, "active": primary and kind == "pistol", "position": place,
-            "components": [sprite, behaviour], "children": [point]}
+            "components": [sprite, behaviour], "children": [point] + ([weapon_icon(kind)] if primary else [])}
 
 
 def player(d):
@@ -151,12 +168,25 @@ BAR_GRADIENT = {"keys": [{"time": 0, "color": [0.85, 0.15, 0.12]}, {"time": 0.5,
                          {"time": 1, "color": [0.25, 0.8, 0.3]}]}
 
 
-def shot(cls, layer, colour, size, speed):
-    return {"name": "Shot", "layer": layer, "components": [
+# How the two sides' shots look, told apart at a glance: the player's a long cyan tracer, the enemies' a red ball
+# with a hot core. The hit boxes stay small and alike; only the pictures differ.
+PLAYER_SHOT_LOOK = dict(shape="capsule", size=[0.7, 0.16], colour=[0.55, 0.95, 1.0, 1])
+ENEMY_SHOT_LOOK = dict(shape="circle", size=[0.42, 0.42], colour=[0.95, 0.15, 0.30, 1],
+                       core=dict(size=[0.18, 0.18], colour=[1.0, 0.85, 0.55, 1]))
+
+
+def shot(cls, layer, look, size, speed):
+    tree = {"name": "Shot", "layer": layer, "components": [
         {"type": "Rigidbody2D", "gravityScale": 0},
         {"type": "BoxCollider2D", "size": size, "isTrigger": True},
-        {"type": "SpriteRenderer", "shape": "capsule", "size": size, "color": colour, "sortingOrder": 4},
+        {"type": "SpriteRenderer", "shape": look["shape"], "size": look["size"], "color": look["colour"],
+         "sortingOrder": 4},
         {"type": cls, "speed": speed, "rb": "@Shot:Rigidbody2D"}]}
+    if "core" in look:
+        tree["children"] = [{"name": "Core", "components": [
+            {"type": "SpriteRenderer", "shape": look["shape"], "size": look["core"]["size"],
+             "color": look["core"]["colour"], "sortingOrder": 5}]}]
+    return tree
 
 
 def platform(d):
@@ -247,8 +277,10 @@ def hud(d):
             dict(label("Score", "0", [0.5, 0], [0, 60], [200, 50], font=44),
                  children=[label("Kills", "KILLS", [0.5, 0], [0, -12], [200, 30], font=20)]),
             label("magazine", "30/30", [1, 0], [-230, 44], [140, 40], font=30, align="right"),
-            {"name": "Weapon", "components": [rect([1, 0], [-130, 44], [56, 30]),
-                                              {"type": "Image", "sprite": "rounded", "color": [0.9, 0.9, 0.95, 1]}]},
+            # The image PlayerM sets by weapon; clear, as the held gun's own icon (weapon_icon) draws the picture.
+            {"name": "Weapon", "components": [rect(WEAPON_ICON["anchor"], WEAPON_ICON["position"],
+                                                   WEAPON_ICON["plate"]),
+                                              {"type": "Image", "sprite": "rounded", "color": [1, 1, 1, 0]}]},
             {"name": "Pause", "components": [rect([1, 0], [-50, 44], [56, 56]),
                                              {"type": "Button", "shape": "rounded",
                                               "onClick": "@Canvas/HUD/Pause:PauseMenu.PauseButton"},
@@ -411,8 +443,8 @@ def main():
             f"Run/Enemy{key}": enemy(d),
             f"Run/Platform{key}": platform(d),
             f"Run/Platform{key}Start": start,
-            f"Run/Shot{key}": shot(d["shot"], "PlayerShot", [1.0, 0.9, 0.3, 1], [0.32, 0.14], 20.0),
-            f"Run/EnemyShot{key}": shot(d["enemy_shot"], "EnemyShot", [1.0, 0.45, 0.2, 1], [0.3, 0.14],
+            f"Run/Shot{key}": shot(d["shot"], "PlayerShot", PLAYER_SHOT_LOOK, [0.32, 0.14], 20.0),
+            f"Run/EnemyShot{key}": shot(d["enemy_shot"], "EnemyShot", ENEMY_SHOT_LOOK, [0.3, 0.14],
                                         d["enemy_shot_speed"]),
         }
         for name, tree in templates.items():
