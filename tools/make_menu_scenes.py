@@ -234,8 +234,8 @@ def tutorial_audio():
 
 def tutorial_templates():
     return {
-        "Tutorial/Shot": run.shot("Bullet", "PlayerShot", [1.0, 0.9, 0.3, 1], [0.32, 0.14], 20.0),
-        "Tutorial/EnemyShot": run.shot("EnemyBullet", "EnemyShot", [1.0, 0.45, 0.2, 1], [0.3, 0.14], 7.0),
+        "Tutorial/Shot": run.shot("Bullet", "PlayerShot", run.PLAYER_SHOT_LOOK, [0.32, 0.14], 20.0),
+        "Tutorial/EnemyShot": run.shot("EnemyBullet", "EnemyShot", run.ENEMY_SHOT_LOOK, [0.3, 0.14], 7.0),
     }
 
 
