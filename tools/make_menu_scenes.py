@@ -40,6 +40,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_run_scenes as run  # noqa: E402  (the shared control layout and the UI helpers)
+from gun_pictures import picture_parts  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
@@ -234,8 +235,8 @@ def tutorial_audio():
 
 def tutorial_templates():
     return {
-        "Tutorial/Shot": run.shot("Bullet", "PlayerShot", [1.0, 0.9, 0.3, 1], [0.32, 0.14], 20.0),
-        "Tutorial/EnemyShot": run.shot("EnemyBullet", "EnemyShot", [1.0, 0.45, 0.2, 1], [0.3, 0.14], 7.0),
+        "Tutorial/Shot": run.shot("Bullet", "PlayerShot", run.PLAYER_SHOT_LOOK, [0.32, 0.14], 20.0),
+        "Tutorial/EnemyShot": run.shot("EnemyBullet", "EnemyShot", run.ENEMY_SHOT_LOOK, [0.3, 0.14], 7.0),
     }
 
 
@@ -335,12 +336,12 @@ def loading():
 # ---------------------------------------------------------------------------------------------------------------
 # Main menu
 
-# The shop's guns: (card, title, price, buy button, in-use marker, use button, look of the icon).
+# The shop's guns: (card, title, price, buy button, in-use marker, use button, the picture on the card).
 GUNS = [
-    ("Pistol", "PISTOL", None, None, "PistolText", "PistolButtonUsee", "rounded"),
-    ("Rifle", "RIFLE", 200, "RifleButton", "RifleText", "RifleUseButton", "bar"),
-    ("ShotGun", "SHOTGUN", 120, "ShotGunBuy", "ShotGunText", "ShotGunUseButton", "panel"),
-    ("Knife", "KNIFE", 45, "KnifeBuy", "KnifeText", "KnifeUse", "circle"),
+    ("Pistol", "PISTOL", None, None, "PistolText", "PistolButtonUsee", "pistol"),
+    ("Rifle", "RIFLE", 200, "RifleButton", "RifleText", "RifleUseButton", "rifle"),
+    ("ShotGun", "SHOTGUN", 120, "ShotGunBuy", "ShotGunText", "ShotGunUseButton", "shotgun"),
+    ("Knife", "KNIFE", 45, "KnifeBuy", "KnifeText", "KnifeUse", "knife"),
 ]
 BUY_OPS = {"RifleButton": "RifleButtonUse", "ShotGunBuy": "ShotGunButtonBuy", "KnifeBuy": "BuyKnife"}
 USE_OPS = {"PistolButtonUsee": "PistolButtonUse", "RifleUseButton": "ButonUseForRifleNotPurchase",
@@ -357,9 +358,8 @@ def shop():
                                                             "color": [0.16, 0.17, 0.30, 0.95]}],
                       "children": [
                           label("Title", title, [0.5, 0], [0, 34], [card_w, 44], font=30),
-                          {"name": "Icon", "components": [rect([0.5, 0], [0, 108], [130, 60]),
-                                                          {"type": "Image", "sprite": look,
-                                                           "color": [0.85, 0.86, 0.92, 1]}]}]})
+                          {"name": "Icon", "components": [rect([0.5, 0], [0, 108], [170, 70])],
+                           "children": picture_parts(look)}]})
         if buy:
             controls.append(button(buy, f"BUY {price}", [0.5, 0.5], [x, 40], [200, 64],
                                    f"@Menu Logic:Shop.{BUY_OPS[buy]}", font=28, color=ACCENT))
