@@ -47,10 +47,12 @@ bool OnPath(const std::string& program) {
 
 }  // namespace
 
-std::string MissingWindowTools() {
+std::string MissingWindowTools(const std::vector<std::string>& also) {
+    std::vector<std::string> tools{"Xvfb", "xdotool", "import"};
+    tools.insert(tools.end(), also.begin(), also.end());
     std::string missing;
-    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
-        if (!OnPath(tool)) missing += (missing.empty() ? "" : ", ") + std::string(tool);
+    for (const std::string& tool : tools) {
+        if (!OnPath(tool)) missing += (missing.empty() ? "" : ", ") + tool;
     }
     return missing;
 }

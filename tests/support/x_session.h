@@ -13,8 +13,9 @@
 
 namespace rt::testing {
 
-/// The tools the window tests need that are not on PATH ("Xvfb, xdotool"), or empty when all are there.
-[[nodiscard]] std::string MissingWindowTools();
+/// The tools the window tests need that are not on PATH ("Xvfb, xdotool"), with the test's own `also` (a window
+/// manager), or empty when all are there.
+[[nodiscard]] std::string MissingWindowTools(const std::vector<std::string>& also = {});
 
 /// An X server of its own (Xvfb, one screen of 24 bits, 1280×720 unless told, no TCP) on a display number it chose
 /// free; stopped when destroyed.

@@ -98,6 +98,8 @@ TEST_F(AtTheWindow, EscapePausesTheRunAndEscapeAgainResumesIt) {
 }
 
 TEST_F(AtTheWindow, AnotherWindowTakingTheFocusPausesTheRun) {
+    if (const std::string missing = MissingWindowTools({"xmessage"}); !missing.empty())
+        GTEST_SKIP() << "missing: " << missing;
     WindowedGame& g = Start(4);
     EXPECT_FALSE(Paused(g.State()));
     auto other = X().Start({"xmessage", "-title", "focus-thief", "-geometry", "+20+20", "another window"});
@@ -184,6 +186,9 @@ TEST_F(AtTheWindow, EscapeClosesAFinishedAdvertisementButNotOneStillCountingDown
 }
 
 TEST_F(AtTheWindow, FullscreenFillsTheDesktopWithTheLetterboxAndF11GivesTheWindowBack) {
+    // Fullscreen is the window manager's to grant: the test brings one.
+    if (const std::string missing = MissingWindowTools({"openbox", "xprop"}); !missing.empty())
+        GTEST_SKIP() << "missing: " << missing;
     XServer& x = X(1024, 768);  // 4:3, so that the 16:9 picture gets bars above and below
     auto manager = x.Start({"openbox"});
     // The window manager is up once it names its check window on the root.
