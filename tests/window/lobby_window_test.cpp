@@ -47,6 +47,9 @@ protected:
     void SetUp() override {
         if (const std::string missing = MissingWindowTools(); !missing.empty()) GTEST_SKIP() << "missing: " << missing;
         x = std::make_unique<XServer>();
+        // A keyboard layout with ë on a key of its own: xdotool would otherwise map a spare key to it for a moment
+        // and map it back, and the game may read the key after it is gone.
+        x->Run({"setxkbmap", "-layout", "al"});
         server = std::make_unique<rooms::launch::ServerProcess>();
     }
     void TearDown() override {
@@ -104,8 +107,10 @@ TEST_F(LobbyWindow, TypedNamesMakeARoomThatASecondWindowListsAndJoinsAndTheDuelS
     EXPECT_EQ(Label(joined, "Canvas/Room/RoomName"), "duel");
     EXPECT_TRUE(Shows(joined, "Canvas/Room/TimerLocked"));
 
+    // SDL takes a click that comes with the window's focus for the focusing click and drops it: some frames first.
     ann->Focus();
     ann->WaitForState([](const json& s) { return Shows(s, "Canvas/Room/Members/Ben"); });
+    (void)ann->State();
     ann->Click(kStartX, kStartY);
     for (auto* game : {ann.get(), ben.get()}) {
         const json match = game->WaitForState([](const json& s) { return SceneIndex(s) == kMatch; }, 30.0);
@@ -115,7 +120,7 @@ TEST_F(LobbyWindow, TypedNamesMakeARoomThatASecondWindowListsAndJoinsAndTheDuelS
     EXPECT_EQ(ben->Stop(), 0) << ReadText(root / "ben" / "err.txt");
 }
 
-TEST_F(LobbyWindow, WithoutARoomNameCreateIsGreyedAndSaysWhyAndEscapeTakesTheEditBack) {
+TEST_F(LobbyWindow, WithoutARoomNameCreateIsGreyedAndSaysWhyAndEscapeLeavesTheField) {
     ann = Open("ann");
     const json start = ann->State();
     EXPECT_FALSE(DumpedFields(start, "Canvas/Title/Create", "Button").at("interactable").get<bool>());
@@ -123,13 +128,22 @@ TEST_F(LobbyWindow, WithoutARoomNameCreateIsGreyedAndSaysWhyAndEscapeTakesTheEdi
     ann->Click(kCreateX, kCreateY);
     ann->Click(kRoomX, kRoomY);
     ann->Key("Return");  // Enter with an empty room name: nothing
-    ann->Type("ab");
-    ann->Key("Escape");  // takes the edit back and leaves the field, without pausing or leaving the lobby
     const json after = ann->State();
     EXPECT_TRUE(Shows(after, "Canvas/Title"));
     EXPECT_EQ(FieldText(after, "RoomName"), "");
     EXPECT_EQ(Label(after, "Canvas/Title/CreateHint"), "Type a room name to create a room");
-    EXPECT_EQ(SceneIndex(after), kLobby);
+    // Escape leaves the field with its text: the name typed after it goes nowhere, and Create is there to tap.
+    // Enter ended the edit: tap the field again (from elsewhere: xdotool's synced move waits for a move to happen).
+    ann->MoveMouse(kCreateX, kCreateY);
+    ann->Click(kRoomX, kRoomY);
+    ann->Type("ab");
+    ann->Key("Escape");
+    ann->Type("cd");
+    const json left = ann->WaitForState(
+        [](const json& s) { return DumpedFields(s, "Canvas/Title/Create", "Button").at("interactable").get<bool>(); });
+    EXPECT_EQ(FieldText(left, "RoomName"), "ab");
+    EXPECT_TRUE(Shows(left, "Canvas/Title"));
+    EXPECT_EQ(SceneIndex(left), kLobby);
     EXPECT_EQ(ann->Stop(), 0) << ReadText(root / "ann" / "err.txt");
 }
 

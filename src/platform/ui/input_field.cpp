@@ -17,7 +17,6 @@ void InputField::SetTextAsTyped(std::string_view typed) {
 void InputField::TakeFocus() {
     focused = true;
     caret = text.size();
-    textBeforeEdit = text;
     caretSince = GetRuntime().GetClock().RealTime();
 }
 
@@ -31,12 +30,6 @@ void InputField::Insert(std::string_view typed) {
     const std::string_view fits = CutToLimits(clean, charactersLeft, bytesLeft);
     text.insert(caret, fits);
     caret += fits.size();
-}
-
-void InputField::Escape() {
-    text = textBeforeEdit;
-    caret = text.size();
-    focused = false;
 }
 
 void InputField::Apply(const TextEdit& edit) {
@@ -75,7 +68,7 @@ void InputField::Apply(const TextEdit& edit) {
             onSubmit.Invoke(GetRuntime(), text);
             break;
         case TextKey::Escape:
-            Escape();
+            EndEdit();
             break;
     }
 }

@@ -1,5 +1,5 @@
 // A one-line text entry: a press takes the keyboard (see FieldFocus), typed text and the editing keys change its
-// text at a blinking caret, Enter submits, Escape takes back the edit, and ending the edit runs its binding.
+// text at a blinking caret, Enter submits, Escape leaves the field, and ending the edit runs its binding.
 #pragma once
 
 #include "platform/core/binding.h"
@@ -27,7 +27,7 @@ public:
     int byteLimit = 0;
     bool interactable = true;
     float fontSize = ui_style::kLabelFontSize;  ///< canvas units
-    /// Called with the text when an edit ends (Enter, a press elsewhere, another field taking the keyboard).
+    /// Called with the text when an edit ends (Enter, Escape, a press elsewhere, another field taking the keyboard).
     Binding onEndEdit;
     /// Called with the text when Enter ends the edit, after onEndEdit.
     Binding onSubmit;
@@ -55,15 +55,13 @@ public:
 
 private:
     friend class FieldFocus;
-    /// Takes the keyboard: the caret goes to the end; Escape brings back the text as it is now.
+    /// Takes the keyboard: the caret goes to the end.
     void TakeFocus();
     void Insert(std::string_view typed);
-    void Escape();
     [[nodiscard]] bool CaretShown() const;
 
     bool focused = false;
     size_t caret = 0;
-    std::string textBeforeEdit;
     double caretSince = 0.0;  // real time of the last edit or caret move: the caret shows fully then
 };
 

@@ -175,15 +175,18 @@ TEST_F(TextEntry, EnterSubmitsEndingTheEdit) {
     EXPECT_FALSE(Text().Wanted());
 }
 
-TEST_F(TextEntry, EscapeTakesBackTheEditAndLeavesWithoutEndingIt) {
+TEST_F(TextEntry, EscapeLeavesTheFieldEndingTheEditWithoutSubmitting) {
     Room().SetTextAsTyped("old");
     TapRoom();
     Text().Type("er");
     Text().Press(TextKey::Escape);
+    Text().Type("x");  // after the field let go: nobody's
     h.Step();
+    auto& log = On<Recorder>("Log");
     EXPECT_FALSE(Room().IsFocused());
-    EXPECT_EQ(Room().text, "old");
-    EXPECT_EQ(On<Recorder>("Log").calls, 0);
+    EXPECT_EQ(Room().text, "older");
+    EXPECT_EQ(log.lastText, "older");
+    EXPECT_EQ(log.submits, 0);
     EXPECT_FALSE(Text().Wanted());
 }
 
