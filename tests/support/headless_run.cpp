@@ -36,6 +36,18 @@ RunOutcome RunBinary(const std::string& binary, const std::filesystem::path& dir
     return outcome;
 }
 
+std::vector<std::string> ScriptedRunArgs(const std::filesystem::path& dir, int scene, int frames) {
+    return {"--headless",
+            "--scene",
+            std::to_string(scene),
+            "--frames",
+            std::to_string(frames),
+            "--input",
+            (dir / "script.json").string(),
+            "--dump",
+            (dir / "dump.json").string()};
+}
+
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
