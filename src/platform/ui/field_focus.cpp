@@ -45,14 +45,14 @@ void FieldFocus::ReadInput(Runtime& runtime) {
             runtime.Guard(*current, "Apply", [&] { current->Apply(edit); });
         }
     }
-    if (InputField* current = Focused()) {
-        const Input* input = runtime.GetSystem<Input>();
-        const UiSystem* ui = runtime.GetSystem<UiSystem>();
-        for (const Pointer& pointer : input ? input->Pointers() : std::vector<Pointer>{}) {
+    const Input* input = runtime.GetSystem<Input>();
+    const UiSystem* ui = runtime.GetSystem<UiSystem>();
+    if (InputField* current = Focused(); current && input) {
+        for (const Pointer& pointer : input->Pointers()) {
             if (!pointer.pressedThisFrame) continue;
             const GameObject* target = ui ? ui->TopmostAt(runtime, pointer.position) : nullptr;
             if (target != &current->GetObject()) {
-                Leave();
+                Leave();  // the field's binding may feed the input state: stop walking it
                 break;
             }
         }
