@@ -10,12 +10,15 @@ Object paths that tests and input scripts address (canvas y grows downwards; see
   Menus                     MenuManager over the four panels below (Menu "title", "loading", "room", "error")
   RoomManager               RoomManager (moves itself to the survivors of scene loads)
   PlayerNames               PlayerNameManager for Canvas/Title/PlayerName
-  Canvas/Title              "title": PlayerName and RoomName (InputField), Create, Back, Rooms (the room list: one
-                            entry per open room, named by the room's name, clickable: Canvas/Title/Rooms/<room>)
+  Canvas/Title              "title": PlayerName and RoomName (InputField; Enter in RoomName creates the room),
+                            Create (greyed until a room name is typed; CreateHint under it says so), Back, Rooms
+                            (the room list: one entry per open room, named by the room's name, clickable:
+                            Canvas/Title/Rooms/<room>; its Status shows "1/2", or "FULL" with the entry greyed)
   Canvas/Loading            "loading" (open while connecting, creating, joining or leaving)
   Canvas/Room               "room": RoomName (label), Members (one entry per member, named by its nickname), Start,
                             Timer/{Lower,Value,Raise} (Start and Timer only for the master client; a hint under
-                            Start tells the other member to wait), Map1, Map2, RandomMap, Leave
+                            Start tells the other member to wait, TimerLocked shows it the duration is the host's),
+                            Map1, Map2, RandomMap (each with a Mark under it, shown for the chosen map), Leave
   Canvas/Error              "error": Message, Back (to the menus), Title (back to the lobby; hidden when the
                             connection is gone)
 """
@@ -33,14 +36,18 @@ LAUNCHER = "@Launcher:Launcher"
 ROW = 52  # height of one list entry, canvas units
 CENTRE = [0.5, 0.5]
 MUTED = [0.75, 0.72, 0.85, 1]  # hints
+# The room service's limit on room names and nicknames, in bytes of UTF-8 (src/platform/net/limits.h).
+WIRE_TEXT_BYTES = 32
+MAPS = ["Map1", "Map2", "RandomMap"]
 
 
 def op(name):
     return f"{LAUNCHER}.{name}"
 
 
-def button(name, text, position, size, on_click, font=28, colour=None, anchor=CENTRE):
-    return run.button(name, text, position, size, on_click, font=font, colour=colour, anchor=anchor)
+def button(name, text, position, size, on_click, font=28, colour=None, anchor=CENTRE, children=()):
+    return run.button(name, text, position, size, on_click, font=font, colour=colour, anchor=anchor,
+                      children=children)
 
 
 def caption(name, text, position, size, font=30, colour=None):
@@ -59,10 +66,11 @@ def frame(name, position, size):
                                          {"type": "Image", "sprite": "panel", "color": menus.PANEL}]}
 
 
-def field(name, position, placeholder):
-    return {"name": name, "components": [run.rect(CENTRE, position, [420, 60]),
-                                         {"type": "InputField", "placeholder": placeholder, "characterLimit": 24,
-                                          "fontSize": 28}]}
+def field(name, position, placeholder, on_submit=None):
+    entry_field = {"type": "InputField", "placeholder": placeholder, "byteLimit": WIRE_TEXT_BYTES, "fontSize": 28}
+    if on_submit:
+        entry_field["onSubmit"] = on_submit
+    return {"name": name, "components": [run.rect(CENTRE, position, [420, 60]), entry_field]}
 
 
 def list_box(name, position, size):
@@ -81,7 +89,9 @@ def entry(root, component, colour):
 
 def templates():
     room = entry("Room", [{"type": "Button", "onClick": "@Room:RoomListItem.OnClick", "color": run.ACCENT},
-                          {"type": "RoomListItem", "text": "@Room/Label:Text"}], run.ACCENT)
+                          {"type": "RoomListItem", "text": "@Room/Label:Text", "status": "@Room/Status:Text",
+                           "button": "@Room:Button"}], run.ACCENT)
+    room["children"].append(run.label("Status", "", [1, 0.5], [-50, 0], [90, ROW], font=24))
     player = entry("Player", [{"type": "PlayerListItem", "text": "@Player/Label:Text"}], [0.22, 0.20, 0.40, 1])
     return {"Lobby/RoomEntry": room, "Lobby/PlayerEntry": player}
 
@@ -93,8 +103,9 @@ def title():
         caption("NameCaption", "Your name", [-300, -150], [420, 44]),
         field("PlayerName", [-300, -100], "Player 0000"),
         caption("RoomCaption", "Room name", [-300, -20], [420, 44]),
-        field("RoomName", [-300, 30], "e.g. duel"),
-        button("Create", "CREATE ROOM", [-300, 145], [320, 76], op("CreateRoom"), font=32, colour=run.ACCENT),
+        field("RoomName", [-300, 30], "e.g. duel", on_submit=op("CreateRoom")),
+        button("Create", "CREATE ROOM", [-300, 140], [320, 76], op("CreateRoom"), font=32, colour=run.ACCENT),
+        caption("CreateHint", "", [-300, 205], [480, 36], font=22, colour=MUTED),
         frame("RoomsFrame", [300, 20], [560, 440]),
         caption("RoomsCaption", "Open rooms", [300, -150], [480, 44]),
         # Where the first entry goes, so that entries cover it.
@@ -112,6 +123,14 @@ def loading():
                 caption("Caption", "Please wait...", [0, 45], [480, 56], font=34)]}
 
 
+def mark():
+    """The bar under a map control that shows while its map is the chosen one."""
+    return {"name": "Mark", "active": False, "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "position": [0, 12],
+         "size": [110, 8]},
+        {"type": "Image", "sprite": "rounded", "color": run.ACCENT}]}
+
+
 def room():
     timer = {"name": "Timer", "active": False, "components": [run.rect(CENTRE, [250, -70], [420, 150])],
              "children": [
@@ -125,10 +144,15 @@ def room():
         caption("MembersCaption", "Players", [-250, -175], [420, 44]),
         list_box("Members", [-250, -75], [420, 140]),
         caption("MapCaption", "Map", [-250, 60], [420, 44]),
-        button("Map1", "Map 1", [-390, 125], [130, 64], op("Map1"), font=26),
-        button("Map2", "Map 2", [-250, 125], [130, 64], op("Map2"), font=26),
-        button("RandomMap", "Random", [-110, 125], [130, 64], op("RandomMap"), font=26),
+        button("Map1", "Map 1", [-390, 125], [130, 64], op("Map1"), font=26, children=[mark()]),
+        button("Map2", "Map 2", [-250, 125], [130, 64], op("Map2"), font=26, children=[mark()]),
+        button("RandomMap", "Random", [-110, 125], [130, 64], op("RandomMap"), font=26, children=[mark()]),
         timer,
+        # What a member who is not the master sees where the duration controls are: greyed, with the reason.
+        {"name": "TimerLocked", "active": False, "components": [run.rect(CENTRE, [250, -70], [420, 150])],
+         "children": [
+             caption("Caption", "Match length (seconds)", [0, -45], [420, 44], font=28, colour=MUTED),
+             caption("Reason", "Set by the host", [0, 25], [420, 60], font=30, colour=MUTED)]},
         # Under the start control, which covers it for the master client.
         caption("Waiting", "Waiting for the host", [250, 95], [300, 60], font=24, colour=MUTED),
         dict(button("Start", "START", [250, 95], [320, 84], op("StartGame"), font=38, colour=run.GOOD),
@@ -162,6 +186,10 @@ def lobby():
         "decraseTimerButton": "@Canvas/Room/Timer/Lower",
         "timerChanger": "@Canvas/Room/Timer/Value:Text",
         "errorTitleButton": "@Canvas/Error/Title",
+        "createButton": "@Canvas/Title/Create:Button",
+        "createHint": "@Canvas/Title/CreateHint:Text",
+        "mapMarks": [f"@Canvas/Room/{m}/Mark" for m in MAPS],
+        "timerLocked": "@Canvas/Room/TimerLocked",
     }
     panels = ["Title", "Loading", "Room", "Error"]
     return {"name": "Lobby", "templates": templates(), "objects": [

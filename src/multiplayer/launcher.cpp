@@ -16,10 +16,12 @@
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
 #include "platform/storage/preferences.h"
+#include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -125,8 +127,21 @@ void Launcher::OnFrame() {
         if (Timerr > kShortestMatch) decraseTimerButton->SetActive(true);
     }
     if (Timerr >= kLongestMatch) Timerr = kLongestMatch;
+    ShowAvailability();
     if (roomListContent) StackLobbyRows(*roomListContent);
     if (playerListContent) StackLobbyRows(*playerListContent);
+}
+
+void Launcher::ShowAvailability() {
+    const bool named = roomNameInputFeild && !roomNameInputFeild->text.empty();
+    if (createButton) createButton->interactable = named;
+    if (createHint) createHint->text = named ? "" : kNeedRoomName;
+    // No choice yet plays the first map, so its mark shows until another is chosen.
+    const int32_t chosen = std::max(MapChooser::mapInt, 1);
+    for (size_t i = 0; i < mapMarks.size(); ++i) {
+        if (mapMarks[i] && mapMarks[i]->ActiveSelf() != (chosen == static_cast<int32_t>(i) + 1))
+            mapMarks[i]->SetActive(chosen == static_cast<int32_t>(i) + 1);
+    }
 }
 
 void Launcher::SetNickname() {
@@ -177,6 +192,7 @@ void Launcher::ShowMasterControls() {
     const bool master = multiplayer::Rooms(GetRuntime()).IsMasterClient();
     if (startGameButton) startGameButton->SetActive(master);
     if (TimerUIAL) TimerUIAL->SetActive(master);
+    if (timerLocked) timerLocked->SetActive(!master);
 }
 
 void Launcher::OnJoinFailed(const std::string& text) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace rt {
+class Button;
 class InputField;
 class NetworkView;
 class Text;
@@ -55,6 +56,17 @@ public:
     rt::Ref<rt::Text> timerChanger;
     /// The error panel's control back to "title"; hidden once the connection is gone (there is no lobby to show).
     rt::Ref<rt::GameObject> errorTitleButton;
+    /// The create control: greyed (and letting taps pass) while no room name is typed.
+    rt::Ref<rt::Button> createButton;
+    /// Says why the create control is greyed; empty once a room name is typed.
+    rt::Ref<rt::Text> createHint;
+    /// Marks of the three map controls (Map1, Map2, RandomMap): the mark of the current choice shows.
+    std::vector<rt::Ref<rt::GameObject>> mapMarks;
+    /// Shown instead of the duration controls to a member who is not the master client.
+    rt::Ref<rt::GameObject> timerLocked;
+
+    /// What createHint says while the room name is empty.
+    static constexpr const char* kNeedRoomName = "Type a room name to create a room";
 
     /// Becomes `launcher`, takes the scene object's network view and listens to the room service.
     void OnCreate() override;
@@ -93,6 +105,7 @@ private:
     void OnJoinFailed(const std::string& text);
     void OnDisconnected(const std::string& reason);
     void ShowMasterControls();
+    void ShowAvailability();
     void SendMapChoice(int32_t choice);
     void SetNickname();
     void ShowError(const std::string& text, bool lobbyReachable);

@@ -9,6 +9,7 @@
 void PlayerNameManager::OnStart() {
     if (!Prefs().HasKey(catalogue::kUserName.key)) return;
     const std::string name = Prefs().GetString(catalogue::kUserName.key, catalogue::kUserName.fallback);
-    userNameInput->text = name;
-    multiplayer::Rooms(GetRuntime()).SetNickname(name);
+    // Through the field's limits, so that a name stored by an older build cannot exceed what the wire takes.
+    userNameInput->SetTextAsTyped(name);
+    multiplayer::Rooms(GetRuntime()).SetNickname(userNameInput->text);
 }

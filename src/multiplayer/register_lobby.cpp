@@ -33,11 +33,12 @@ void RegisterLobby(rt::Registry& registry) {
                  RT_FIELD(playerNameInputFeild), RT_FIELD(errorText), RT_FIELD(roomName), RT_FIELD(roomListContent),
                  RT_FIELD(playerListContent), RT_FIELD(roomListItemTemplate), RT_FIELD(playerListItemTemplate),
                  RT_FIELD(startGameButton), RT_FIELD(TimerUIAL), RT_FIELD(decraseTimerButton), RT_FIELD(timerChanger),
-                 RT_FIELD(errorTitleButton), RT_OPERATION(CreateRoom), RT_OPERATION(LeaveRoom),
-                 RT_OPERATION(BackButton), RT_OPERATION(StartGame), RT_OPERATION(IncreaseTimer),
-                 RT_OPERATION(DecreaceTimer), RT_OPERATION(Map1), RT_OPERATION(Map2), RT_OPERATION(RandomMap),
-                 RT_OPERATION(MapChoosingRPC));
-    RT_COMPONENT(RoomListItem, RT_FIELD(text), RT_FIELD(info), RT_OPERATION(OnClick));
+                 RT_FIELD(errorTitleButton), RT_FIELD(createButton), RT_FIELD(createHint), RT_FIELD(mapMarks),
+                 RT_FIELD(timerLocked), RT_OPERATION(CreateRoom), RT_OPERATION(LeaveRoom), RT_OPERATION(BackButton),
+                 RT_OPERATION(StartGame), RT_OPERATION(IncreaseTimer), RT_OPERATION(DecreaceTimer), RT_OPERATION(Map1),
+                 RT_OPERATION(Map2), RT_OPERATION(RandomMap), RT_OPERATION(MapChoosingRPC));
+    RT_COMPONENT(RoomListItem, RT_FIELD(text), RT_FIELD(status), RT_FIELD(button), RT_FIELD(info),
+                 RT_OPERATION(OnClick));
     RT_COMPONENT(PlayerListItem, RT_FIELD(player), RT_FIELD(text));
     RT_COMPONENT(MapChooser, RT_STATIC(mapInt), RT_FIELD(map1), RT_FIELD(map2), RT_OPERATION(MapChooserSettings),
                  RT_OPERATION(ChooseSpecific));

@@ -135,6 +135,94 @@ TEST_F(Lobby, CreatingWithoutARoomNameChangesNothing) {
     EXPECT_FALSE(game.h.Rt().GetPrefs().HasKey("userName"));
 }
 
+TEST_F(Lobby, CreateLooksUnavailableUntilARoomNameIsTypedAndSaysWhy) {
+    rt::Button& create = *At("Canvas/Title/Create").GetComponent<rt::Button>();
+    const auto hint = [&] { return At("Canvas/Title/CreateHint").GetComponent<rt::Text>()->text; };
+    game.h.Step();
+    EXPECT_FALSE(create.interactable);
+    EXPECT_TRUE(Active("Canvas/Title/CreateHint"));
+    EXPECT_EQ(hint(), Launcher::kNeedRoomName);
+    Fill("RoomName", "duel");
+    game.h.Step();
+    EXPECT_TRUE(create.interactable);
+    EXPECT_EQ(hint(), "");
+    Fill("RoomName", "");
+    game.h.Step();
+    EXPECT_FALSE(create.interactable);
+    EXPECT_EQ(hint(), Launcher::kNeedRoomName);
+}
+
+TEST_F(Lobby, TheNameFieldsTakeWhatTheWireTakesAndALongerNameIsRefusedOnScreen) {
+    std::string cyrillic22;  // 22 letters, 44 bytes
+    for (int i = 0; i < 22; ++i)
+        cyrillic22 += "\xD1\x8F";
+    for (const char* field : {"RoomName", "PlayerName"}) {
+        rt::InputField& entry = *At(std::string("Canvas/Title/") + field).GetComponent<rt::InputField>();
+        entry.SetTextAsTyped(cyrillic22);
+        EXPECT_EQ(entry.text, cyrillic22.substr(0, 32)) << field << ": 16 whole letters";
+    }
+    // A name that reached the field some other way is not sent: the server would drop the player for it.
+    Fill("RoomName", cyrillic22);
+    Click("Canvas/Title/Create");
+    ASSERT_TRUE(Until([&] { return IsOpen("Error"); }));
+    EXPECT_EQ(At("Canvas/Error/Message").GetComponent<rt::Text>()->text,
+              "Room Creation Failed: the room name is longer than 32 bytes");
+    EXPECT_TRUE(Active("Canvas/Error/Title"));
+    EXPECT_TRUE(game.client.IsConnected());
+    Click("Canvas/Error/Title");
+    At("Canvas/Title/RoomName").GetComponent<rt::InputField>()->SetTextAsTyped(cyrillic22);
+    CreateAndEnter(cyrillic22.substr(0, 32));
+    EXPECT_EQ(game.client.RoomName(), cyrillic22.substr(0, 32));
+}
+
+TEST_F(Lobby, AFullRoomsEntryLooksFullAndATapOnItDoesNothing) {
+    RemotePeer ben("Ben"), cy("Cy"), dan("Dan");
+    for (RemotePeer* peer : {&ben, &cy, &dan})
+        ASSERT_TRUE(peer->Connect(server.Address()));
+    ben.client.CreateRoom("pair", {true, true, 2});
+    ASSERT_TRUE(ben.WaitInRoom());
+    cy.client.JoinRoom("pair");
+    ASSERT_TRUE(cy.WaitInRoom());
+    dan.client.CreateRoom("single", {true, true, 2});
+    ASSERT_TRUE(dan.WaitInRoom());
+    const auto item = [&](const std::string& room) {
+        return At("Canvas/Title/Rooms/" + room).GetComponent<RoomListItem>();
+    };
+    const auto status = [&](const std::string& room) { return item(room)->status->text; };
+    ASSERT_TRUE(Until(
+        [&] {
+            const auto rooms = Entries("Canvas/Title/Rooms");
+            return std::set<std::string>(rooms.begin(), rooms.end()) == std::set<std::string>{"pair", "single"} &&
+                   status("pair") == RoomListItem::kFullText;
+        },
+        &ben, &cy));
+    EXPECT_FALSE(item("pair")->button->interactable);
+    EXPECT_EQ(status("single"), "1/2");
+    EXPECT_TRUE(item("single")->button->interactable);
+    item("pair")->OnClick();
+    game.h.Step(10);
+    EXPECT_TRUE(IsOpen("Title"));
+}
+
+TEST_F(Lobby, TheChosenMapIsMarked) {
+    const auto marked = [&] {
+        std::vector<std::string> shown;
+        for (const char* map : {"Map1", "Map2", "RandomMap"}) {
+            if (Active(std::string("Canvas/Room/") + map + "/Mark")) shown.push_back(map);
+        }
+        return shown;
+    };
+    MapChooser::mapInt = 0;
+    CreateAndEnter("maps");
+    game.h.Step();
+    EXPECT_THAT(marked(), ElementsAre("Map1")) << "no choice plays the first map";
+    for (const char* control : {"Map2", "RandomMap", "Map1"}) {
+        Click(std::string("Canvas/Room/") + control);
+        game.h.Step();
+        EXPECT_THAT(marked(), ElementsAre(control));
+    }
+}
+
 TEST_F(Lobby, DurationRunsFrom100To1200InStepsOf100) {
     struct Step {
         void (Launcher::*control)();  // nullptr: just a frame
@@ -223,12 +311,14 @@ TEST_F(Lobby, MemberListAndMasterControlsFollowTheRoom) {
     EXPECT_EQ(At("Canvas/Room/RoomName").GetComponent<rt::Text>()->text, "arena");
     EXPECT_FALSE(Active("Canvas/Room/Start"));
     EXPECT_FALSE(Active("Canvas/Room/Timer"));
+    EXPECT_TRUE(Active("Canvas/Room/TimerLocked")) << "the duration is shown as not this member's to set";
 
     // The master leaves: exactly its entry goes, and the controls come to the new master.
     ben.client.LeaveRoom();
     ASSERT_TRUE(Until([&] { return Entries("Canvas/Room/Members") == std::vector<std::string>{"Ann Typed"}; }, &ben));
     ASSERT_TRUE(Until([&] { return Active("Canvas/Room/Start"); }, &ben));
     EXPECT_TRUE(Active("Canvas/Room/Timer"));
+    EXPECT_FALSE(Active("Canvas/Room/TimerLocked"));
 
     ben.client.JoinRoom("arena");
     ASSERT_TRUE(Until([&] { return Entries("Canvas/Room/Members").size() == 2; }, &ben));

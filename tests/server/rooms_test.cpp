@@ -71,6 +71,49 @@ TEST_F(Rooms, NumbersMembersFromOneAndRefusesAThirdMemberOverTheLimit) {
     EXPECT_NE(c->joinFailures[1].find("exists"), std::string::npos);
 }
 
+TEST_F(Rooms, ARoomNameTheWireWouldRefuseIsNotSentAndTheReasonComesBack) {
+    struct Case {
+        std::string name;
+        const char* reason;
+    };
+    std::string cyrillic22;  // 44 bytes: over the limit although 22 letters
+    for (int i = 0; i < 22; ++i)
+        cyrillic22 += "\xD1\x8F";
+    const Case cases[] = {{"", "the room has no name"},
+                          {cyrillic22, "the room name is longer than 32 bytes"},
+                          {std::string(33, 'a'), "the room name is longer than 32 bytes"},
+                          {"du\nel", "the room name holds characters that cannot be sent"}};
+    auto a = Connected("Ann");
+    for (const Case& c : cases) {
+        for (const bool create : {true, false}) {
+            a->joinFailures.clear();
+            if (create) {
+                a->client.CreateRoom(c.name, {});
+            } else {
+                a->client.JoinRoom(c.name);
+            }
+            EXPECT_TRUE(a->joinFailures.empty()) << "told in the next poll, not during the call";
+            ASSERT_TRUE(Pump({a.get()}, [&] { return !a->joinFailures.empty(); })) << c.name;
+            EXPECT_EQ(a->joinFailures, std::vector<std::string>{c.reason}) << c.name;
+            EXPECT_EQ(a->client.State(), rt::RoomClientState::Connected);
+        }
+    }
+    // The longest name that fits goes through, and the server never saw a malformed request.
+    a->joinFailures.clear();
+    a->client.CreateRoom(cyrillic22.substr(0, 32), {});
+    ASSERT_TRUE(a->WaitInRoom());
+    EXPECT_EQ(a->client.RoomName(), cyrillic22.substr(0, 32));
+    EXPECT_TRUE(a->disconnects.empty());
+}
+
+TEST(RoomsWithoutAConnection, ARoomRequestSaysThereIsNoConnection) {
+    Recorder alone("Ann");
+    alone.client.CreateRoom("duel", {});
+    alone.client.Poll();
+    EXPECT_EQ(alone.joinFailures, std::vector<std::string>{"not connected to the room service"});
+    EXPECT_EQ(alone.client.State(), rt::RoomClientState::Disconnected);
+}
+
 TEST_F(Rooms, HandsTheMasterToActorTwoWhenActorOneLeaves) {
     auto a = Connected("Ann");
     auto b = Connected("Ben");

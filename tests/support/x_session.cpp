@@ -176,7 +176,9 @@ WindowedGame::WindowedGame(const XServer& x, const std::string& binary, const st
     const std::string pid = std::to_string(process.Pid());
     while (Clock::now() < deadline && Running()) {
         try {
-            const std::string found = x.Run({"xdotool", "search", "--onlyvisible", "--pid", pid, "--name", "Runfire"});
+            // --all: xdotool's default matches any one condition, which finds another game's window.
+            const std::string found =
+                x.Run({"xdotool", "search", "--all", "--onlyvisible", "--pid", pid, "--name", "Runfire"});
             if (const size_t end = found.find('\n'); end != std::string::npos && end > 0) {
                 window = found.substr(0, end);
                 break;

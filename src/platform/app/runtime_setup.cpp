@@ -7,12 +7,14 @@
 #include "platform/core/builtin.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "platform/input/text_input.h"
 #include "platform/net/register_net.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/register_physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/graphics.h"
 #include "platform/render/window_events.h"
+#include "platform/ui/field_focus.h"
 #include "platform/ui/focus_navigation.h"
 #include "platform/ui/key_control.h"
 #include "platform/ui/register_ui.h"
@@ -33,12 +35,14 @@ void RegisterRuntime(Registry& registry) {
 
 void AddRuntimeSystems(Runtime& runtime, const RuntimeMode& mode) {
     runtime.AddSystem(std::make_unique<Input>());
+    runtime.AddSystem(std::make_unique<TextInput>());                         // typed text, apart from the game's keys
     if (!mode.headless) runtime.AddSystem(std::make_unique<WindowEvents>());  // feeds Input from the window
     auto& script = runtime.AddSystem(std::make_unique<InputScript>());
     for (auto& action : UiScriptActions())
         script.Handle(action.kind, std::move(action.play));
     runtime.AddSystem(std::make_unique<KeyControls>());  // held keys hold their controls
     if (mode.makeDriver) runtime.AddSystem(mode.makeDriver());
+    runtime.AddSystem(std::make_unique<FieldFocus>());       // the field with the keyboard takes this frame's edits
     runtime.AddSystem(std::make_unique<UiSystem>());         // routes the pointers the input state now holds
     runtime.AddSystem(std::make_unique<FocusNavigation>());  // Tab, Enter and Escape move through the buttons
     runtime.AddSystem(std::make_unique<PhysicsWorld>());

@@ -676,13 +676,36 @@ std::vector<RoomListing> RoomClient::Rooms() const {
     return out;
 }
 
+std::string RoomClient::RoomRequestRefusal(const std::string& name) const {
+    if (!IsConnected()) return "not connected to the room service";
+    if (name.empty()) return "the room has no name";
+    if (name.size() > net::kMaxRoomNameBytes)
+        return "the room name is longer than " + std::to_string(net::kMaxRoomNameBytes) + " bytes";
+    if (!net::IsCleanUtf8(name)) return "the room name holds characters that cannot be sent";
+    return {};
+}
+
+bool RoomClient::RefuseRoomRequest(const std::string& name) {
+    std::string refusal = RoomRequestRefusal(name);
+    if (refusal.empty()) return false;
+    // Told in the next Poll, as the server's refusal would be: the server would disconnect a peer for the message.
+    deferred.push_back([this, refusal = std::move(refusal)] {
+        Notify([&](RoomListener& l) {
+            if (l.joinFailed) l.joinFailed(refusal);
+        });
+    });
+    return true;
+}
+
 void RoomClient::CreateRoom(const std::string& name, const RoomOptions& opts) {
-    state = IsConnected() ? RoomClientState::JoiningRoom : state;
+    if (RefuseRoomRequest(name)) return;
+    state = RoomClientState::JoiningRoom;
     Send(MsgType::CreateRoom, {{"room", name}, {"listed", opts.listed}, {"open", opts.open}, {"max", opts.maxMembers}});
 }
 
 void RoomClient::JoinRoom(const std::string& name) {
-    state = IsConnected() ? RoomClientState::JoiningRoom : state;
+    if (RefuseRoomRequest(name)) return;
+    state = RoomClientState::JoiningRoom;
     Send(MsgType::JoinRoom, {{"room", name}});
 }
 

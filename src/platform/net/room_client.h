@@ -80,8 +80,13 @@ public:
     [[nodiscard]] std::vector<RoomListing> Rooms() const;
 
     // ---- rooms ----
+    /// Asks to create / join a room. A request that cannot be sent (no connection, an empty name, one over
+    /// net::kMaxRoomNameBytes or with characters the wire refuses) is not sent: `joinFailed` tells why in the next
+    /// Poll.
     void CreateRoom(const std::string& name, const RoomOptions& options);
     void JoinRoom(const std::string& name);
+    /// Why a room request with this name would not be sent; empty when it would.
+    [[nodiscard]] std::string RoomRequestRefusal(const std::string& name) const;
     void LeaveRoom();
     [[nodiscard]] const std::string& RoomName() const { return roomName; }
     [[nodiscard]] const RoomOptions& CurrentRoomOptions() const { return roomOptions; }
@@ -198,6 +203,7 @@ private:
     };
 
     bool StartConnect();
+    bool RefuseRoomRequest(const std::string& name);
     void OpenHost();
     void CloseHost();
     void Send(net::MsgType type, nlohmann::json body);

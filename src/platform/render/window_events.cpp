@@ -2,8 +2,10 @@
 
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "platform/input/text_input.h"
 #include "platform/render/graphics.h"
 #include "platform/render/window_backend.h"
+#include "platform/render/window_text.h"
 
 #include <SDL2/SDL.h>
 
@@ -57,6 +59,8 @@ void WindowEvents::ReadInput(Runtime& runtime) {
     auto* window = graphics ? dynamic_cast<WindowBackend*>(graphics->Display()) : nullptr;
     if (!window) return;
     Input* input = runtime.GetSystem<Input>();
+    TextInput* text = runtime.GetSystem<TextInput>();
+    if (text) FollowTextInput(*text);
     const Letterbox box = window->EventLetterbox();
     const Vec2 size = window->WindowSize();
     const auto mouse = [&](int x, int y) { return box.ToCanvas({static_cast<float>(x), static_cast<float>(y)}); };
@@ -68,6 +72,12 @@ void WindowEvents::ReadInput(Runtime& runtime) {
                 runtime.Quit();
                 break;
             case SDL_KEYDOWN:
+                // While a field has the keyboard its keys go to it alone; releases still reach Input below.
+                if (text && text->Wanted()) {
+                    FeedTextKey(*text, event.key.keysym);
+                    break;
+                }
+                [[fallthrough]];
             case SDL_KEYUP:
                 if (TogglesFullscreen(event.key)) {
                     if (event.type == SDL_KEYDOWN && !event.key.repeat) window->ToggleFullscreen();
@@ -78,6 +88,9 @@ void WindowEvents::ReadInput(Runtime& runtime) {
             case SDL_WINDOWEVENT:
                 if (input && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input->SetFocused(false);
                 if (input && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input->SetFocused(true);
+                break;
+            case SDL_TEXTINPUT:
+                if (text) text->Type(event.text.text);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 // Touches also arrive as mouse events; the finger events already carry them.

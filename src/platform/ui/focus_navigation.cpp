@@ -5,8 +5,8 @@
 #include "platform/render/frame_drawer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/field_focus.h"
 #include "platform/ui/image.h"
-#include "platform/ui/input_field.h"
 #include "platform/ui/key_control.h"
 #include "platform/ui/ui_system.h"
 
@@ -38,11 +38,8 @@ bool Covers(const CanvasItem& later, const Button& button, const Rect& rect) {
 }
 
 bool AFieldIsFocused(Runtime& runtime) {
-    const std::vector<CanvasItem> items = CanvasItemsInDrawOrder(runtime);
-    return std::any_of(items.begin(), items.end(), [](const CanvasItem& item) {
-        const auto* field = dynamic_cast<const InputField*>(item.component);
-        return field && field->IsFocused();
-    });
+    const FieldFocus* fields = runtime.GetSystem<FieldFocus>();
+    return fields && fields->Focused() != nullptr;
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ void RegisterUi(Registry& registry) {
                  RT_OPERATION(SetValue));
     RT_COMPONENT(Button, RT_FIELD(onClick), RT_FIELD(interactable), RT_FIELD(shape), RT_FIELD(color), RT_FIELD(cancel),
                  RT_OPERATION(Click));
-    RT_COMPONENT(InputField, RT_FIELD(text), RT_FIELD(placeholder), RT_FIELD(characterLimit), RT_FIELD(interactable),
-                 RT_FIELD(fontSize), RT_FIELD(onEndEdit), RT_OPERATION(EndEdit));
+    RT_COMPONENT(InputField, RT_FIELD(text), RT_FIELD(placeholder), RT_FIELD(characterLimit), RT_FIELD(byteLimit),
+                 RT_FIELD(interactable), RT_FIELD(fontSize), RT_FIELD(onEndEdit), RT_FIELD(onSubmit),
+                 RT_OPERATION(EndEdit));
     RT_COMPONENT(Dropdown, RT_FIELD(options), RT_FIELD(value), RT_FIELD(interactable), RT_FIELD(fontSize),
                  RT_FIELD(onValueChanged), RT_OPERATION(Choose));
     RT_COMPONENT(Joystick, RT_FIELD(snapX), RT_FIELD(snapY), RT_FIELD(radius));

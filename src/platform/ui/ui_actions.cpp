@@ -2,8 +2,10 @@
 
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "platform/input/text_input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dropdown.h"
+#include "platform/ui/field_focus.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/pointer_listener.h"
@@ -131,13 +133,24 @@ void PlayAxis(Runtime& runtime, const json& action) {
 
 void PlayKey(Runtime& runtime, const json& action) {
     const std::string name = RequireText(action, "key");
-    const Key key = Input::KeyFromName(name);
-    if (key == Key::Count) throw std::invalid_argument("no key \"" + name + "\"");
     bool down = true;
     if (action.contains("down")) {
         if (!action["down"].is_boolean()) throw std::invalid_argument("\"down\" takes true or false");
         down = action["down"].get<bool>();
     }
+    // While a field has the keyboard, its editing keys go to it as the window's keys do.
+    TextInput* text = runtime.GetSystem<TextInput>();
+    const auto editing = TextInput::KeyFromName(name);
+    if (text && text->Wanted() && editing) {
+        if (down) text->Press(*editing);
+        return;
+    }
+    const Key key = Input::KeyFromName(name);
+    if (key == Key::Count) {
+        if (editing) throw std::invalid_argument("no field has the keyboard for \"" + name + "\"");
+        throw std::invalid_argument("no key \"" + name + "\"");
+    }
+    if (text && text->Wanted() && down) return;  // the field owns the keyboard
     InputOf(runtime).SetKey(key, down);
 }
 
@@ -156,8 +169,14 @@ void PlayType(Runtime& runtime, const json& action) {
     InputField& field = Control<InputField>(object, "InputField");
     RequireActive(object);
     if (!field.interactable) throw std::invalid_argument(object.Path() + " is not interactable");
-    field.SetTextAsTyped(RequireText(action, "text"));
-    field.EndEdit();
+    const std::string typed = RequireText(action, "text");
+    FieldFocus* focus = runtime.GetSystem<FieldFocus>();
+    if (!focus) throw std::logic_error("this build has no text entry");
+    // As a person would: tap the field, replace its text by typing, then tap elsewhere to end the edit.
+    focus->Focus(field);
+    field.SetTextAsTyped({});
+    field.Apply({typed, std::nullopt});
+    focus->Leave();
 }
 
 void PlayChoose(Runtime& runtime, const json& action) {

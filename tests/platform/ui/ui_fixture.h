@@ -54,17 +54,25 @@ public:
         ++calls;
         lastText = std::move(v);
     }
+    int submits = 0;
+    std::string submitted;
+    void Submit(std::string v) {
+        ++submits;
+        submitted = std::move(v);
+    }
 };
 
 inline void RegisterUiTestComponents(Registry& registry) {
     RT_COMPONENT(PointerCounter, RT_FIELD(downs), RT_FIELD(ups), RT_FIELD(Pressed));
-    RT_COMPONENT(Recorder, RT_FIELD(clicks), RT_FIELD(calls), RT_FIELD(lastInt), RT_FIELD(lastText),
-                 RT_OPERATION(Click), RT_OPERATION(Float), RT_OPERATION(Int), RT_OPERATION(Text));
+    RT_COMPONENT(Recorder, RT_FIELD(clicks), RT_FIELD(calls), RT_FIELD(lastInt), RT_FIELD(lastText), RT_FIELD(submits),
+                 RT_FIELD(submitted), RT_OPERATION(Click), RT_OPERATION(Float), RT_OPERATION(Int), RT_OPERATION(Text),
+                 RT_OPERATION(Submit));
 }
 
 /// The canvas. Rectangles (canvas units, y down): Fire centred at (1130, 570), 160 across; the joystick centred
 /// at (200, 520) with radius 120; the arrows at (500, 620) and (700, 620); Under and Over both centred at
-/// (640, 100), Over drawn later and so on top.
+/// (640, 100), Over drawn later and so on top; the entry fields RoomName at (640, 200) (8 characters) and Nickname
+/// at (1040, 200) (8 bytes).
 inline constexpr const char* kUiScene = R"({"name": "Ui", "objects": [
   {"name": "Log", "components": [{"type": "Recorder"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -99,7 +107,11 @@ inline constexpr const char* kUiScene = R"({"name": "Ui", "objects": [
         {"type": "Dropdown", "options": ["Low", "Medium", "High"], "onValueChanged": "@Log:Recorder.Int"}]},
       {"name": "RoomName", "components": [
         {"type": "RectTransform", "position": [0, -160], "size": [300, 50]},
-        {"type": "InputField", "placeholder": "room", "characterLimit": 8, "onEndEdit": "@Log:Recorder.Text"}]}]}]}]})";
+        {"type": "InputField", "placeholder": "room", "characterLimit": 8, "onEndEdit": "@Log:Recorder.Text",
+         "onSubmit": "@Log:Recorder.Submit"}]},
+      {"name": "Nickname", "components": [
+        {"type": "RectTransform", "position": [400, -160], "size": [300, 50]},
+        {"type": "InputField", "byteLimit": 8}]}]}]}]})";
 
 class UiTest : public ::testing::Test {
 protected:
