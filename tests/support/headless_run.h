@@ -21,6 +21,11 @@ struct RunOutcome {
 RunOutcome RunBinary(const std::string& binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
                      const std::string& environment = "");
 
+/// Runs `command` (the program, then its arguments) as given, with its output captured in `dir`; `environment` as
+/// for RunBinary (e.g. "setpriv --reuid 65534 --regid 65534 --clear-groups").
+RunOutcome RunCommand(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                      const std::string& environment = "");
+
 /// A file's whole content; empty when it cannot be read.
 [[nodiscard]] std::string ReadText(const std::filesystem::path& file);
 
