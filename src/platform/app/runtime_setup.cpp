@@ -1,6 +1,7 @@
 #include "platform/app/runtime_setup.h"
 
 #include "platform/ads/register_ad_service.h"
+#include "platform/app/gamepad_action.h"
 #include "platform/app/input_script.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/register_audio.h"
@@ -11,6 +12,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/register_physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/gamepad_events.h"
 #include "platform/render/graphics.h"
 #include "platform/render/window_events.h"
 #include "platform/ui/key_control.h"
@@ -36,6 +38,9 @@ void AddRuntimeSystems(Runtime& runtime, const RuntimeMode& mode) {
     auto& script = runtime.AddSystem(std::make_unique<InputScript>());
     for (auto& action : UiScriptActions())
         script.Handle(action.kind, std::move(action.play));
+    // After the script, so that a virtual pad's moves reach the keys in the frame they are made.
+    runtime.AddSystem(std::make_unique<GamepadEvents>(!mode.headless));
+    script.Handle("gamepad", PlayGamepad);
     runtime.AddSystem(std::make_unique<KeyControls>());  // held keys hold their controls
     if (mode.makeDriver) runtime.AddSystem(mode.makeDriver());
     runtime.AddSystem(std::make_unique<UiSystem>());  // routes the pointers the input state now holds

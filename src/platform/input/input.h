@@ -16,6 +16,9 @@ namespace rt {
 /// The keys the game reads.
 enum class Key : uint8_t { Left, Right, Up, Down, Space, Escape, Count };
 
+/// What holds a key: the keyboard (and input scripts) or a gamepad; a key is down while either holds it.
+enum class KeySource : uint8_t { Keyboard = 1, Gamepad = 2 };
+
 /// One finger or the mouse, in canvas units (the 1280×720 reference canvas, y down).
 struct Pointer {
     int id = 0;
@@ -31,8 +34,9 @@ public:
     [[nodiscard]] bool IsKeyDown(Key key) const { return keys[Index(key)].down; }
     /// True in the frame the key went down.
     [[nodiscard]] bool WasKeyPressed(Key key) const { return keys[Index(key)].pressed; }
-    /// Presses or releases a key (window events, input scripts).
-    void SetKey(Key key, bool down);
+    /// Presses or releases a key for one source (window events, input scripts, gamepads); releasing it for one
+    /// source leaves it held while the other still holds it.
+    void SetKey(Key key, bool down, KeySource source = KeySource::Keyboard);
     /// The key of a name: "left", "right", "up", "down", "space", "escape"; Key::Count when unknown.
     [[nodiscard]] static Key KeyFromName(std::string_view name);
 
@@ -56,6 +60,7 @@ private:
     struct KeyState {
         bool down = false;
         bool pressed = false;
+        uint8_t holders = 0;  // KeySource bits
     };
     static size_t Index(Key key) { return static_cast<size_t>(key); }
     Pointer* Find(int id);

@@ -2,6 +2,7 @@
 
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "platform/render/gamepad_events.h"
 #include "platform/render/graphics.h"
 #include "platform/render/window_backend.h"
 
@@ -37,6 +38,7 @@ void WindowEvents::ReadInput(Runtime& runtime) {
     const auto* window = graphics ? dynamic_cast<const WindowBackend*>(graphics->Display()) : nullptr;
     if (!window) return;
     Input* input = runtime.GetSystem<Input>();
+    GamepadEvents* pads = runtime.GetSystem<GamepadEvents>();
     const Letterbox box = window->EventLetterbox();
     const Vec2 size = window->WindowSize();
     const auto mouse = [&](int x, int y) { return box.ToCanvas({static_cast<float>(x), static_cast<float>(y)}); };
@@ -74,6 +76,7 @@ void WindowEvents::ReadInput(Runtime& runtime) {
                 if (input) input->PointerUp(static_cast<int>(event.tfinger.fingerId), finger(event.tfinger));
                 break;
             default:
+                if (pads) pads->Handle(runtime, event);
                 break;
         }
     }
