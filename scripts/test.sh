@@ -90,9 +90,10 @@ echo "== sanitizer build"
 configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DRUNFIRE_SANITIZE=ON \
     -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF --
 echo "== sanitizer tests"
-# The whole duel between two real processes runs two minutes of real time; it runs in the normal build only (its
-# parts run here too, in the multiplayer tests).
-logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" \
+# The whole duel between two real processes runs two minutes of real time, and the window tests (label "window") drive
+# the game under an X server in real time: both run in the normal build only (the duel's parts and the window's
+# input handling run here too, in the module tests).
+logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE window \
     -E '^Duel\.TwoPlayersMeetFightAMatchAndGoBackToTheMenu$'
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 

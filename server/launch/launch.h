@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace rooms::launch {
@@ -38,6 +39,8 @@ public:
 
     [[nodiscard]] pid_t Pid() const { return pid; }
     [[nodiscard]] bool Running() const { return pid > 0; }
+    /// Gives up ownership without stopping the child (it has been reaped); the pid it had.
+    pid_t Release() { return std::exchange(pid, -1); }
     /// Sends SIGTERM and waits up to `grace`, then kills; returns the exit code, or -1 when it was killed, died of
     /// a signal or was not running.
     int Stop(std::chrono::milliseconds grace = std::chrono::seconds(3));

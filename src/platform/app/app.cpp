@@ -48,6 +48,7 @@ struct Options {
     std::optional<std::string> logFile;
     std::vector<std::string> screenshots;
     std::vector<std::string> dumpsAt;
+    std::optional<std::string> dumpEvery;
     bool autoplay = false;
     bool verbose = false;
     AdServiceOptions ads;
@@ -132,6 +133,8 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     cli.add_option("--log", o.logFile, "Log file (default: runfire.log in the state folder)");
     cli.add_option("--screenshot", o.screenshots, "FRAME:FILE.png: render that frame to a PNG (may repeat)");
     cli.add_option("--dump-at", o.dumpsAt, "FRAME:FILE.json: write the state dump after that frame (may repeat)");
+    cli.add_option("--dump-every", o.dumpEvery,
+                   "FRAMES:FILE.json: rewrite the state dump every FRAMES frames (what a watching test reads)");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in bot play");
     cli.add_flag("--verbose", o.verbose, "Also write the log to the console");
     std::string adsFail = AdFailureName(o.ads.fail);
@@ -166,6 +169,15 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
         }
         const auto& option = std::get<FrameFileOption>(parsed);
         dumpsAt[option.frame].push_back(option.file);
+    }
+    std::optional<FrameFileOption> dumpEvery;
+    if (o.dumpEvery) {
+        auto parsed = ParseDumpEveryOption(*o.dumpEvery);
+        if (const auto* reason = std::get_if<std::string>(&parsed)) {
+            std::cerr << "runfire: " << *reason << '\n';
+            return 2;
+        }
+        dumpEvery = std::get<FrameFileOption>(parsed);
     }
     if (o.autoplay && !game.makeAutoplay) {
         std::cerr << "runfire: --autoplay: this game has no bot\n";
@@ -239,6 +251,10 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     // Writes the dumps due after `framesRun` frames; false when one cannot be written.
     bool dumpFailed = false;
     const auto writeDueDumps = [&](int64_t framesRun) {
+        if (dumpEvery && framesRun % dumpEvery->frame == 0 && !WriteDump(dumpEvery->file, AppDump(runtime, started))) {
+            std::cerr << "runfire: cannot write the state dump to " << dumpEvery->file << '\n';
+            return false;
+        }
         auto due = dumpsAt.find(framesRun);
         if (due == dumpsAt.end()) return true;
         for (const std::string& file : due->second) {

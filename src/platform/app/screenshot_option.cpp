@@ -47,4 +47,8 @@ std::variant<FrameFileOption, std::string> ParseDumpAtOption(std::string_view te
     return ParseFrameFile("--dump-at", text, ".json");
 }
 
+std::variant<FrameFileOption, std::string> ParseDumpEveryOption(std::string_view text) {
+    return ParseFrameFile("--dump-every", text, ".json");
+}
+
 }  // namespace rt

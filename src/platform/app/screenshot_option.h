@@ -1,4 +1,5 @@
-// The options that act at one frame and write one file: `--screenshot FRAME:FILE.png` and `--dump-at FRAME:FILE.json`.
+// The options that act at a frame and write one file: `--screenshot FRAME:FILE.png`, `--dump-at FRAME:FILE.json` and
+// `--dump-every FRAMES:FILE.json`.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +19,7 @@ using ScreenshotOption = FrameFileOption;
 [[nodiscard]] std::variant<FrameFileOption, std::string> ParseScreenshotOption(std::string_view text);
 /// Reads "FRAME:FILE.json" (a state dump written after that frame); on bad input returns a one-line reason instead.
 [[nodiscard]] std::variant<FrameFileOption, std::string> ParseDumpAtOption(std::string_view text);
+/// Reads "FRAMES:FILE.json" (the state dump rewritten every FRAMES frames); on bad input returns a one-line reason.
+[[nodiscard]] std::variant<FrameFileOption, std::string> ParseDumpEveryOption(std::string_view text);
 
 }  // namespace rt
