@@ -50,10 +50,13 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Why a run as nobody cannot show what it is meant to show; empty when it can.
-    static std::string NobodyCannotRun() {
+    [[nodiscard]] std::string NobodyCannotRun() const {
         if (std::system((kAsNobody + " true >/dev/null 2>&1").c_str()) != 0) return "setpriv cannot switch users here";
-        const std::string probe = kAsNobody + " test -x '" + std::string(RUNFIRE_BINARY) + "'";
-        if (std::system(probe.c_str()) != 0) return "the user nobody cannot run " + std::string(RUNFIRE_BINARY);
+        const std::string binary = "test -x '" + std::string(RUNFIRE_BINARY) + "'";
+        if (std::system((kAsNobody + " " + binary).c_str()) != 0)
+            return "the user nobody cannot run " + std::string(RUNFIRE_BINARY);
+        if (std::system((kAsNobody + " test -w '" + (dir / "open").string() + "'").c_str()) != 0)
+            return "the user nobody cannot reach " + dir.string();
         return {};
     }
 
