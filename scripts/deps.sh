@@ -9,6 +9,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xdotool imagemagick
+    lintian desktop-file-utils appstream fakeroot systemd librsvg2-bin
 )
 
 missing=()

@@ -5,7 +5,8 @@
 #     scripts/test.sh                      everything (about 1 minute of fuzzing)
 #     RUNFIRE_FUZZ_SECONDS=5 scripts/test.sh   shorter fuzz runs; 0 builds the fuzzers without running them
 #
-# Build folders: build/ (normal), build-asan/ (AddressSanitizer + UBSan), build-fuzz/ (libFuzzer, clang).
+# Build folders: build/ (normal), build-asan/ (AddressSanitizer + UBSan), build-fuzz/ (libFuzzer, clang),
+# build-package/ (Release for /usr: the install check and the Debian packages).
 # Each step writes its output to a log in its build folder and prints the last 50 lines of it when it fails.
 # With CI set, warnings are errors in the normal build.
 set -euo pipefail
@@ -134,6 +135,13 @@ else
         grep -E "^stat::number_of_executed_units" "build-fuzz/fuzz_$name.log" | sed 's/^stat::/   /' || true
     done
 fi
+
+echo "== package: install, move, run the moved install; cpack and lintian"
+# A Release build of the two programs alone (about 1.5 minutes on 2 cores), configured for /usr with no source tree
+# compiled in: the moved install can only work from its own share/runfire/.
+RUNFIRE_JOBS=$jobs logged build-package/package.log scripts/package.sh
+logged build-package/check-install.log packaging/check-install.sh build-package "$scratch/install"
+grep -E "^(E|W): " build-package/package.log | sed 's/^/   lintian /' || true
 
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,15 +1,17 @@
-// runfire-rooms: the room service's server. Serves until SIGINT or SIGTERM, then says goodbye to every peer.
+// runfire-rooms: the room service's server. Serves until SIGINT or SIGTERM, then says goodbye to every peer and
+// exits 0. Logs to standard error, in the journal's format when run as a systemd service.
 #include "server/room_server.h"
+#include "server/stderr_log.h"
 
 #include <CLI/CLI.hpp>
 
 #include <csignal>
-#include <cstdio>
 #include <ctime>
-#include <iostream>
 
 int main(int argc, char** argv) {
     CLI::App app{"runfire-rooms: lobby and rooms for Runfire's online duel"};
+    app.set_version_flag("--version", std::string("runfire-rooms ") + RUNFIRE_VERSION,
+                         "Show the name and version and exit");
     rooms::ServerOptions options;
     app.add_option("--port", options.port, "UDP port to listen on")->check(CLI::Range(1, 65535));
     app.add_option("--max-peers", options.maxPeers, "most connections at once")->check(CLI::Range(1, 4095));
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
     app.add_option("--rejoin-seconds", options.rejoinSeconds, "how long a dropped member may come back")
         ->check(CLI::Range(0.0, 600.0));
     CLI11_PARSE(app, argc, argv);
-    options.log = [](std::string_view line) { std::cerr << "runfire-rooms: " << line << '\n'; };
+    const rooms::StderrLog log = rooms::StderrLog::ForThisProcess();
+    using Priority = rooms::StderrLog::Priority;
+    options.log = [&log](std::string_view line) { log.Write(Priority::Info, line); };
 
     // The signals are taken synchronously between services, so no handler and no shared flag are needed.
     sigset_t stopSignals;
@@ -30,14 +34,14 @@ int main(int argc, char** argv) {
 
     try {
         rooms::RoomServer server(options);
-        std::cerr << "runfire-rooms: listening on UDP port " << server.Port() << std::endl;
+        log.Write(Priority::Info, "listening on UDP port " + std::to_string(server.Port()));
         const timespec noWait{0, 0};
         while (sigtimedwait(&stopSignals, nullptr, &noWait) < 0)
             (void)server.Serve(rooms::kIdleWaitSeconds);
-        std::cerr << "runfire-rooms: shutting down" << std::endl;
+        log.Write(Priority::Info, "shutting down");
         server.Shutdown();
     } catch (const std::exception& e) {
-        std::cerr << "runfire-rooms: " << e.what() << std::endl;
+        log.Write(Priority::Error, e.what());
         return 1;
     }
     return 0;

@@ -4,5 +4,9 @@
 #include "register_game.h"
 
 int main(int argc, char** argv) {
-    return rt::RunApplication(argc, argv, MakeGameDefinition());
+    rt::GameDefinition game = MakeGameDefinition();
+    game.name = "runfire";
+    game.version = RUNFIRE_VERSION;
+    game.builtInContentDir = RUNFIRE_CONTENT_DIR;
+    return rt::RunApplication(argc, argv, game);
 }

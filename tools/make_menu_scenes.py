@@ -27,7 +27,8 @@ Object paths that tests and input scripts address (canvas y grows downwards; see
     Canvas/Menu/{Play,Shop,Settings,Modes,Quit,WatchAd}   (the menu's title sits in it too, hidden with it)
     Canvas/Difficulty/{Easy,Medium,Hard,Back}
     Canvas/Settings                     SettingsMenu; Volume (Slider), Quality and Control (Dropdown), Length and
-                                        Width (InputField), Reset (asks in Canvas/Settings/Confirm: Yes/No), Back
+                                        Width (InputField), SizeMessage (why a size was refused), Reset (asks in
+                                        Canvas/Settings/Confirm: Yes/No), Back
     Canvas/Modes/{Multiplayer,Back}
     Canvas/Shop                         the shop's panel: the eleven objects of Shop by their field names
                                         (Canvas/Shop/KnifeBuy ...), Back; the Shop component is on Menu Logic
@@ -39,6 +40,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_run_scenes as run  # noqa: E402  (the shared control layout and the UI helpers)
+from gun_pictures import picture_parts  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
@@ -232,8 +234,8 @@ def tutorial_audio():
 
 def tutorial_templates():
     return {
-        "Tutorial/Shot": run.shot("Bullet", "PlayerShot", [1.0, 0.9, 0.3, 1], [0.32, 0.14], 20.0),
-        "Tutorial/EnemyShot": run.shot("EnemyBullet", "EnemyShot", [1.0, 0.45, 0.2, 1], [0.3, 0.14], 7.0),
+        "Tutorial/Shot": run.shot("Bullet", "PlayerShot", run.PLAYER_SHOT_LOOK, [0.32, 0.14], 20.0),
+        "Tutorial/EnemyShot": run.shot("EnemyBullet", "EnemyShot", run.ENEMY_SHOT_LOOK, [0.3, 0.14], 7.0),
     }
 
 
@@ -333,12 +335,12 @@ def loading():
 # ---------------------------------------------------------------------------------------------------------------
 # Main menu
 
-# The shop's guns: (card, title, price, buy button, in-use marker, use button, look of the icon).
+# The shop's guns: (card, title, price, buy button, in-use marker, use button, the picture on the card).
 GUNS = [
-    ("Pistol", "PISTOL", None, None, "PistolText", "PistolButtonUsee", "rounded"),
-    ("Rifle", "RIFLE", 200, "RifleButton", "RifleText", "RifleUseButton", "bar"),
-    ("ShotGun", "SHOTGUN", 120, "ShotGunBuy", "ShotGunText", "ShotGunUseButton", "panel"),
-    ("Knife", "KNIFE", 45, "KnifeBuy", "KnifeText", "KnifeUse", "circle"),
+    ("Pistol", "PISTOL", None, None, "PistolText", "PistolButtonUsee", "pistol"),
+    ("Rifle", "RIFLE", 200, "RifleButton", "RifleText", "RifleUseButton", "rifle"),
+    ("ShotGun", "SHOTGUN", 120, "ShotGunBuy", "ShotGunText", "ShotGunUseButton", "shotgun"),
+    ("Knife", "KNIFE", 45, "KnifeBuy", "KnifeText", "KnifeUse", "knife"),
 ]
 BUY_OPS = {"RifleButton": "RifleButtonUse", "ShotGunBuy": "ShotGunButtonBuy", "KnifeBuy": "BuyKnife"}
 USE_OPS = {"PistolButtonUsee": "PistolButtonUse", "RifleUseButton": "ButonUseForRifleNotPurchase",
@@ -355,9 +357,8 @@ def shop():
                                                             "color": [0.16, 0.17, 0.30, 0.95]}],
                       "children": [
                           label("Title", title, [0.5, 0], [0, 34], [card_w, 44], font=30),
-                          {"name": "Icon", "components": [rect([0.5, 0], [0, 108], [130, 60]),
-                                                          {"type": "Image", "sprite": look,
-                                                           "color": [0.85, 0.86, 0.92, 1]}]}]})
+                          {"name": "Icon", "components": [rect([0.5, 0], [0, 108], [170, 70])],
+                           "children": picture_parts(look)}]})
         if buy:
             controls.append(button(buy, f"BUY {price}", [0.5, 0.5], [x, 40], [200, 64],
                                    f"@Menu Logic:Shop.{BUY_OPS[buy]}", font=28, color=ACCENT))
@@ -378,7 +379,7 @@ def shop():
 
 
 def settings():
-    rows = [-150, -70, 10, 90, 170]
+    rows = [-155, -80, -5, 70, 145]
 
     def caption(name, text, y):
         return label(name, text, [0.5, 0.5], [-250, y], [300, 56], font=30, align="right")
@@ -390,6 +391,8 @@ def settings():
                                                "onEndEdit": f"@Canvas/Settings:SettingsMenu.{method}"}]},
                 label(shown, "", [0.5, 0.5], [250, y], [150, 56], font=28, align="left")]
 
+    message = label("SizeMessage", "", [0.5, 0.5], [0, 195], [860, 34], font=22)
+    message["components"][1]["color"] = DANGER
     children = [
         label("Title", "SETTINGS", [0.5, 0.5], [0, -225], [600, 70], font=52),
         caption("VolumeCaption", "Volume", rows[0]),
@@ -410,6 +413,8 @@ def settings():
         *entry("Length", rows[3], "ReadInput", "LengthShown"),
         caption("WidthCaption", "Stick height", rows[4]),
         *entry("Width", rows[4], "ReadInput2", "WidthShown"),
+        # Why an entered stick size was refused (SettingsMenu.sizeMessage); empty while the last entry was taken.
+        message,
         button("Reset", "Reset game", [0.5, 0.5], [-150, 255], [260, 64], [show("Canvas/Settings/Confirm")],
                color=DANGER),
         button("Back", "Back", [0.5, 0.5], [150, 255], [260, 64], [show("Canvas/Menu"), hide("Canvas/Settings")]),
@@ -420,7 +425,8 @@ def settings():
             button("No", "No", [0.5, 0.5], [140, 50], [240, 64], [hide("Canvas/Settings/Confirm")])]),
     ]
     menu = {"type": "SettingsMenu", "lenght": "@Canvas/Settings/Length", "weidth": "@Canvas/Settings/Width",
-            "textDisplay": "@Canvas/Settings/LengthShown:Text", "textDisplay2": "@Canvas/Settings/WidthShown:Text"}
+            "textDisplay": "@Canvas/Settings/LengthShown:Text", "textDisplay2": "@Canvas/Settings/WidthShown:Text",
+            "sizeMessage": "@Canvas/Settings/SizeMessage:Text"}
     return panel("Settings", [900, 600], children, components=[menu], position=(0, 25))
 
 

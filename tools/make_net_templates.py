@@ -5,7 +5,8 @@ Edit here, run `python3 tools/make_net_templates.py`, commit the JSON it writes.
 networked templates on every member; the shot is a local template that every member clones for itself.
 
   NetworkTemplates/PlayerManager        NetworkView + PlayerManager (the owner's copy creates the body)
-  NetworkTemplates/PlayerMultiplayer    the body: PlayerMulti, PlayerHealthMulti, NetworkView, NetworkTransform;
+  NetworkTemplates/PlayerMultiplayer    the body: PlayerMulti, PlayerHealthMulti, NetworkView, NetworkTransform,
+                                        OwnerColour (own body blue, the other's orange);
                                         Items/{Pistol,Rifle,Shotgun} (SingleShotGun, each with its Point), the
                                         holders gun1, rifleHolder1, shotGun1, knifeHolder1, Feet, the looks H and A,
                                         UI (owner's marker), Stats (PlayerStats label), Name (UserNameDisplay label)
@@ -32,6 +33,11 @@ ITEMS = [  # the body's items in PlayerMulti.items order, with their look
     ("Shotgun", dict(size=[0.8, 0.28], name="Shotgun", damage=25)),
 ]
 HOLDERS = ["gun1", "rifleHolder1", "shotGun1", "knifeHolder1"]  # gun1 active: one second between shots
+OWN_COLOUR = [0.22, 0.45, 0.85, 1]  # the body a player plays
+OTHER_COLOUR = [0.88, 0.36, 0.24, 1]  # every other member's body
+# Heights over the body's centre, world units (40 canvas units each under the arena's camera): each label is 28 canvas
+# units high, so 0.75 apart leaves a gap between them. The name sits lowest, just over the head.
+NAME_HEIGHT, STATS_HEIGHT, CAPTION_HEIGHT, MARKER_HEIGHT = 1.45, 2.2, 2.95, 3.55
 
 
 def floating_label(name, text, height, components=(), active=True):
@@ -40,7 +46,7 @@ def floating_label(name, text, height, components=(), active=True):
         {"type": "Canvas", "sortingOrder": -1},
         {"type": "OverBodyLabel", "offset": [0, height, 0], "label": f"@{BODY}/{name}/Text:RectTransform"},
         *components],
-        "children": [run.label("Text", text, [0.5, 0.5], [0, 0], [220, 34], font=24)]}
+        "children": [run.label("Text", text, [0.5, 0.5], [0, 0], [220, 28], font=22)]}
 
 
 def item(name, look):
@@ -76,10 +82,11 @@ def body():
         # compressor.
         {"type": "Rigidbody2D", "gravityScale": 1.2, "mass": 1.0, "freezeRotation": True},
         {"type": "BoxCollider2D", "size": BODY_SIZE, "friction": 0.0},
-        {"type": "SpriteRenderer", "shape": "capsule", "size": BODY_SIZE, "color": [0.22, 0.45, 0.85, 1],
-         "sortingOrder": 2},
+        {"type": "SpriteRenderer", "shape": "capsule", "size": BODY_SIZE, "color": OWN_COLOUR, "sortingOrder": 2},
         {"type": "NetworkView"},
         {"type": "NetworkTransform"},
+        {"type": "OwnerColour", "sprite": f"@{BODY}:SpriteRenderer", "view": f"@{BODY}:NetworkView",
+         "own": OWN_COLOUR, "other": OTHER_COLOUR},
         controller, health],
         "children": [
             head("H", True), head("A", False),
@@ -87,14 +94,14 @@ def body():
             {"name": "Holders", "children": [{"name": h, "active": h == "gun1"} for h in HOLDERS]},
             {"name": "Items", "children": [item(n, look) for n, look in ITEMS]},
             # Shown to the owner only: a marker over the own body, and the owner's caption of its score.
-            {"name": "UI", "position": [0, 1.6], "components": [
+            {"name": "UI", "position": [0, MARKER_HEIGHT], "components": [
                 {"type": "SpriteRenderer", "shape": "triangle", "size": [0.4, 0.3], "color": [1.0, 0.78, 0.25, 1],
                  "sortingOrder": 5}]},
-            floating_label("StatsUI", "DEATHS", 2.45),
-            floating_label("Stats", "0", 2.0, [{"type": "NetworkView"},
-                                               {"type": "PlayerStats", "score": f"@{BODY}/Stats/Text:Text"}]),
-            floating_label("Name", "", 1.55, [{"type": "UserNameDisplay", "view": f"@{BODY}:NetworkView",
-                                               "playerNameText": f"@{BODY}/Name/Text:Text"}])]}
+            floating_label("StatsUI", "DEATHS", CAPTION_HEIGHT),
+            floating_label("Stats", "0", STATS_HEIGHT, [{"type": "NetworkView"},
+                                                        {"type": "PlayerStats", "score": f"@{BODY}/Stats/Text:Text"}]),
+            floating_label("Name", "", NAME_HEIGHT, [{"type": "UserNameDisplay", "view": f"@{BODY}:NetworkView",
+                                                     "playerNameText": f"@{BODY}/Name/Text:Text"}])]}
 
 
 def manager():

@@ -14,6 +14,8 @@ MainGameHighScoreSaver), Progress (SavingNumbers), Ads (AdsManager).
 import json
 import pathlib
 
+from gun_pictures import picture_parts
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 
@@ -43,6 +45,12 @@ DIFFICULTIES = {
 }
 
 PLATFORM_WIDTH = 12.0
+PLAYER_GRAVITY_SCALE = 0.8  # one jump (+8) rises 4.1 units: the 3.5-unit step from 8.5 to 12 with room to spare
+# The camera: half-height 9, 5 units ahead of the player and 3.5 below it, so that the platforms' band (and the
+# enemies, squares and pickups on it) stays above the touch controls at the bottom corners (bench/sightings).
+CAMERA_SIZE = 9
+CAMERA_OFFSET = [5, -3.5, -10]
+PLAYER_START = [-3, 10.5]
 HOLDER_KINDS = [  # PlayerM's holder fields by weapon, with the gun's look and rate of fire
     ("pistol", ["gun1", "gunholder2", "gunHolder3", "gunHolder4"], dict(size=[0.5, 0.22], interval=0.3)),
     ("rifle", ["rifleHolder1", "rifleHolder2", "rifleHolder3", "rifleHolder4"], dict(size=[0.9, 0.2], interval=0.12)),
@@ -59,6 +67,21 @@ def rect(anchor, position, size):
 def label(name, text, anchor, position, size, font=32, align="center"):
     return {"name": name, "components": [rect(anchor, position, size),
                                           {"type": "Text", "text": text, "fontSize": font, "alignment": align}]}
+
+
+# The weapon icon's place on the HUD (top right, between the magazine label and the pause button).
+WEAPON_ICON = dict(anchor=[1, 0], position=[-130, 44], plate=[60, 34], picture=[52, 26])
+
+
+def weapon_icon(kind):
+    """The HUD's picture of the weapon a primary holder holds: a canvas of its own under the holder, so it shows
+    exactly while the holder is the one in hand. It draws before the HUD's canvas, under the pause panel."""
+    at = WEAPON_ICON
+    return {"name": "Icon", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Plate", "components": [rect(at["anchor"], at["position"], at["plate"]),
+                                         {"type": "Image", "sprite": "rounded", "color": [0.08, 0.08, 0.14, 0.6]}]},
+        {"name": "Picture", "components": [rect(at["anchor"], at["position"], at["picture"])],
+         "children": picture_parts(kind)}]}
 
 
 def holder(name, kind, look, place, d, primary):
@@ -78,7 +101,7 @@ def holder(name, kind, look, place, d, primary):
                               "shootingButton": "@/Canvas/Fighting/Shoot Joystick ",
                               "magazineText": "@/Canvas/HUD/magazine:Text"})
     return {"name": name, "active": primary and kind == "pistol", "position": place,
-            "components": [sprite, behaviour], "children": [point]}
+            "components": [sprite, behaviour], "children": [point] + ([weapon_icon(kind)] if primary else [])}
 
 
 def player(d):
@@ -98,7 +121,7 @@ def player(d):
               "fightingS": "@/Canvas/Fighting", "gameOver": "@/Canvas/GameOver", "playerObject": "@Player",
               "healthBar": "@/Canvas/HUD/Health:HealthBarPlayer"}
     return {"name": "Player", "tag": "Player", "layer": "Player", "components": [
-        {"type": "Rigidbody2D", "gravityScale": 1.0, "mass": 1.0},
+        {"type": "Rigidbody2D", "gravityScale": PLAYER_GRAVITY_SCALE, "mass": 1.0},
         {"type": "BoxCollider2D", "size": [0.8, 1.6], "friction": 0.0},
         {"type": "SpriteRenderer", "shape": "capsule", "size": [0.8, 1.6], "color": [0.22, 0.45, 0.85, 1],
          "sortingOrder": 2},
@@ -145,12 +168,25 @@ BAR_GRADIENT = {"keys": [{"time": 0, "color": [0.85, 0.15, 0.12]}, {"time": 0.5,
                          {"time": 1, "color": [0.25, 0.8, 0.3]}]}
 
 
-def shot(cls, layer, colour, size, speed):
-    return {"name": "Shot", "layer": layer, "components": [
+# How the two sides' shots look, told apart at a glance: the player's a long cyan tracer, the enemies' a red ball
+# with a hot core. The hit boxes stay small and alike; only the pictures differ.
+PLAYER_SHOT_LOOK = dict(shape="capsule", size=[0.7, 0.16], colour=[0.55, 0.95, 1.0, 1])
+ENEMY_SHOT_LOOK = dict(shape="circle", size=[0.42, 0.42], colour=[0.95, 0.15, 0.30, 1],
+                       core=dict(size=[0.18, 0.18], colour=[1.0, 0.85, 0.55, 1]))
+
+
+def shot(cls, layer, look, size, speed):
+    tree = {"name": "Shot", "layer": layer, "components": [
         {"type": "Rigidbody2D", "gravityScale": 0},
         {"type": "BoxCollider2D", "size": size, "isTrigger": True},
-        {"type": "SpriteRenderer", "shape": "capsule", "size": size, "color": colour, "sortingOrder": 4},
+        {"type": "SpriteRenderer", "shape": look["shape"], "size": look["size"], "color": look["colour"],
+         "sortingOrder": 4},
         {"type": cls, "speed": speed, "rb": "@Shot:Rigidbody2D"}]}
+    if "core" in look:
+        tree["children"] = [{"name": "Core", "components": [
+            {"type": "SpriteRenderer", "shape": look["shape"], "size": look["core"]["size"],
+             "color": look["core"]["colour"], "sortingOrder": 5}]}]
+    return tree
 
 
 def platform(d):
@@ -241,8 +277,10 @@ def hud(d):
             dict(label("Score", "0", [0.5, 0], [0, 60], [200, 50], font=44),
                  children=[label("Kills", "KILLS", [0.5, 0], [0, -12], [200, 30], font=20)]),
             label("magazine", "30/30", [1, 0], [-230, 44], [140, 40], font=30, align="right"),
-            {"name": "Weapon", "components": [rect([1, 0], [-130, 44], [56, 30]),
-                                              {"type": "Image", "sprite": "rounded", "color": [0.9, 0.9, 0.95, 1]}]},
+            # The image PlayerM sets by weapon; clear, as the held gun's own icon (weapon_icon) draws the picture.
+            {"name": "Weapon", "components": [rect(WEAPON_ICON["anchor"], WEAPON_ICON["position"],
+                                                   WEAPON_ICON["plate"]),
+                                              {"type": "Image", "sprite": "rounded", "color": [1, 1, 1, 0]}]},
             {"name": "Pause", "components": [rect([1, 0], [-50, 44], [56, 56]),
                                              {"type": "Button", "shape": "rounded",
                                               "onClick": "@Canvas/HUD/Pause:PauseMenu.PauseButton"},
@@ -328,9 +366,11 @@ def scene(key, d):
     d = dict(d, key=key)
     first_enemy = {"template": f"Run/Enemy{key}", "position": [4.5, 9.8]}
     return {"name": d["scene"], "objects": [
-        {"name": "Main Camera", "tag": "MainCamera", "position": [3, 11.5, -10], "components": [
-            {"type": "Camera", "orthographicSize": 7, "background": d["sky"]},
-            {"type": "CameraFollow", "target": "@Player", "offset": [6, -0.5, -10]}],
+        {"name": "Main Camera", "tag": "MainCamera",
+         "position": [PLAYER_START[0] + CAMERA_OFFSET[0], PLAYER_START[1] + CAMERA_OFFSET[1], CAMERA_OFFSET[2]],
+         "components": [
+            {"type": "Camera", "orthographicSize": CAMERA_SIZE, "background": d["sky"]},
+            {"type": "CameraFollow", "target": "@Player", "offset": CAMERA_OFFSET}],
             "children": [{"name": "GenerationPoint", "position": [26, 0]},
                          {"name": "PlatformDestructionPoint", "position": [-26, 0]}]},
         {"name": "Audio", "components": [{"type": "AudioManagerGameMAin", "sound": [
@@ -346,7 +386,7 @@ def scene(key, d):
                  "anotherLifeButton": "@Canvas/GameOver/AnotherLife"}]}]},
         {"name": "Start", "template": f"Run/Platform{key}Start", "position": [0, 8.5]},
         first_enemy,
-        {"template": f"Run/Player{key}", "name": "Player", "position": [-3, 10.5]},
+        {"template": f"Run/Player{key}", "name": "Player", "position": PLAYER_START},
         {"name": "Counters", "components": [{"type": "ScoreCounter", "scoreT": "@Canvas/HUD/Score:Text"},
                                             {"type": "WeoponCounter"},
                                             {"type": "MainGameHighScoreSaver",
@@ -355,6 +395,34 @@ def scene(key, d):
         {"name": "Progress", "components": [{"type": "SavingNumbers", "death": "@Canvas/GameOver"}]},
         {"name": "Ads", "components": [{"type": "AdsManager", "loader": "@Canvas/AdLoader"}]},
         hud(d)]}, d
+
+
+# The step the course's jumps must clear: from the lowest platform height to the highest, across the difficulty's gap.
+LOW_HEIGHT, HIGH_HEIGHT = 8.5, 12.0
+CROSSING_START = -2.0  # the player's x on the low platform at the start, 8 units before its edge
+CROSSING_FAR_WIDTH = 40.0  # the high platform is long enough to land and run on for the rest of the run
+TESTS = ROOT / "tests" / "scenes"
+
+
+def crossing(key, d):
+    """A scene of one step, the worst of the difficulty: the real player, controls and camera over the low platform
+    and, across the gap, the high one (tests/scenes/crossing_test.cpp jumps it once per take-off frame)."""
+    tree, d = scene(key, d)
+    kept = [o for o in tree["objects"] if o.get("name") not in ("Platform Generator", "Start", "Player", None)]
+    low = platform(d)
+    low["name"] = "Low"
+    low["children"] = low["children"][:1]
+    low["components"] = low["components"][:2]  # no destroyer: the course stays
+    low["position"] = [0, LOW_HEIGHT]
+    high = {"name": "High", "layer": "Ground", "position": [PLATFORM_WIDTH / 2 + d["gap"] + CROSSING_FAR_WIDTH / 2,
+                                                             HIGH_HEIGHT],
+            "components": [{"type": "BoxCollider2D", "size": [CROSSING_FAR_WIDTH, 1], "friction": 0.0},
+                           {"type": "SpriteRenderer", "shape": "box", "size": [CROSSING_FAR_WIDTH, 1],
+                            "color": d["colour"]}]}
+    # Standing on the low platform from the first frame: its top plus half the player's height.
+    standing = LOW_HEIGHT + 0.5 + 0.8 + 0.01
+    player_at = {"template": f"Run/Player{key}", "name": "Player", "position": [CROSSING_START, standing]}
+    return {"name": f"Crossing{key}", "objects": kept[:1] + [low, high, player_at] + kept[1:]}
 
 
 def write(path, value):
@@ -375,12 +443,13 @@ def main():
             f"Run/Enemy{key}": enemy(d),
             f"Run/Platform{key}": platform(d),
             f"Run/Platform{key}Start": start,
-            f"Run/Shot{key}": shot(d["shot"], "PlayerShot", [1.0, 0.9, 0.3, 1], [0.32, 0.14], 20.0),
-            f"Run/EnemyShot{key}": shot(d["enemy_shot"], "EnemyShot", [1.0, 0.45, 0.2, 1], [0.3, 0.14],
+            f"Run/Shot{key}": shot(d["shot"], "PlayerShot", PLAYER_SHOT_LOOK, [0.32, 0.14], 20.0),
+            f"Run/EnemyShot{key}": shot(d["enemy_shot"], "EnemyShot", ENEMY_SHOT_LOOK, [0.3, 0.14],
                                         d["enemy_shot_speed"]),
         }
         for name, tree in templates.items():
             write(CONTENT / "templates" / f"{name}.json", tree)
+        write(TESTS / f"crossing-{key}.json", crossing(key, base))
 
 
 if __name__ == "__main__":

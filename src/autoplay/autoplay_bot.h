@@ -1,17 +1,22 @@
-// The built-in player of `--autoplay`: steers the hero through the scene's own touch controls, as a thumb would. It
-// runs right on the joystick (or the right arrow), jumps when the ground ends, a wall rises or a deadly square lies
-// ahead, holds the fire button while an enemy is ahead, and runs through the crates in its way.
+// The built-in player of `--autoplay`: steers the hero through the scene's own touch controls, as two thumbs would.
+// The left thumb holds the joystick to the right (or the right arrow). The right thumb serves FIRE and JUMP, one at a
+// time: it lifts off one before it comes down on the other, takes a few frames to get there, and lifts when the
+// control it holds vanishes under it (a reload hides FIRE), to press again once it is back. It jumps so that the
+// jump's highest point comes over the next platform's edge, jumps deadly squares just before them and walls, holds
+// FIRE while an enemy is ahead, and runs through the crates in its way.
 #pragma once
 
 #include "platform/base/math.h"
 #include "platform/core/system.h"
 
-#include <string_view>
+#include <optional>
 
 namespace rt {
 class GameObject;
 class Input;
 }  // namespace rt
+
+class PlayerM;
 
 class AutoplayBot final : public rt::System {
 public:
@@ -19,27 +24,45 @@ public:
     static constexpr float kFireRange = 18.0f;
     /// Frames the jump button is held once pressed.
     static constexpr int kJumpHoldFrames = 12;
+    /// Frames the right thumb takes between lifting off a control and coming down on one (the same or the other).
+    static constexpr int kThumbTravelFrames = 4;
+    /// How close the player's front comes to a deadly square before the jump over it, world units.
+    static constexpr float kHazardLead = 1.4f;
+    /// The player stands when on the ground and moving up or down slower than this, world units per second.
+    static constexpr float kStandingSpeed = 0.5f;
+    /// How far under the feet the bot looks for the ground it stands on, world units.
+    static constexpr float kFootReach = 0.1f;
 
     void ReadInput(rt::Runtime& runtime) override;
 
 private:
-    // One finger of the bot: which control it holds, if any.
-    struct Finger {
+    enum class Control { None, Move, Fire, Jump };
+    // One thumb: its pointer, the control it is down on, and how long it has been there or in the air.
+    struct Thumb {
         int id;
-        bool down = false;
+        Control on = Control::None;
+        int frames = 0;  // frames down on `on`, or since the last lift
     };
-    static void Hold(rt::Input& input, Finger& finger, const rt::GameObject* control, bool on, rt::Vec2 offset = {});
+    // Puts the thumb down on `control` (at its centre plus `offset`), or keeps it there and follows the control.
+    static void Press(rt::Input& input, Thumb& thumb, Control which, const rt::GameObject& control,
+                      rt::Vec2 offset = {});
+    static void Lift(rt::Input& input, Thumb& thumb);
+
     // What lies ahead of the player, from one pass over the scene's objects.
     struct Ahead {
-        bool enemy = false;   // an enemy within firing range
-        bool hazard = false;  // a deadly square close enough to jump now
+        bool enemy = false;                // an enemy within firing range
+        std::optional<float> hazardLeft;   // the left edge of the nearest deadly square ahead on this level
+        std::optional<float> groundRight;  // the right edge of the platform under the player
+        std::optional<float> nextLeft;     // the left edge of the next platform ahead
     };
     [[nodiscard]] static Ahead LookAhead(rt::Runtime& runtime, rt::Vec3 player);
+    // Whether a jump started now clears what is ahead best.
+    [[nodiscard]] static bool JumpDue(rt::Runtime& runtime, const PlayerM& player, const Ahead& ahead);
+    void SteerRightThumb(rt::Input& input, bool jumpDue, bool enemy, const rt::GameObject* fireButton,
+                         const rt::GameObject* jumpButton);
 
-    Finger move{kFirstFinger};
-    Finger jump{kFirstFinger + 1};
-    Finger fire{kFirstFinger + 2};
-    int jumpFrames = 0;  // frames the jump button has been held
+    Thumb left{kFirstFinger};
+    Thumb right{kFirstFinger + 1};
 
     static constexpr int kFirstFinger = 1 << 21;
 };

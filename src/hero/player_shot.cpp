@@ -38,13 +38,20 @@ void PlayerShot::RememberEnemy() {
     if (const rt::GameObject* enemy = GetRuntime().FindByTag(catalogue::kEnemyTag)) {
         const rt::Vec3 p = enemy->transform.Position();
         enemyObject = {p.x, p.y};
+        hasTarget = true;
     } else {
         const rt::Vec3 own = GetTransform().Position();
         enemyObject = {own.x, own.y};
+        hasTarget = false;
     }
 }
 
 void PlayerShot::HomingStep() {
+    if (!hasTarget) {
+        // Homing on the muzzle would hold the shot there: a shot fired at nothing goes straight on.
+        FlyStraight();
+        return;
+    }
     const rt::Vec2 next = rt::MoveTowards(GetTransform().Position().XY(), enemyObject, speed * Time().DeltaTime());
     GetTransform().SetPosition(rt::Vec3{next.x, next.y, 0.0f});
 }

@@ -1,6 +1,7 @@
 // A player's shot: lives 1 second, flies straight along its right direction or homes on the point where an enemy
-// stood when it was made, damages the enemy it touches through the enemy damage entry and vanishes on any contact.
-// The one implementation behind Bullet, BulletM and BulletHard, which differ in how they choose their flight.
+// stood when it was made (a homing shot made while no enemy is about flies straight instead), damages the enemy it
+// touches through the enemy damage entry and vanishes on any contact. The one implementation behind Bullet, BulletM and
+// BulletHard, which differ in how they choose their flight.
 #pragma once
 
 #include "platform/base/math.h"
@@ -32,9 +33,10 @@ public:
 protected:
     /// This frame's flight.
     virtual void Fly() = 0;
-    /// Stores the position of one object tagged "Enemy"; with none, the shot's own position (it stays put).
+    /// Stores the position of one object tagged "Enemy"; with none, the shot's own position, and it has no target.
     void RememberEnemy();
-    /// Moves towards `enemyObject` by at most speed × the frame's duration, never past it; z becomes 0.
+    /// Moves towards `enemyObject` by at most speed × the frame's duration, never past it; z becomes 0. Without a
+    /// target (no enemy when the shot was made) it flies straight instead.
     void HomingStep();
     /// Sets the body's velocity to the right direction × speed.
     void FlyStraight();
@@ -44,4 +46,5 @@ protected:
 private:
     rt::Routine DestroyObjectt();
     bool lifetimeStarted = false;
+    bool hasTarget = true;  // false when RememberEnemy found no enemy
 };

@@ -28,9 +28,17 @@ bool IsOn(const rt::Ref<rt::GameObject>& holder) {
     return holder && holder->ActiveSelf();
 }
 
+// The duel's reading of a stored weapon code: nothing chosen yet is the pistol (the shop shows it in use and offers
+// no button to choose it), so a new player can fire; a code outside 0..4 is nothing.
+std::optional<catalogue::WeaponCode> DuelWeapon(int32_t code) {
+    const auto weapon = catalogue::WeaponFromCode(code);
+    if (weapon == catalogue::WeaponCode::Nothing) return catalogue::WeaponCode::Pistol;
+    return weapon;
+}
+
 // The item a weapon code equips when the body starts, or none for a code outside 0..4.
 std::optional<int> StartItemOf(int32_t code) {
-    const auto weapon = catalogue::WeaponFromCode(code);
+    const auto weapon = DuelWeapon(code);
     if (!weapon) return std::nullopt;
     switch (*weapon) {
         case catalogue::WeaponCode::Rifle:
@@ -140,13 +148,12 @@ void PlayerMulti::OwnedFrame() {
 
 void PlayerMulti::Fire() {
     if (!shootButton || !shootButton->Pressed || timeBtwShots > 0.0f) return;
-    const int32_t weapon = Prefs().GetInt(catalogue::kWeapon.key, catalogue::kWeapon.fallback);
+    const auto weapon = DuelWeapon(Prefs().GetInt(catalogue::kWeapon.key, catalogue::kWeapon.fallback));
     const bool held = itemIndex >= 0 && itemIndex < static_cast<int>(items.size());
-    if (weapon == catalogue::ToCode(catalogue::WeaponCode::Pistol) ||
-        weapon == catalogue::ToCode(catalogue::WeaponCode::Shotgun)) {
+    if (weapon == catalogue::WeaponCode::Pistol || weapon == catalogue::WeaponCode::Shotgun) {
         timeBtwShots = startTimeBtwShots;
         if (held) items[static_cast<size_t>(itemIndex)]->Use();
-    } else if (weapon == catalogue::ToCode(catalogue::WeaponCode::Rifle) && held) {
+    } else if (weapon == catalogue::WeaponCode::Rifle && held) {
         items[static_cast<size_t>(itemIndex)]->Use();
     }
 }

@@ -2,6 +2,7 @@
 #include "multiplayer/gun_info.h"
 #include "multiplayer/item_info.h"
 #include "multiplayer/over_body_label.h"
+#include "multiplayer/owner_colour.h"
 #include "multiplayer/player_health_multi.h"
 #include "multiplayer/player_manager.h"
 #include "multiplayer/player_multi.h"
@@ -22,6 +23,7 @@ void RegisterBody(rt::Registry& registry) {
     RT_COMPONENT(PlayerManager, RT_FIELD(controller), RT_OPERATION(CreateController), RT_OPERATION(Die));
     RT_COMPONENT(UserNameDisplay, RT_FIELD(view), RT_FIELD(playerNameText));
     RT_COMPONENT(OverBodyLabel, RT_FIELD(offset), RT_FIELD(label));
+    RT_COMPONENT(OwnerColour, RT_FIELD(sprite), RT_FIELD(view), RT_FIELD(own), RT_FIELD(other));
     RT_COMPONENT(PlayerMulti, RT_STATIC(playerMulti), RT_FIELD(items), RT_FIELD(itemIndex), RT_FIELD(previousItemIndex),
                  RT_FIELD(runSpeed), RT_FIELD(startTimeBtwShots), RT_FIELD(timeBtwShots), RT_FIELD(rb), RT_FIELD(jump),
                  RT_FIELD(onGround), RT_FIELD(groundCheck), RT_FIELD(whatIsGround), RT_FIELD(h), RT_FIELD(a),

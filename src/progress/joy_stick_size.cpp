@@ -2,6 +2,7 @@
 
 #include "platform/base/math.h"
 #include "platform/ui/rect_transform.h"
+#include "progress/joy_stick_bounds.h"
 #include "progress/saving_system.h"
 
 #include <stdexcept>
@@ -19,5 +20,7 @@ void JoySTickSize::OnFrame() {
     rt::GameObject& image = joyS->GetObject();
     auto* rect = image.GetComponent<rt::RectTransform>();
     if (!rect) throw std::runtime_error(image.Path() + " has no RectTransform to size");
-    rect->size = rt::Vec2{static_cast<float>(Le), static_cast<float>(We)};
+    // A save from before the settings screen bounded the size plays at the nearest playable size.
+    rect->size =
+        rt::Vec2{static_cast<float>(joy_stick_bounds::Nearest(Le)), static_cast<float>(joy_stick_bounds::Nearest(We))};
 }

@@ -20,6 +20,7 @@ public:
 
     /// Becomes the static instance.
     void OnCreate() override;
-    /// Loads "player.data"; with a length of 1 or more the image becomes length wide and width high.
+    /// Loads "player.data"; with a length of 1 or more the image becomes length wide and width high, each brought
+    /// into 60..400.
     void OnFrame() override;
 };

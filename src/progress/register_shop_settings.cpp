@@ -14,10 +14,10 @@ void RegisterShopAndSettings(rt::Registry& registry) {
                  RT_OPERATION(ButonUseForRifleNotPurchase), RT_OPERATION(ShotGunUse), RT_OPERATION(KnifeUseButton),
                  RT_OPERATION(Checker));
     RT_COMPONENT(SettingsMenu, RT_FIELD(audio), RT_FIELD(controllerC), RT_FIELD(lenght), RT_FIELD(weidth),
-                 RT_FIELD(textDisplay), RT_FIELD(textDisplay2), RT_FIELD(L), RT_FIELD(W), RT_FIELD(Le), RT_FIELD(We),
-                 RT_OPERATION(SetVolume), RT_OPERATION(SetQuality), RT_OPERATION(Controller), RT_OPERATION(ReadInput),
-                 RT_OPERATION(ReadInput2), RT_OPERATION(LengthWeidth), RT_OPERATION(ResetGame),
-                 RT_STATIC(settingsMenu));
+                 RT_FIELD(textDisplay), RT_FIELD(textDisplay2), RT_FIELD(sizeMessage), RT_FIELD(L), RT_FIELD(W),
+                 RT_FIELD(Le), RT_FIELD(We), RT_OPERATION(SetVolume), RT_OPERATION(SetQuality),
+                 RT_OPERATION(Controller), RT_OPERATION(ReadInput), RT_OPERATION(ReadInput2),
+                 RT_OPERATION(LengthWeidth), RT_OPERATION(ResetGame), RT_STATIC(settingsMenu));
     RT_COMPONENT(JoyController, RT_FIELD(joyStick), RT_FIELD(arrowM), RT_FIELD(controller), RT_STATIC(joyController));
     RT_COMPONENT(JoySTickSize, RT_FIELD(joyS), RT_FIELD(Le), RT_FIELD(We), RT_STATIC(joySTickSize));
 }

@@ -8,6 +8,7 @@
 #include "platform/render/graphics.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/input_field.h"
+#include "progress/joy_stick_bounds.h"
 #include "progress/saving_numbers.h"
 
 #include <stdexcept>
@@ -45,26 +46,42 @@ void SettingsMenu::Controller(int controllerIndex) {
 }
 
 void SettingsMenu::ReadInput(std::string l) {
-    TakeEntry(std::move(l), L, textDisplay, Le, &SavingNumbers::length, "length");
+    TakeEntry(std::move(l), lenght, L, textDisplay, Le, &SavingNumbers::length, "length");
 }
 
 void SettingsMenu::ReadInput2(std::string w) {
-    TakeEntry(std::move(w), W, textDisplay2, We, &SavingNumbers::width, "width");
+    TakeEntry(std::move(w), weidth, W, textDisplay2, We, &SavingNumbers::width, "width");
 }
 
-void SettingsMenu::TakeEntry(std::string entry, std::string& text, const rt::Ref<rt::Text>& display, int32_t& number,
-                             int32_t SavingNumbers::*saved, const char* what) {
-    text = std::move(entry);
-    display->text = text;
-    const auto parsed = rt::ConvertArg(rt::OpArg{text}, rt::ArgKind::Int);
-    if (!parsed) {
-        // Nothing is stored, so neither the save file nor the joystick takes a size nobody meant.
-        Logger().Error(std::string("SettingsMenu: the ") + what + " \"" + text +
-                       "\" is not a whole number; the joystick size stays as it was");
+void SettingsMenu::TakeEntry(std::string entry, const rt::Ref<rt::GameObject>& field, std::string& text,
+                             const rt::Ref<rt::Text>& display, int32_t& number, int32_t SavingNumbers::*saved,
+                             const char* what) {
+    const auto parsed = rt::ConvertArg(rt::OpArg{entry}, rt::ArgKind::Int);
+    const char* reason = !parsed                                           ? "is not a whole number"
+                         : std::get<int>(*parsed) < joy_stick_bounds::kMin ? "is too small"
+                         : std::get<int>(*parsed) > joy_stick_bounds::kMax ? "is too large"
+                                                                           : nullptr;
+    if (reason) {
+        // Nothing is stored or shown, so neither the save file nor the joystick takes a size nobody can play with.
+        const std::string bounds = "the stick size is " + std::to_string(joy_stick_bounds::kMin) + " to " +
+                                   std::to_string(joy_stick_bounds::kMax);
+        Logger().Error(std::string("SettingsMenu: the ") + what + " \"" + entry + "\" " + reason + " (" + bounds +
+                       "); the joystick size stays as it was");
+        ShowSizeMessage("\"" + entry + "\" " + reason + ": " + bounds);
+        if (field) {
+            if (auto* input = field->GetComponent<rt::InputField>()) input->text = text;
+        }
         return;
     }
+    text = std::move(entry);
+    display->text = text;
     number = std::get<int>(*parsed);
     (*SavingNumbers::savingNumbers).*saved = number;
+    ShowSizeMessage("");
+}
+
+void SettingsMenu::ShowSizeMessage(const std::string& message) const {
+    if (sizeMessage) sizeMessage->text = message;
 }
 
 void SettingsMenu::LengthWeidth() {

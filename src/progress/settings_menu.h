@@ -27,10 +27,12 @@ public:
     /// Show the entered length and width.
     rt::Ref<rt::Text> textDisplay;
     rt::Ref<rt::Text> textDisplay2;
-    /// The last entered length and width texts.
+    /// Tells the player why an entered size was refused; emptied by an accepted one (optional).
+    rt::Ref<rt::Text> sizeMessage;
+    /// The last accepted length and width texts.
     std::string L;
     std::string W;
-    /// The last entered length and width, in canvas units.
+    /// The last accepted length and width, in canvas units (60..400).
     int32_t Le = 0;
     int32_t We = 0;
 
@@ -41,9 +43,10 @@ public:
     void SetQuality(int qualityIndex);
     /// Records the chosen movement control.
     void Controller(int controllerIndex);
-    /// Takes the entered length: shown at once, stored when it is a whole number.
+    /// Takes the entered length: a whole number from 60 to 400 is shown and stored; anything else changes nothing
+    /// and says why on the size message.
     void ReadInput(std::string l);
-    /// Takes the entered width: shown at once, stored when it is a whole number.
+    /// Takes the entered width, as ReadInput the length.
     void ReadInput2(std::string w);
     /// Shows the entry fields' texts without parsing or storing them.
     void LengthWeidth();
@@ -54,10 +57,13 @@ public:
     void OnCreate() override;
 
 private:
-    /// The one routine both entries share: keeps and shows the text, then stores its number in `number` and in the
-    /// progress component's `saved` field; a text that is not a whole number stores nothing and logs one line.
-    void TakeEntry(std::string entry, std::string& text, const rt::Ref<rt::Text>& display, int32_t& number,
-                   int32_t SavingNumbers::*saved, const char* what);
+    /// The one routine both entries share: an accepted entry is kept and shown in `text` and `display`, and its
+    /// number stored in `number` and in the progress component's `saved` field; a refused one changes none of them,
+    /// puts the entry field back to the last accepted text, logs one line and shows the reason.
+    void TakeEntry(std::string entry, const rt::Ref<rt::GameObject>& field, std::string& text,
+                   const rt::Ref<rt::Text>& display, int32_t& number, int32_t SavingNumbers::*saved, const char* what);
+    /// Shows a message on the size message label, when the scene has one.
+    void ShowSizeMessage(const std::string& message) const;
     /// The text of an entry object: its InputField's, else its Text's.
     [[nodiscard]] static std::string EntryText(const rt::Ref<rt::GameObject>& entry);
 };

@@ -36,93 +36,80 @@ void Shop::ShotGunButtonBuy() {
 }
 
 void Shop::Buy(const Offer& offer) {
-    Checker();  // with the ownership as it was: the bought gun's buttons change at the next refresh
+    Checker();
     // Purchases spend the stored balance, which a rewarded ad may have raised since the shop started: the working
     // balance is taken from it afresh (it shows on the label, so it is what the player sees).
     coinI = Stored(catalogue::kCoin);
+    if (Stored(offer.key) == offer.ownedValue) {
+        // A second tap before the card changed, or a stale button: an owned gun is never paid for again.
+        Logger().Info("Shop: gun " + std::to_string(offer.ownedValue) + " is owned already; nothing is charged");
+        return;
+    }
     if (coinI < offer.price) {
         // Nothing from the save file is used; loading it reports a missing file.
         static_cast<void>(SavingSystem::LoadPlayer(GetRuntime()));
         if (offer.logsRefusal) Logger().Info(std::to_string(coinI));
         return;
     }
-    coinI -= offer.price;  // cannot overflow: coinI >= price > 0
-    // The stored balance pays too, so that the label's next refresh from "coin" shows what was spent.
-    Prefs().SetInt(catalogue::kCoin.key, coinI);
-    Prefs().SetInt(offer.key.key, offer.ownedValue);
+    const int32_t left = coinI - offer.price;  // cannot overflow: coinI >= price > 0
+    // The lower balance and the ownership mark go to disk together: a crash between two writes would either lose
+    // the price or give the gun away.
+    if (!Prefs().SetAll({{std::string(catalogue::kCoin.key), left}, {std::string(offer.key.key), offer.ownedValue}})) {
+        Logger().Error("Shop: the purchase of gun " + std::to_string(offer.ownedValue) +
+                       " could not be stored; nothing is charged");
+        coinI = Stored(catalogue::kCoin);
+        return;
+    }
+    coinI = left;
     Logger().Info(std::to_string(offer.ownedValue));
     WriteCoinLabel(coinI);
     SavingNumbers::savingNumbers->coinsSumShopMenu = coinI;
     Logger().Info(std::to_string(coinI));
+    Checker();  // the bought gun's card shows its use button at once
 }
 
 void Shop::PistolButtonUse() {
-    Checker();
-    Show(RifleText, false);
     static_cast<void>(SavingSystem::LoadPlayer(GetRuntime()));
-    Prefs().SetInt(catalogue::kC1.key, kShopPistol);
+    Prefs().SetAll(
+        {{std::string(catalogue::kC1.key), kShopPistol}, {std::string(catalogue::kWeapon.key), kShopPistol}});
     Logger().Info(std::to_string(kShopPistol));
+    Checker();
 }
 
 void Shop::ButonUseForRifleNotPurchase() {
-    Checker();
-    Show(RifleButton, false);
-    Show(RifleText, true);
-    Show(RifleUseButton, false);
-    Show(PistolText, false);
-    Show(PistolButtonUsee, true);
-    if (Stored(catalogue::kC3) == kShopShotgun) ShowShotGunOwned();
-    if (Stored(catalogue::kC4) == kShopKnife) ShowKnifeOwned();
-    Prefs().SetInt(catalogue::kWeapon.key, kShopRifle);
+    Equip(kShopRifle);
 }
 
 void Shop::ShotGunUse() {
-    if (Stored(catalogue::kC2) == kShopRifle) ShowRifleOwned();
-    if (Stored(catalogue::kC4) == kShopKnife) ShowKnifeOwned();
-    Show(PistolText, false);
-    Show(PistolButtonUsee, true);
-    Show(ShotGunText, true);
-    Show(ShotGunUseButton, false);
-    Prefs().SetInt(catalogue::kWeapon.key, kShopShotgun);
+    Equip(kShopShotgun);
 }
 
 void Shop::KnifeUseButton() {
-    if (Stored(catalogue::kC3) == kShopShotgun) ShowShotGunOwned();
-    if (Stored(catalogue::kC2) == kShopRifle) ShowRifleOwned();
-    Show(PistolText, false);
-    Show(KnifeText, true);
-    Show(KnifeUse, false);
-    Show(PistolButtonUsee, true);
-    Prefs().SetInt(catalogue::kWeapon.key, kShopKnife);
+    Equip(kShopKnife);
+}
+
+void Shop::Equip(int32_t weapon) {
+    Prefs().SetInt(catalogue::kWeapon.key, weapon);
+    Checker();
 }
 
 void Shop::Checker() {
-    const int32_t c1 = Stored(catalogue::kC1);
-    const int32_t c2 = Stored(catalogue::kC2);
-    const int32_t c3 = Stored(catalogue::kC3);
-    const int32_t c4 = Stored(catalogue::kC4);
-    Logger().Info(std::to_string(Stored(catalogue::kWeapon)));
-    if (c1 == kShopPistol) {
-        // Once the pistol has been used, every refresh makes it the equipped gun again.
-        Prefs().SetInt(catalogue::kWeapon.key, kShopPistol);
-        Show(PistolText, true);
-        Show(PistolButtonUsee, false);
-    }
-    if (c2 == kShopRifle) ShowRifleOwned();
-    if (c3 == kShopShotgun) {
-        Show(ShotGunBuy, false);
-        ShowShotGunOwned();
-    }
-    if (c4 == kShopKnife) {
-        Show(KnifeBuy, false);
-        ShowKnifeOwned();
-    }
+    const int32_t weapon = Stored(catalogue::kWeapon);
+    Logger().Info(std::to_string(weapon));
+    // Nothing chosen yet means the pistol, as the runs read it.
+    const bool pistolInUse = weapon == kShopPistol || weapon == catalogue::ToCode(catalogue::WeaponCode::Nothing);
+    Show(PistolText, pistolInUse);
+    Show(PistolButtonUsee, !pistolInUse);
+    ShowCard({catalogue::kC2, kShopRifle, RifleButton, RifleText, RifleUseButton}, weapon);
+    ShowCard({catalogue::kC3, kShopShotgun, ShotGunBuy, ShotGunText, ShotGunUseButton}, weapon);
+    ShowCard({catalogue::kC4, kShopKnife, KnifeBuy, KnifeText, KnifeUse}, weapon);
 }
 
 void Shop::OnStart() {
-    Checker();
+    // The balance first: a refresh that fails on a missing wired object must not leave it unread.
     coinI = ReadCoinLabel();
     Logger().Info(std::to_string(coinI));
+    Checker();
 }
 
 void Shop::OnFrame() {
@@ -130,20 +117,13 @@ void Shop::OnFrame() {
     if (coin >= 0) WriteCoinLabel(coin);
 }
 
-void Shop::ShowRifleOwned() {
-    Show(RifleUseButton, true);
-    Show(RifleText, false);
-    Show(RifleButton, false);
-}
-
-void Shop::ShowShotGunOwned() {
-    Show(ShotGunText, false);
-    Show(ShotGunUseButton, true);
-}
-
-void Shop::ShowKnifeOwned() {
-    Show(KnifeText, false);
-    Show(KnifeUse, true);
+void Shop::ShowCard(const Card& card, int32_t weapon) {
+    // A gun not owned keeps its buy button and the scene data's display.
+    if (Stored(card.key) != card.code) return;
+    const bool inUse = weapon == card.code;
+    Show(card.buy, false);
+    Show(card.marker, inUse);
+    Show(card.use, !inUse);
 }
 
 int32_t Shop::ReadCoinLabel() const {

@@ -1,5 +1,5 @@
-// The main menu's weapon shop: buy buttons spend the shop's working balance, use buttons record the equipped gun in
-// "weapon", and the ownership marks "c1".."c4" decide which buttons and markers show.
+// The main menu's weapon shop: buy buttons spend the stored balance once per gun, use buttons record the equipped
+// gun in "weapon"; the ownership marks "c1".."c4" and "weapon" decide which buttons and markers show.
 #pragma once
 
 #include "catalogue/prefs.h"
@@ -35,13 +35,13 @@ public:
     /// The shop's working balance, in coins: read from the coin label before the first frame, lowered by purchases.
     int32_t coinI = 0;
 
-    /// Buys the knife.
+    /// Buys the knife (an owned knife is not charged again).
     void BuyKnife();
-    /// Buys the rifle.
+    /// Buys the rifle (an owned rifle is not charged again).
     void RifleButtonUse();
-    /// Buys the shotgun.
+    /// Buys the shotgun (an owned shotgun is not charged again).
     void ShotGunButtonBuy();
-    /// Puts the pistol in use ("c1" = 1; "weapon" becomes 1 at the next refresh).
+    /// Puts the pistol in use ("c1" = 1, "weapon" = 1).
     void PistolButtonUse();
     /// Puts the rifle in use ("weapon" = 2).
     void ButonUseForRifleNotPurchase();
@@ -49,10 +49,10 @@ public:
     void ShotGunUse();
     /// Puts the knife in use ("weapon" = 4).
     void KnifeUseButton();
-    /// Refreshes the buttons and markers from the ownership marks.
+    /// Refreshes the buttons and markers from the ownership marks and "weapon"; writes nothing.
     void Checker();
 
-    /// Refreshes, then takes the working balance from the coin label.
+    /// Takes the working balance from the coin label, then refreshes.
     void OnStart() override;
     /// Shows the stored balance "coin" on the coin label when it is not negative.
     void OnFrame() override;
@@ -66,12 +66,21 @@ private:
         bool logsRefusal;        ///< a refused purchase logs the balance
     };
 
+    /// One bought gun's card: its ownership mark and code, and its three wired objects.
+    struct Card {
+        catalogue::IntPref key;
+        int32_t code;
+        const rt::Ref<rt::GameObject>& buy;
+        const rt::Ref<rt::GameObject>& marker;
+        const rt::Ref<rt::GameObject>& use;
+    };
+
     /// The one purchase routine the three buy buttons share.
     void Buy(const Offer& offer);
-    /// The owned-but-not-in-use display of each gun, as the use buttons set it.
-    void ShowRifleOwned();
-    void ShowShotGunOwned();
-    void ShowKnifeOwned();
+    /// Stores the equipped gun and refreshes.
+    void Equip(int32_t weapon);
+    /// An owned gun's card: the marker when it is in use, else the use button; a gun not owned is left alone.
+    void ShowCard(const Card& card, int32_t weapon);
     /// The coin label's number; 0 (with an error line) when there is no label or it holds no whole number.
     [[nodiscard]] int32_t ReadCoinLabel() const;
     /// Writes a number into the coin label.

@@ -6,6 +6,7 @@
 #include "platform/ads/ad_overlay.h"
 #include "platform/ads/ad_service.h"
 #include "platform/app/runtime_setup.h"
+#include "platform/core/clock.h"
 #include "platform/storage/preferences.h"
 
 #include "harness.h"
@@ -212,6 +213,13 @@ TEST_P(RewardByScene, TheEarnedRewardPaysCoinsInTheMenuRevivesInADifficultyScene
         EXPECT_EQ(h.At(shown).ActiveSelf(), revived) << shown;
     EXPECT_EQ(h.At("GameOver").ActiveSelf(), !revived);
     EXPECT_EQ(health.currentHealth, revived ? 40 : -60);
+    // The reward comes while the ad is still up, with the game stopped under it; it goes on once the ad closes.
+    const double time = h.Rt().GetClock().Time();
+    Step(3);
+    EXPECT_EQ(h.Rt().GetClock().Time(), time);
+    EXPECT_EQ(health.currentHealth, revived ? 40 : -60);
+    CloseAd();
+    EXPECT_FALSE(h.Rt().GetClock().IsHeld());
     EXPECT_TRUE(h.Errors().empty());
 }
 

@@ -140,18 +140,35 @@ TEST_F(Shots, HomingShotsStopAtTheEnemysOldPlaceAndAboutHalfOfRandomShotsHome) {
     EXPECT_LT(homing, 130);
 }
 
-TEST_F(Shots, AShotNeedingATargetWithNoEnemyKeepsItsOwnPlace) {
-    h.Open(Scene("MainGameMediumL", ""));
+struct NoEnemyCase {
+    const char* cls;
+    const char* scene;
+};
+
+class NoEnemy : public Shots, public ::testing::WithParamInterface<NoEnemyCase> {};
+
+// A homing shot made while no enemy is about has nothing to home on: it goes straight on along its muzzle's
+// direction (up here) rather than staying at the muzzle.
+TEST_P(NoEnemy, AHomingShotMadeWithNoEnemyAboutFliesStraight) {
+    h.Open(Scene(GetParam().scene, ""));
+    h.Rt().GetSystem<rt::PhysicsWorld>()->SetLayersCollide(catalogue::kPlayerShotLayer.number,
+                                                           catalogue::kPlayerShotLayer.number, false);
     for (int i = 0; i < 20; ++i)
-        Fire("BulletM", {2, 3, 0}, 90.0f);
+        Fire(GetParam().cls, {2, 3, 0}, 90.0f);
     h.Step(10, 0.02);
+    ASSERT_EQ(Alive().size(), 20u);
     for (rt::GameObject* shot : Alive()) {
-        if (shot->GetComponent<BulletM>()->rand != 1) continue;
-        EXPECT_FLOAT_EQ(shot->transform.Position().x, 2.0f);
-        EXPECT_FLOAT_EQ(shot->transform.Position().y, 3.0f);
+        EXPECT_NEAR(shot->transform.Position().x, 2.0f, 0.01f);
+        EXPECT_NEAR(shot->transform.Position().y, 3.0f + 10 * 0.02f * 20.0f, 0.5f);
     }
     EXPECT_TRUE(h.Errors().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(HomingFlights, NoEnemy,
+                         ::testing::Values(NoEnemyCase{"BulletM", "MainGameMediumL"}, NoEnemyCase{"BulletM", "Lobby"},
+                                           NoEnemyCase{"Bullet", "MainGameMediumL"}, NoEnemyCase{"Bullet", "MainGame"},
+                                           NoEnemyCase{"Bullet", "Tutorial2"}),
+                         [](const auto& info) { return std::string(info.param.cls) + info.param.scene; });
 
 struct FlightCase {
     const char* scene;

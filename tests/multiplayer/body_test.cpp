@@ -15,8 +15,10 @@
 #include "platform/input/input.h"
 #include "platform/net/network_view.h"
 #include "platform/physics/rigidbody2d.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "sound/audio_manger_multi.h"
 
@@ -27,6 +29,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace duel::testing {
 namespace {
@@ -91,7 +95,7 @@ TEST_P(WeaponTable, WeaponCodeEquipsItsItemAndFiresAtItsRate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, WeaponTable,
-                         ::testing::Values(WeaponCase{0, 0, 0}, WeaponCase{1, 0, 2}, WeaponCase{2, 1, 150 - 60},
+                         ::testing::Values(WeaponCase{0, 0, 2}, WeaponCase{1, 0, 2}, WeaponCase{2, 1, 150 - 60},
                                            WeaponCase{3, 2, 2}, WeaponCase{4, 0, 0}, WeaponCase{7, -1, 0}),
                          [](const auto& info) { return "Weapon" + std::to_string(info.param.weapon); });
 
@@ -441,6 +445,38 @@ TEST_F(Duel, NameLabelsHideOverTheOwnBodyAndStatsShowTheOwnersRoomScore) {
     game.h.Step();
     EXPECT_EQ(other.FindChild("Stats")->FindChild("Text")->GetComponent<rt::Text>()->text, "3");
     EXPECT_EQ(own.FindChild("Stats")->FindChild("Text")->GetComponent<rt::Text>()->text, "0");
+}
+
+// Each player's own body and the other's differ in colour, and the labels over either body stand clear of each other.
+TEST_F(Duel, TheOwnBodyAndTheOthersHaveTheirOwnColoursAndTheirLabelsDoNotOverlap) {
+    RemoteBody();
+    rt::GameObject& own = *OwnBody();
+    rt::GameObject& other = *game.client.LocalObject(remoteBody);
+    const rt::Color ownColour = own.GetComponent<rt::SpriteRenderer>()->color;
+    const rt::Color otherColour = other.GetComponent<rt::SpriteRenderer>()->color;
+    EXPECT_EQ(ownColour, (rt::Color{0.22f, 0.45f, 0.85f, 1.0f}));
+    EXPECT_NE(otherColour, ownColour);
+
+    game.h.Step();  // the labels follow their bodies
+    for (rt::GameObject* body : {&own, &other}) {
+        std::vector<std::pair<std::string, rt::Rect>> shown;
+        for (const char* name : {"StatsUI", "Stats", "Name"}) {
+            const rt::GameObject* holder = body->FindChild(name);
+            if (!holder || holder->IsDestroying() || holder->IsDestroyed()) continue;
+            const rt::GameObject* text = holder->FindChild("Text");
+            if (text->ActiveInHierarchy()) shown.emplace_back(name, text->GetComponent<rt::RectTransform>()->Rect());
+        }
+        EXPECT_EQ(shown.size(), 2u) << body->Path();  // own: caption and count; the other's: count and name
+        for (size_t i = 0; i < shown.size(); ++i) {
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const rt::Rect& a = shown[i].second;
+                const rt::Rect& b = shown[j].second;
+                const bool apart = a.y + a.h <= b.y || b.y + b.h <= a.y;
+                EXPECT_TRUE(apart) << body->Path() << ": " << shown[i].first << " at y " << a.y << " and "
+                                   << shown[j].first << " at y " << b.y << " overlap";
+            }
+        }
+    }
 }
 
 }  // namespace

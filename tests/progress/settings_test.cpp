@@ -31,12 +31,13 @@ constexpr const char* kMenu = R"({"name": "MainMenus", "objects": [
     {"name": "Progress", "components": [{"type": "SavingNumbers"}]},
     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Settings", "components": [{"type": "SettingsMenu", "lenght": "@Canvas/Length",
-            "weidth": "@Canvas/Width", "textDisplay": "@Canvas/Shown", "textDisplay2": "@Canvas/Shown2"}]},
+            "weidth": "@Canvas/Width", "textDisplay": "@Canvas/Shown", "textDisplay2": "@Canvas/Shown2", "sizeMessage": "@Canvas/Message"}]},
         {"name": "Length", "components": [{"type": "InputField", "text": "150",
             "onEndEdit": "@Canvas/Settings:SettingsMenu.ReadInput"}]},
         {"name": "Width", "components": [{"type": "Text", "text": "120"}]},
         {"name": "Shown", "components": [{"type": "Text"}]},
         {"name": "Shown2", "components": [{"type": "Text"}]},
+        {"name": "Message", "components": [{"type": "Text"}]},
         {"name": "Volume", "components": [{"type": "Slider", "minValue": -80, "maxValue": 20,
             "onValueChanged": "@Canvas/Settings:SettingsMenu.SetVolume"}]},
         {"name": "Quality", "components": [{"type": "Dropdown", "options": ["Low", "Medium", "High"], "value": 2,
@@ -146,7 +147,7 @@ struct SizeCase {
 
 class SavedSize : public Settings, public ::testing::WithParamInterface<SizeCase> {};
 
-TEST_P(SavedSize, AppliesTheWidthUnchangedOnceTheLengthIsAtLeastOne) {
+TEST_P(SavedSize, IsBroughtIntoTheBoundsOnceTheLengthIsAtLeastOne) {
     SavePlayerData(GetParam().length, GetParam().width);
     OpenGame();
     EXPECT_EQ(JoystickSize(), GetParam().size);
@@ -154,13 +155,14 @@ TEST_P(SavedSize, AppliesTheWidthUnchangedOnceTheLengthIsAtLeastOne) {
     EXPECT_EQ(JoySTickSize::joySTickSize->We, GetParam().width);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, SavedSize,
-                         ::testing::Values(SizeCase{"LengthZeroKeepsTheSceneSize", 0, 120, {80, 80}},
-                                           SizeCase{"NegativeLengthKeepsTheSceneSize", -3, 120, {80, 80}},
-                                           SizeCase{"LengthOne", 1, 40, {1, 40}},
-                                           SizeCase{"WidthZero", 150, 0, {150, 0}},
-                                           SizeCase{"NegativeWidth", 150, -5, {150, -5}}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SavedSize,
+    ::testing::Values(SizeCase{"LengthZeroKeepsTheSceneSize", 0, 120, {80, 80}},
+                      SizeCase{"NegativeLengthKeepsTheSceneSize", -3, 120, {80, 80}},
+                      SizeCase{"LengthOne", 1, 40, {60, 60}}, SizeCase{"FiveByFive", 5, 5, {60, 60}},
+                      SizeCase{"WidthZero", 150, 0, {150, 60}}, SizeCase{"NegativeWidth", 150, -5, {150, 60}},
+                      SizeCase{"AtTheBounds", 60, 400, {60, 400}}, SizeCase{"OverTheBounds", 401, 100000, {400, 400}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Settings, WithoutPlayerDataTheJoystickKeepsItsSizeAndEveryFrameLogsTheMissingFile) {
     OpenGame();
@@ -169,37 +171,68 @@ TEST_F(Settings, WithoutPlayerDataTheJoystickKeepsItsSizeAndEveryFrameLogsTheMis
     EXPECT_EQ(h.Errors(), std::vector<std::string>(3, "Save file not found in" + SavingSystem::PlayerPath(h.Rt())));
 }
 
-class NotAWholeNumber : public Settings, public ::testing::WithParamInterface<const char*> {};
+struct RefusedCase {
+    const char* entry;
+    const char* reason;
+};
 
-TEST_P(NotAWholeNumber, ChangesNothingStoredAndNothingOnTheJoystick) {
+class RefusedEntry : public Settings, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedEntry, ChangesNothingStoredOrShownAndTellsThePlayerWhy) {
     OpenMenu();
     Menu().ReadInput("150");
     Menu().ReadInput2("120");
     h.Step();
     h.Rt().GetLog().ClearCaptured();
 
-    Menu().ReadInput(GetParam());
-    Menu().ReadInput2(GetParam());
+    auto& length = *h.At("Canvas/Length").GetComponent<InputField>();
+    length.SetTextAsTyped(GetParam().entry);
+    length.EndEdit();
+    EXPECT_EQ(Shown("Message"),
+              "\"" + std::string(GetParam().entry) + "\" " + GetParam().reason + ": the stick size is 60 to 400");
+    Menu().ReadInput2(GetParam().entry);
     EXPECT_EQ(Menu().Le, 150);
     EXPECT_EQ(Menu().We, 120);
     EXPECT_EQ(SavingNumbers::savingNumbers->length, 150);
     EXPECT_EQ(SavingNumbers::savingNumbers->width, 120);
-    EXPECT_EQ(Menu().L, GetParam());  // the entry itself is kept and shown
-    EXPECT_EQ(Shown("Shown"), GetParam());
-    EXPECT_EQ(Shown("Shown2"), GetParam());
+    EXPECT_EQ(Menu().L, "150");
+    EXPECT_EQ(Menu().W, "120");
+    EXPECT_EQ(Shown("Shown"), "150");
+    EXPECT_EQ(Shown("Shown2"), "120");
+    EXPECT_EQ(length.text, "150");  // the entry field goes back to the size in force
     const auto errors = h.Errors();
     ASSERT_EQ(errors.size(), 2u);  // one line per entry
     EXPECT_NE(errors[0].find("length"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("width"), std::string::npos) << errors[1];
-    EXPECT_NE(errors[0].find("not a whole number"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(GetParam().reason), std::string::npos) << errors[0];
 
     h.Step();
     OpenGame();
     EXPECT_EQ(JoystickSize(), (Vec2{150, 120}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, NotAWholeNumber,
-                         ::testing::Values("", "12abc", " 12", "12 ", "1.5", "abc", "99999999999", "-"));
+INSTANTIATE_TEST_SUITE_P(Settings, RefusedEntry,
+                         ::testing::Values(RefusedCase{"", "is not a whole number"},
+                                           RefusedCase{"12abc", "is not a whole number"},
+                                           RefusedCase{" 12", "is not a whole number"},
+                                           RefusedCase{"1.5", "is not a whole number"},
+                                           RefusedCase{"99999999999", "is not a whole number"},
+                                           RefusedCase{"-", "is not a whole number"}, RefusedCase{"0", "is too small"},
+                                           RefusedCase{"5", "is too small"}, RefusedCase{"59", "is too small"},
+                                           RefusedCase{"401", "is too large"}, RefusedCase{"-60", "is too small"}));
+
+TEST_F(Settings, TheBoundsThemselvesAreAcceptedAndClearTheMessage) {
+    OpenMenu();
+    Menu().ReadInput("5");
+    EXPECT_FALSE(Shown("Message").empty());
+    Menu().ReadInput("60");
+    Menu().ReadInput2("400");
+    EXPECT_EQ(Shown("Message"), "");
+    EXPECT_EQ(Menu().Le, 60);
+    EXPECT_EQ(Menu().We, 400);
+    EXPECT_EQ(Shown("Shown"), "60");
+    EXPECT_EQ(Shown("Shown2"), "400");
+}
 
 TEST_F(Settings, AnEmptyEntryBeforeAnyValidOneStoresNothing) {
     OpenMenu();

@@ -133,51 +133,88 @@ TEST_F(ShopTest, ARefusedShotgunPurchaseAlsoLogsTheBalance) {
     EXPECT_FALSE(Logged("100"));
 }
 
-TEST_F(ShopTest, BuyingTheKnifeTwiceChargesTwiceAndItsButtonsChangeAtTheSecondPressesRefresh) {
-    Start({{"coin", 100}});
-    TheShop().BuyKnife();
-    EXPECT_EQ(TheShop().coinI, 55);
-    EXPECT_TRUE(Shown("KnifeBuy"));  // the refresh ran before the purchase
-    EXPECT_FALSE(Shown("KnifeUse"));
-
-    TheShop().BuyKnife();
-    EXPECT_EQ(TheShop().coinI, 10);
-    EXPECT_EQ(Pref("coin"), 10);
-    EXPECT_FALSE(Shown("KnifeBuy"));
-    EXPECT_FALSE(Shown("KnifeText"));
-    EXPECT_TRUE(Shown("KnifeUse"));
-}
-
-TEST_F(ShopTest, OnceThePistolWasUsedTheStartAndEveryPurchaseEquipItAgain) {
-    Start({{"coin", 500}, {"c1", 1}, {"weapon", 3}});
-    EXPECT_EQ(Pref("weapon"), 1);
-    EXPECT_TRUE(Shown("PistolText"));
-    EXPECT_FALSE(Shown("PistolButtonUsee"));
+TEST_F(ShopTest, ASecondTapOnAGunsBuyChargesNothingAndItsCardShowsUseAfterTheFirst) {
+    Start({{"coin", 500}});
     for (const char* operation : {"BuyKnife", "RifleButtonUse", "ShotGunButtonBuy"}) {
-        h.Rt().GetPrefs().SetInt("weapon", 4);
         Call(operation);
-        EXPECT_EQ(Pref("weapon"), 1) << operation;
+        SCOPED_TRACE(operation);
+        const int32_t left = Pref("coin");
+        h.Rt().GetLog().ClearCaptured();
+        Call(operation);
+        EXPECT_EQ(Pref("coin"), left);
+        EXPECT_EQ(TheShop().coinI, left);
+        EXPECT_TRUE(h.Errors().empty());
     }
-    h.Rt().GetPrefs().SetInt("weapon", 4);
-    Call("RifleButtonUse");  // refused now (135 left): it still refreshes first
-    EXPECT_EQ(Pref("weapon"), 1);
+    EXPECT_EQ(Pref("coin"), 500 - 45 - 200 - 120);
+    for (const char* buy : {"KnifeBuy", "RifleButton", "ShotGunBuy"})
+        EXPECT_FALSE(Shown(buy)) << buy;
+    for (const char* use : {"KnifeUse", "RifleUseButton", "ShotGunUseButton"})
+        EXPECT_TRUE(Shown(use)) << use;
+    EXPECT_TRUE(Shown("PistolText"));  // nothing chosen yet: the pistol is in use, and buying equips nothing
+    EXPECT_EQ(Pref("weapon"), 0);
 }
 
-TEST_F(ShopTest, ThePistolsFirstUseLeavesTheWeaponUnchangedUntilTheNextRefresh) {
-    Start({{"weapon", 3}});
+TEST_F(ShopTest, TheStartAndPurchasesLeaveTheEquippedGunAsThePlayerChoseIt) {
+    Start({{"coin", 500}, {"c1", 1}, {"c3", 3}, {"weapon", 3}});
+    EXPECT_EQ(Pref("weapon"), 3);
+    EXPECT_TRUE(Shown("ShotGunText"));
+    EXPECT_FALSE(Shown("ShotGunUseButton"));
+    EXPECT_FALSE(Shown("PistolText"));
+    EXPECT_TRUE(Shown("PistolButtonUsee"));
+    for (const char* operation : {"BuyKnife", "RifleButtonUse", "ShotGunButtonBuy"}) {
+        Call(operation);
+        EXPECT_EQ(Pref("weapon"), 3) << operation;
+        EXPECT_TRUE(Shown("ShotGunText")) << operation;
+    }
+}
+
+TEST_F(ShopTest, ThePistolsUseEquipsItAtOnce) {
+    Start({{"c3", 3}, {"weapon", 3}});
     h.Rt().GetLog().ClearCaptured();
     TheShop().PistolButtonUse();
     EXPECT_EQ(Pref("c1"), 1);
-    EXPECT_EQ(Pref("weapon"), 3);
-    EXPECT_FALSE(Shown("RifleText"));
-    EXPECT_TRUE(Logged("1"));
-    EXPECT_EQ(h.Errors(), std::vector<std::string>{MissingSaveLine()});  // it loads the save file and uses nothing
-
-    TheShop().Checker();
     EXPECT_EQ(Pref("weapon"), 1);
     EXPECT_TRUE(Shown("PistolText"));
     EXPECT_FALSE(Shown("PistolButtonUsee"));
+    EXPECT_FALSE(Shown("ShotGunText"));
+    EXPECT_TRUE(Shown("ShotGunUseButton"));
+    EXPECT_TRUE(Logged("1"));
+    EXPECT_EQ(h.Errors(), std::vector<std::string>{MissingSaveLine()});  // it loads the save file and uses nothing
 }
+
+struct MarkerCase {
+    const char* what;
+    std::map<std::string, int32_t> prefs;
+    std::map<std::string, bool> display;
+};
+
+class Markers : public ShopTest, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(Markers, FollowTheStoredWeaponAndTheRefreshWritesNothing) {
+    Start(GetParam().prefs);
+    for (const auto& [name, shown] : GetParam().display)
+        EXPECT_EQ(Shown(name), shown) << name;
+    for (const auto& [key, value] : GetParam().prefs)
+        EXPECT_EQ(Pref(key), value) << key;
+    EXPECT_EQ(h.Rt().GetPrefs().Entries().size(), GetParam().prefs.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shop, Markers,
+    ::testing::Values(
+        MarkerCase{"NewPlayer", {}, {{"PistolText", true}, {"PistolButtonUsee", false}, {"KnifeBuy", true}}},
+        MarkerCase{"PistolChosen",
+                   {{"c1", 1}, {"c4", 4}, {"weapon", 1}},
+                   {{"PistolText", true}, {"PistolButtonUsee", false}, {"KnifeText", false}, {"KnifeUse", true}}},
+        MarkerCase{"KnifeChosen",
+                   {{"c1", 1}, {"c4", 4}, {"weapon", 4}},
+                   {{"PistolText", false}, {"PistolButtonUsee", true}, {"KnifeText", true}, {"KnifeUse", false}}},
+        // A mark the store lost: the knife's card stays as the scene sets it, the pistol's use button offers a way
+        // back.
+        MarkerCase{"KnifeChosenButNotOwned",
+                   {{"weapon", 4}},
+                   {{"PistolText", false}, {"PistolButtonUsee", true}, {"KnifeBuy", true}, {"KnifeUse", false}}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ShopTest, UsingTheShotgunWhileTheRifleIsNotOwnedChangesNoneOfTheRiflesButtons) {
     Start({{"c3", 3}});
@@ -251,6 +288,8 @@ TEST_F(ShopTest, TheRefreshShowsOwnedGunsUsableAndLeavesTheRestAsTheSceneSetsThe
     expected["ShotGunBuy"] = false;
     expected["ShotGunText"] = false;
     expected["ShotGunUseButton"] = true;
+    expected["PistolText"] = true;  // nothing chosen yet: the pistol is in use
+    expected["PistolButtonUsee"] = false;
     EXPECT_EQ(Display(), expected);
 }
 
@@ -273,8 +312,9 @@ TEST_F(ShopTest, WithoutACoinLabelTheShopStartsAtZeroWithAClearError) {
     h.Open(R"({"name": "ShopMenu", "objects": [{"name": "Shop", "components": [{"type": "Shop"}]}]})");
     h.Step();
     EXPECT_EQ(h.At("Shop").GetComponent<Shop>()->coinI, 0);
-    ASSERT_FALSE(h.Errors().empty());
-    EXPECT_NE(h.Errors()[0].find("no coin label"), std::string::npos) << h.Errors()[0];
+    const std::vector<std::string> errors = h.Errors();
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                            [](const std::string& e) { return e.find("no coin label") != std::string::npos; }));
 }
 
 TEST_F(ShopTest, ANegativeStoredBalanceIsNotShown) {

@@ -36,6 +36,8 @@ struct Side {
     std::string name;
     std::filesystem::path dir;
     int seed = 1;
+    int lastFrame = kLastFrame;
+    bool choseThePistol = true;  ///< false: a new player, who never pressed a USE button in the shop
     json script = json::array();
     std::vector<int> dumpFrames;
 
@@ -61,7 +63,7 @@ struct Side {
     [[nodiscard]] std::string Command(const std::string& rooms) const {
         std::string command = "RUNFIRE_ROOMS=" + rooms +
                               " '" RUNFIRE_BINARY "' --headless --realtime --scene 7 --seed " + std::to_string(seed) +
-                              " --frames " + std::to_string(kLastFrame) + " --data-dir '" + (dir / "data").string() +
+                              " --frames " + std::to_string(lastFrame) + " --data-dir '" + (dir / "data").string() +
                               "' --log '" + (dir / "run.log").string() + "' --input '" + (dir / "input.json").string() +
                               "' --dump '" + (dir / "end.json").string() + "'";
         for (int frame : dumpFrames)
@@ -69,15 +71,17 @@ struct Side {
         return command + " 2>'" + (dir / "err.txt").string() + "'";
     }
 
-    /// A data folder of a player who finished the tutorials and uses the pistol.
+    /// A data folder of a player who finished the tutorials and uses the pistol (or has chosen no gun yet).
     void Prepare() {
         std::filesystem::create_directories(dir / "data");
         WriteTutorialsDoneSave(dir / "data");
         rt::Log log;
         Preferences prefs(dir / "data" / std::string(Preferences::kFileName), log);
         prefs.SetInt("t12", 2);
-        prefs.SetInt("weapon", 1);
-        prefs.SetInt("c1", 1);
+        if (choseThePistol) {
+            prefs.SetInt("weapon", 1);
+            prefs.SetInt("c1", 1);
+        }
         std::ofstream(dir / "input.json") << script.dump(1);
     }
 };
@@ -244,6 +248,35 @@ TEST_F(Duel, TwoPlayersMeetFightAMatchAndGoBackToTheMenu) {
         EXPECT_EQ(last["scene"]["name"], "MainMenus") << side->name;
         EXPECT_EQ(last["log"]["errors"], 0) << side->name << ": see " << side->dir / "run.log";
     }
+}
+
+// A new player, who has never chosen a gun in the shop, plays the pistol in the duel: alone in a room of its own,
+// it starts the match and its fire button fires.
+TEST_F(Duel, ANewPlayerFiresThePistol) {
+    constexpr int kStart = 200, kFireFrom = 300, kFireTo = 460, kEnd = 480;
+    ann.lastFrame = kEnd;
+    ann.choseThePistol = false;
+    ann.Type(60, "Canvas/Title/PlayerName", "Ann");
+    ann.Type(70, "Canvas/Title/RoomName", "alone");
+    ann.Click(80, "Canvas/Title/Create");
+    ann.Click(kStart, "Canvas/Room/Start");
+    ann.At(kFireFrom, {{"press", "Shoot Joystick "}});
+    ann.At(kFireTo, {{"release", "Shoot Joystick "}});
+    ann.dumpFrames.push_back(kFireFrom - 1);
+    ann.Prepare();
+    rooms::launch::ServerProcess server;
+    ASSERT_EQ(std::system(ann.Command(server.Address()).c_str()), 0) << ReadText(ann.dir / "err.txt");
+
+    const json beforeFiring = ann.Read(kFireFrom - 1);
+    ASSERT_EQ(beforeFiring["scene"]["name"], "Multiplayer");
+    EXPECT_FALSE(beforeFiring["prefs"].contains("weapon"));
+    EXPECT_TRUE(DumpedObject(beforeFiring, "PlayerMultiplayer/Items/Pistol")["active"].get<bool>());
+    // The pistol fires about once a second while the button is held: 160 frames make two or three shots.
+    const size_t shots = Count(ann.Log(), " info Shoot\n");
+    EXPECT_GE(shots, 2u) << "see " << ann.dir / "run.log";
+    EXPECT_LE(shots, 3u);
+    const json last = json::parse(ReadText(ann.dir / "end.json"));
+    EXPECT_EQ(last["log"]["errors"], 0) << "see " << ann.dir / "run.log";
 }
 
 }  // namespace

@@ -66,15 +66,7 @@ protected:
     // Plays `script` in scene `scene` for `frames` frames in `dir`; returns the state dump.
     static json Play(const std::filesystem::path& dir, int scene, const json& script, int frames) {
         std::ofstream(dir / "script.json") << script.dump();
-        std::vector<std::string> args{"--headless",
-                                      "--scene",
-                                      std::to_string(scene),
-                                      "--frames",
-                                      std::to_string(frames),
-                                      "--input",
-                                      (dir / "script.json").string(),
-                                      "--dump",
-                                      (dir / "dump.json").string()};
+        std::vector<std::string> args = ScriptedRunArgs(dir, scene, frames);
         args.insert(args.end(), kAdSettings.begin(), kAdSettings.end());
         const RunOutcome outcome = RunBinary(RUNFIRE_BINARY, dir, args);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;

@@ -42,6 +42,18 @@ RunOutcome RunCommand(const std::vector<std::string>& command, const std::filesy
     return outcome;
 }
 
+std::vector<std::string> ScriptedRunArgs(const std::filesystem::path& dir, int scene, int frames) {
+    return {"--headless",
+            "--scene",
+            std::to_string(scene),
+            "--frames",
+            std::to_string(frames),
+            "--input",
+            (dir / "script.json").string(),
+            "--dump",
+            (dir / "dump.json").string()};
+}
+
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;

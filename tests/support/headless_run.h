@@ -26,6 +26,10 @@ RunOutcome RunBinary(const std::string& binary, const std::filesystem::path& dir
 RunOutcome RunCommand(const std::vector<std::string>& command, const std::filesystem::path& dir,
                       const std::string& environment = "");
 
+/// The arguments of a headless run of `scene` for `frames` frames that plays the input script `dir`/script.json and
+/// writes its state dump to `dir`/dump.json.
+[[nodiscard]] std::vector<std::string> ScriptedRunArgs(const std::filesystem::path& dir, int scene, int frames);
+
 /// A file's whole content; empty when it cannot be read.
 [[nodiscard]] std::string ReadText(const std::filesystem::path& file);
 

@@ -195,6 +195,7 @@ void AdProvider::CloseScreen() {
 
 void AdProvider::OpenScreen() {
     screen = Screen{std::exchange(pendingShow, nullptr), options.countdownSeconds};
+    screen->hold = TimeHold(runtime.GetClock());
     BuildOverlay();
     if (screen->left <= kAdTimeEpsilon) EndCountdown();
     UpdateLabels();

@@ -2,11 +2,14 @@
 // told to, and shows an ad as a full-screen overlay with a countdown (internal to the ad service).
 //
 // Time is real frame time (the clock's unscaled frame duration), so a paused game (time scale 0) still counts the
-// countdown down. Loads, the countdown, closes and events all advance in the frame loop's callbacks phase.
+// countdown down. Loads, the countdown, closes and events all advance in the frame loop's callbacks phase. While an
+// overlay is up the game's time stands still through a hold of its own (TimeHold), from the frame after it goes up
+// until it closes: the player cannot lose anything under it, and no time-scale write can start the game beneath.
 #pragma once
 
 #include "platform/ads/ad_service_options.h"
 #include "platform/ads/ad_unit.h"
+#include "platform/core/time_hold.h"
 
 #include <functional>
 #include <memory>
@@ -60,6 +63,7 @@ private:
         bool ended = false;
         bool closeRequested = false;
         std::weak_ptr<GameObject> root{};
+        TimeHold hold{};  // game time stands still while the overlay is up
     };
 
     void FillLoads(double realSeconds);

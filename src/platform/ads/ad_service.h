@@ -9,7 +9,8 @@
 //
 // The one back end is a local provider (no network): a load fills after AdServiceOptions::fillSeconds of real time,
 // or fails when told to; a shown ad is the overlay described in ad_overlay.h, which earns its reward once its
-// countdown (real seconds) has run out and ends when its close control is used.
+// countdown (real seconds) has run out and ends when its close control is used. Game time stands still while an
+// ad is on screen, whatever the time scale is set to.
 #pragma once
 
 #include "platform/ads/ad_service_options.h"
@@ -39,7 +40,7 @@ public:
     /// A new rewarded ad of a unit, not loaded.
     [[nodiscard]] RewardedAd CreateRewardedAd(std::string unitId);
 
-    /// True while an ad is on screen (or goes up in this frame's callbacks phase).
+    /// True while an ad is on screen (or goes up in this frame's callbacks phase); game time is held meanwhile.
     [[nodiscard]] bool IsShowing() const;
     /// The provider's settings.
     [[nodiscard]] const AdServiceOptions& Options() const;

@@ -1,5 +1,6 @@
 #include "platform/app/app.h"
 
+#include "platform/app/content_location.h"
 #include "platform/app/folder_check.h"
 #include "platform/app/input_script.h"
 #include "platform/app/runtime_setup.h"
@@ -26,10 +27,6 @@
 #include <random>
 #include <thread>
 
-#ifndef RUNFIRE_CONTENT_DIR
-#define RUNFIRE_CONTENT_DIR "content"
-#endif
-
 namespace rt {
 
 namespace {
@@ -37,7 +34,7 @@ namespace {
 struct Options {
     bool headless = false;
     std::optional<std::string> dataDir;
-    std::string contentDir = RUNFIRE_CONTENT_DIR;
+    std::optional<std::string> contentDir;
     std::optional<std::string> scene;
     int64_t frames = 600;
     double dt = 1.0 / 60.0;
@@ -120,6 +117,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     const auto started = std::chrono::steady_clock::now();
     Options o;
     CLI::App cli{"Runfire: run right, jump the gaps, shoot back."};
+    cli.set_version_flag("--version", game.name + " " + game.version, "Show the name and version and exit");
     cli.add_flag("--headless", o.headless, "Run without a window or sound");
     cli.add_option("--data-dir", o.dataDir, "Folder for the preference store and save files");
     cli.add_option("--content-dir", o.contentDir, "Folder with scenes/ and templates/")->check(CLI::ExistingDirectory);
@@ -197,7 +195,13 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
         std::cerr << "runfire: " << *problem << '\n';
         return 2;
     }
-    options.contentDir = o.contentDir;
+    auto content = LocateContent({o.contentDir ? std::optional<std::filesystem::path>(*o.contentDir) : std::nullopt,
+                                  RunningExecutable(), game.name, game.builtInContentDir});
+    if (const auto* reason = std::get_if<std::string>(&content)) {
+        std::cerr << game.name << ": " << *reason << '\n';
+        return 1;
+    }
+    options.contentDir = std::get<std::filesystem::path>(content);
     options.dataDir = dirs.data;
     options.log.filePath = LogFilePath(dirs, o.logFile);
     options.log.console = o.verbose;
@@ -211,6 +215,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     options.seed = (window && cli.count("--seed") == 0) ? std::random_device{}() : o.seed;
 
     Runtime runtime(options);
+    runtime.GetLog().Info("content from " + options.contentDir.string());
     if (!windowFailure.empty()) runtime.GetLog().Info("the window did not open: " + windowFailure);
     const bool windowed = window != nullptr;
     RuntimeMode mode;

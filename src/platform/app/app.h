@@ -1,14 +1,17 @@
 // The application: the command line, the runtime's set-up, the scene table and the frame loop.
 //
-//     runfire --headless [--data-dir DIR] [--scene INDEX|FILE] [--frames N] [--dt SECONDS] [--seed N]
-//             [--input SCRIPT.json] [--dump STATE.json] [--log FILE] [--verbose] [--realtime]
+//     runfire --version
+//     runfire --headless [--data-dir DIR] [--content-dir DIR] [--scene INDEX|FILE] [--frames N] [--dt SECONDS]
+//             [--seed N] [--input SCRIPT.json] [--dump STATE.json] [--log FILE] [--verbose] [--realtime]
 //             [--screenshot FRAME:FILE.png] [--ads-fill-seconds S] [--ads-fail none|load|show] [--ads-countdown S]
 #pragma once
 
 #include "platform/app/runtime_setup.h"
 #include "platform/core/scene_manager.h"
 
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace rt {
@@ -18,6 +21,10 @@ class Runtime;
 
 /// What the game brings to the runtime.
 struct GameDefinition {
+    /// The program's name: `--version` shows it, and an install keeps the content in share/<name>/.
+    std::string name = "game";
+    std::string version;                                ///< the version `--version` shows
+    std::filesystem::path builtInContentDir;            ///< the source tree's content, for runs from a build tree
     std::vector<SceneEntry> scenes;                     ///< the scene table
     int firstScene = 0;                                 ///< the scene the application opens with
     std::function<void(Registry&)> registerComponents;  ///< the game's one registration list

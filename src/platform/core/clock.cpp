@@ -15,7 +15,7 @@ int Clock::BeginFrame(double realSeconds) {
     ++frameCount;
     unscaledDeltaTime = static_cast<float>(realSeconds);
     realTime += realSeconds;
-    const double scaled = realSeconds * timeScale;
+    const double scaled = IsHeld() ? 0.0 : realSeconds * timeScale;
     deltaTime = static_cast<float>(scaled);
     time += scaled;
     stepAccumulator += scaled;

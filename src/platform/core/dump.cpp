@@ -70,6 +70,7 @@ Json DumpState(Runtime& runtime) {
             {"frame", clock.FrameCount()},
             {"time", clock.Time()},
             {"timeScale", FloatJson(clock.TimeScale())},
+            {"timeHeld", clock.IsHeld()},
             {"objects", std::move(objects)},
             {"statics", std::move(statics)},
             {"prefs", std::move(prefs)},

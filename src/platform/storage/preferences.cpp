@@ -84,12 +84,34 @@ bool Preferences::SetInt(std::string_view key, int32_t value) {
 }
 
 bool Preferences::SetString(std::string_view key, std::string_view value) {
-    if (value.size() > kMaxStringBytes) {
-        log.Error("Preferences: SetString refused for key '" + std::string(key.substr(0, 64)) + "': value of " +
-                  std::to_string(value.size()) + " bytes is over " + std::to_string(kMaxStringBytes));
-        return false;
-    }
+    if (!CheckString(key, value)) return false;
     return Store(key, std::string(value), "SetString");
+}
+
+bool Preferences::SetAll(const std::vector<PreferenceEntry>& entries) {
+    std::vector<PreferenceEntry> changed;
+    for (const PreferenceEntry& entry : entries) {
+        if (!CheckKey(entry.key, "SetAll")) return false;
+        if (const auto* text = std::get_if<std::string>(&entry.value); text && !CheckString(entry.key, *text))
+            return false;
+        const auto it = cache.find(entry.key);
+        if (it == cache.end() || it->second != entry.value) changed.push_back(entry);
+    }
+    if (changed.empty()) return true;  // unchanged: no disk access
+    if (database) {
+        std::string error;
+        ++diskWrites;
+        if (!database->UpsertAll(changed, &error)) {
+            log.Error("Preferences file " + file.string() + ": SetAll of " + std::to_string(changed.size()) +
+                      " keys failed: " + error);
+            for (const PreferenceEntry& entry : changed)
+                ResyncKey(entry.key);
+            return false;
+        }
+    }
+    for (PreferenceEntry& entry : changed)
+        cache.insert_or_assign(std::move(entry.key), std::move(entry.value));
+    return true;
 }
 
 bool Preferences::DeleteKey(std::string_view key) {
@@ -139,6 +161,13 @@ bool Preferences::Store(std::string_view key, PreferenceValue value, std::string
     }
     cache.insert_or_assign(std::string(key), std::move(value));
     return true;
+}
+
+bool Preferences::CheckString(std::string_view key, std::string_view value) const {
+    if (value.size() <= kMaxStringBytes) return true;
+    log.Error("Preferences: SetString refused for key '" + std::string(key.substr(0, 64)) + "': value of " +
+              std::to_string(value.size()) + " bytes is over " + std::to_string(kMaxStringBytes));
+    return false;
 }
 
 bool Preferences::CheckKey(std::string_view key, std::string_view operation) const {

@@ -58,6 +58,9 @@ public:
     bool SetInt(std::string_view key, int32_t value);
     /// Stores a string; false (with an error line) when key or value is refused or the disk write failed.
     bool SetString(std::string_view key, std::string_view value);
+    /// Stores several values in one transaction: afterwards either all of them are stored or none is changed.
+    /// False (with an error line) when a key or value is refused (nothing is written) or the disk write failed.
+    bool SetAll(const std::vector<PreferenceEntry>& entries);
     /// Removes a key; true when it is gone afterwards.
     bool DeleteKey(std::string_view key);
     /// Removes every key; true when the store is empty afterwards.
@@ -71,6 +74,7 @@ public:
 private:
     bool Store(std::string_view key, PreferenceValue value, std::string_view operation);
     [[nodiscard]] bool CheckKey(std::string_view key, std::string_view operation) const;
+    [[nodiscard]] bool CheckString(std::string_view key, std::string_view value) const;
     void ResyncKey(const std::string& key);
     void Open();
 

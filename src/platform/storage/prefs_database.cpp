@@ -23,6 +23,10 @@ constexpr const char* kUpsertSql =
 constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAllSql = "DELETE FROM prefs";
 constexpr const char* kSelectSql = "SELECT kind, value FROM prefs WHERE key = ?1";
+// A batch takes the write lock at its start, so that it cannot fail half-way for want of it.
+constexpr const char* kBeginSql = "BEGIN IMMEDIATE";
+constexpr const char* kCommitSql = "COMMIT";
+constexpr const char* kRollbackSql = "ROLLBACK";
 constexpr int kBusyTimeoutMs = 2000;
 
 PrefsOpenStatus Classify(int rc) {
@@ -225,8 +229,9 @@ PrefsDatabase::OpenResult PrefsDatabase::Open(const std::filesystem::path& file)
 
     auto database = std::unique_ptr<PrefsDatabase>(new PrefsDatabase(std::move(db)));
     sqlite3* handle = database->connection.get();
-    const char* statements[] = {kUpsertSql, kDeleteSql, kDeleteAllSql, kSelectSql};
-    SqliteStatement* targets[] = {&database->upsert, &database->remove, &database->removeAll, &database->select};
+    const char* statements[] = {kUpsertSql, kDeleteSql, kDeleteAllSql, kSelectSql, kBeginSql, kCommitSql, kRollbackSql};
+    SqliteStatement* targets[] = {&database->upsert, &database->remove, &database->removeAll, &database->select,
+                                  &database->begin,  &database->commit, &database->rollback};
     for (size_t i = 0; i < std::size(statements); ++i) {
         int rc = SQLITE_OK;
         *targets[i] = Prepare(handle, statements[i], &rc);
@@ -251,7 +256,7 @@ bool PrefsDatabase::Run(sqlite3_stmt* statement, std::string* error) {
     return ok;
 }
 
-bool PrefsDatabase::Upsert(std::string_view key, const PreferenceValue& value, std::string* error) {
+void PrefsDatabase::BindUpsert(std::string_view key, const PreferenceValue& value) {
     sqlite3_stmt* statement = upsert.get();
     sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (const auto* number = std::get_if<int32_t>(&value)) {
@@ -262,7 +267,28 @@ bool PrefsDatabase::Upsert(std::string_view key, const PreferenceValue& value, s
         sqlite3_bind_text(statement, 2, "string", -1, SQLITE_STATIC);
         sqlite3_bind_text64(statement, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
-    return Run(statement, error);
+}
+
+bool PrefsDatabase::Upsert(std::string_view key, const PreferenceValue& value, std::string* error) {
+    BindUpsert(key, value);
+    return Run(upsert.get(), error);
+}
+
+bool PrefsDatabase::UpsertAll(const std::vector<PreferenceEntry>& entries, std::string* error) {
+    if (!Run(begin.get(), error)) return false;
+    for (const PreferenceEntry& entry : entries) {
+        BindUpsert(entry.key, entry.value);
+        if (!Run(upsert.get(), error)) {
+            // A failed statement may already have ended the transaction; a rollback then fails harmlessly.
+            std::string ignored;
+            static_cast<void>(Run(rollback.get(), &ignored));
+            return false;
+        }
+    }
+    if (Run(commit.get(), error)) return true;
+    std::string ignored;
+    static_cast<void>(Run(rollback.get(), &ignored));
+    return false;
 }
 
 bool PrefsDatabase::Delete(std::string_view key, std::string* error) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -47,6 +48,8 @@ public:
 
     /// Inserts or replaces one value in its own transaction; false with *error on failure.
     [[nodiscard]] bool Upsert(std::string_view key, const PreferenceValue& value, std::string* error);
+    /// Inserts or replaces several values in one transaction (all or none); false with *error on failure.
+    [[nodiscard]] bool UpsertAll(const std::vector<PreferenceEntry>& entries, std::string* error);
     /// Deletes one key; false with *error on failure.
     [[nodiscard]] bool Delete(std::string_view key, std::string* error);
     /// Deletes every key; false with *error on failure.
@@ -57,6 +60,7 @@ public:
 private:
     explicit PrefsDatabase(std::unique_ptr<sqlite3, SqliteCloser> connection);
     bool Run(sqlite3_stmt* statement, std::string* error);
+    void BindUpsert(std::string_view key, const PreferenceValue& value);
 
     // Declared first so that it is closed after the statements are finalized.
     std::unique_ptr<sqlite3, SqliteCloser> connection;
@@ -64,6 +68,9 @@ private:
     SqliteStatement remove;
     SqliteStatement removeAll;
     SqliteStatement select;
+    SqliteStatement begin;
+    SqliteStatement commit;
+    SqliteStatement rollback;
 };
 
 }  // namespace rt

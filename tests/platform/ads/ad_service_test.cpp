@@ -1,4 +1,5 @@
 // The ad service's local provider: fill after a delay, told failures, events only in the frame loop, destroyed ads.
+#include "platform/core/clock.h"
 #include "platform/ui/text.h"
 
 #include "ads_fixture.h"
@@ -58,6 +59,58 @@ TEST_F(AdsFixture, TimeScaleDoesNotSlowTheCountdown) {
     Step(11);
     EXPECT_EQ(heard.lines, (std::vector<std::string>{"earned"}));
 }
+
+struct HoldCase {
+    const char* what;
+    bool rewarded;
+    bool takenDown;  // the overlay's object destroyed by someone else instead of closed
+    friend void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class AdHold : public AdsFixture, public ::testing::WithParamInterface<HoldCase> {};
+
+// A resume or any other write of the time scale while the ad is up starts nothing; the game goes on at the scale
+// last written once the ad has gone.
+TEST_P(AdHold, GameTimeStandsStillWhileTheAdIsUpWhateverTheTimeScale) {
+    Configure(0.0, AdFailure::None, 1.0);
+    RewardedAd rewarded = LoadedRewarded();
+    InterstitialAd interstitial = Ads().CreateInterstitialAd("unit-i");
+    interstitial.Load();
+    Step();
+    ASSERT_TRUE(interstitial.IsLoaded());
+    Clock& clock = h.Rt().GetClock();
+    if (GetParam().rewarded) {
+        rewarded.Show();
+    } else {
+        interstitial.Show();
+    }
+    Step();  // the overlay goes up in this frame's callbacks
+    ASSERT_TRUE(clock.IsHeld());
+    const double time = clock.Time();
+    for (const float scale : {1.0f, 0.0f, 1.0f}) {
+        ASSERT_TRUE(clock.SetTimeScale(scale));
+        Step(10);
+    }
+    EXPECT_EQ(clock.Time(), time);  // through the countdown and past it
+    if (GetParam().rewarded) {
+        EXPECT_EQ(heard.lines, (std::vector<std::string>{"earned"}));
+    }
+    if (GetParam().takenDown) {
+        Overlay()->Destroy();
+    } else {
+        Overlay()->GetComponent<AdOverlay>()->Close();
+    }
+    Step();
+    EXPECT_FALSE(clock.IsHeld());
+    Step();
+    EXPECT_NEAR(clock.Time(), time + kDt, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Overlays, AdHold,
+                         ::testing::Values(HoldCase{"RewardedClosed", true, false},
+                                           HoldCase{"InterstitialClosed", false, false},
+                                           HoldCase{"RewardedTakenDown", true, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(AdsFixture, AFailingLoadIsReportedInTheFrameLoopWithItsErrorText) {
     Configure(0.5, AdFailure::Load, 5.0);

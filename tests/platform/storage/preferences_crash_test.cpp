@@ -57,13 +57,29 @@ int StoredSequence(const Preferences& prefs, int key) {
     return key % 2 == 0 ? prefs.GetInt(name, -1) : SequenceOfString(prefs.GetString(name, "#-1"));
 }
 
+// Kills children at random moments, up to kMaxKillDelayUs after they start; the seed is kept for the failure trace.
+class RandomKiller {
+public:
+    const unsigned seed = std::random_device{}();
+
+    /// Waits a random moment, kills the child and reaps it: its wait status, or -1 when it could not be reaped.
+    int Kill(pid_t child) {
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        return waitpid(child, &status, 0) == child ? status : -1;
+    }
+
+private:
+    std::mt19937 random{seed};
+    std::uniform_int_distribution<int> delay{0, kMaxKillDelayUs};
+};
+
 TEST(PreferencesCrashTest, EveryReportedWriteSurvivesSigkill) {
     test::TempDir dir;
     const std::filesystem::path file = dir.Path() / Preferences::kFileName;
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delay(0, kMaxKillDelayUs);
+    RandomKiller killer;
+    SCOPED_TRACE("seed " + std::to_string(killer.seed));
 
     std::vector<int> lastReported(kKeys, -1);  // per key, the newest write the child reported
     int nextSequence = 0;
@@ -79,10 +95,8 @@ TEST(PreferencesCrashTest, EveryReportedWriteSurvivesSigkill) {
             RunWriter(file, nextSequence, fds[1]);
         }
         close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const int status = killer.Kill(child);
+        ASSERT_NE(status, -1);
         ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "writer failed with status " << status;
 
@@ -113,6 +127,52 @@ TEST(PreferencesCrashTest, EveryReportedWriteSurvivesSigkill) {
     EXPECT_GT(killedMidBurst, kRounds / 4) << "the kills should mostly land in the middle of a burst";
     for (const std::string& name : test::ListDir(dir.Path()))
         EXPECT_EQ(name.find(".broken-"), std::string::npos);
+}
+
+// A batch under SIGKILL: each write moves one unit from "coin" to "spent" together with a page-spanning string, so a
+// commit covers many WAL frames. Whatever moment the kill lands on, the two numbers add up and the string belongs
+// to the same batch.
+constexpr int32_t kBatchTotal = 100000;
+
+[[noreturn]] void RunBatchWriter(const std::filesystem::path& file) {
+    Log log;
+    Preferences prefs(file, log);
+    if (!prefs.IsPersistent() || log.ErrorCount() != 0) _exit(2);
+    for (int32_t spent = prefs.GetInt("spent", 0) + 1; spent <= kBatchTotal; ++spent) {
+        const std::string tag = std::string(spent % 2 == 0 ? 20000 : 10, 'p') + "#" + std::to_string(spent);
+        if (!prefs.SetAll({{"coin", kBatchTotal - spent}, {"spent", spent}, {"tag", tag}})) _exit(3);
+    }
+    _exit(0);
+}
+
+TEST(PreferencesCrashTest, ABatchIsWhollyStoredOrNotAtAllUnderSigkill) {
+    test::TempDir dir;
+    const std::filesystem::path file = dir.Path() / Preferences::kFileName;
+    RandomKiller killer;
+    SCOPED_TRACE("seed " + std::to_string(killer.seed));
+    int32_t lastSpent = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) RunBatchWriter(file);
+        const int status = killer.Kill(child);
+        ASSERT_NE(status, -1);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended with status " << status;
+
+        Log log(test::CaptureOnly());
+        Preferences prefs(file, log);
+        ASSERT_TRUE(prefs.IsPersistent());
+        ASSERT_EQ(log.ErrorCount(), 0u) << (log.Captured().empty() ? "" : log.Captured().front().text);
+        const int32_t spent = prefs.GetInt("spent", 0);
+        EXPECT_GE(spent, lastSpent);
+        lastSpent = spent;
+        if (spent == 0) continue;  // killed before its first commit
+        ASSERT_EQ(prefs.GetInt("coin", -1) + spent, kBatchTotal);
+        const std::string tag = prefs.GetString("tag", "");
+        ASSERT_EQ(tag.substr(tag.rfind('#') + 1), std::to_string(spent));
+    }
+    EXPECT_GT(lastSpent, kRounds) << "the writers should commit many batches between kills";
 }
 
 }  // namespace

@@ -157,5 +157,50 @@ TEST_F(PreferencesTest, FailedWriteKeepsTheCacheEqualToTheFile) {
     EXPECT_EQ(reopened.Entries(), (std::vector<PreferenceEntry>{{"name", "old"}, {"volume", 2}}));
 }
 
+// A batch is one transaction: after it the file and the cache hold every value of it, or none.
+TEST_F(PreferencesTest, SetAllStoresEveryValueOrNone) {
+    Preferences prefs(file, log);
+    ASSERT_TRUE(prefs.SetInt("coin", 100));
+    ASSERT_TRUE(prefs.SetString("name", "Ann"));
+    const uint64_t writes = prefs.DiskWrites();
+    EXPECT_TRUE(prefs.SetAll({{"coin", 55}, {"c4", 4}, {"name", "Ann"}}));
+    EXPECT_EQ(prefs.DiskWrites(), writes + 1);  // one statement batch, the unchanged name left out
+    EXPECT_TRUE(prefs.SetAll({{"coin", 55}, {"c4", 4}}));
+    EXPECT_EQ(prefs.DiskWrites(), writes + 1);  // nothing changed: no disk access
+    EXPECT_EQ(Preferences(file, log).Entries(),
+              (std::vector<PreferenceEntry>{{"c4", 4}, {"coin", 55}, {"name", "Ann"}}));
+
+    struct Refused {
+        const char* what;
+        std::vector<PreferenceEntry> batch;
+    };
+    const std::vector<Refused> refused = {
+        {"a bad key after a good one", {{"coin", 1}, {"", 2}}},
+        {"an oversized string", {{"coin", 1}, {"name", std::string(Preferences::kMaxStringBytes + 1, 'n')}}},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        log.ClearCaptured();
+        EXPECT_FALSE(prefs.SetAll(r.batch));
+        EXPECT_EQ(ErrorLines(log).size(), 1u);
+        EXPECT_EQ(prefs.GetInt("coin", 0), 55);
+    }
+
+    const auto walSize = std::filesystem::file_size(file.string() + "-wal");
+    const auto dbSize = std::filesystem::file_size(file);
+    log.ClearCaptured();
+    {
+        // The second value does not fit: the first, written before it in the same batch, must not stay either.
+        test::FileSizeLimit limit(std::max(walSize, dbSize) + 1024);
+        EXPECT_FALSE(prefs.SetAll({{"coin", 10}, {"big", std::string(256 * 1024, 'b')}}));
+    }
+    EXPECT_EQ(ErrorLines(log).size(), 1u);
+    EXPECT_EQ(prefs.GetInt("coin", 0), 55);
+    EXPECT_FALSE(prefs.HasKey("big"));
+    EXPECT_TRUE(prefs.SetAll({{"coin", 10}, {"c2", 2}}));  // and the store keeps working
+    EXPECT_EQ(Preferences(file, log).Entries(),
+              (std::vector<PreferenceEntry>{{"c2", 2}, {"c4", 4}, {"coin", 10}, {"name", "Ann"}}));
+}
+
 }  // namespace
 }  // namespace rt
