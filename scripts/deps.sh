@@ -8,7 +8,7 @@ packages=(
     libbox2d-dev libenet-dev nlohmann-json3-dev libsqlite3-dev libspdlog-dev libcli11-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    xvfb xdotool imagemagick
+    xvfb xdotool imagemagick x11-utils openbox
     lintian desktop-file-utils appstream fakeroot systemd librsvg2-bin
 )
 

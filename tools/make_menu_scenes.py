@@ -74,9 +74,10 @@ def fill():
     return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}
 
 
-def button(name, text, anchor, position, size, on_click, font=30, color=None, children=()):
+def button(name, text, anchor, position, size, on_click, font=30, color=None, children=(), cancel=False):
     """The run scenes' button, placed by any anchor (the menu's buttons sit at the screen's edges too)."""
-    return run.button(name, text, position, size, on_click, font=font, colour=color, anchor=anchor, children=children)
+    return run.button(name, text, position, size, on_click, font=font, colour=color, anchor=anchor, children=children,
+                      cancel=cancel)
 
 
 def panel(name, size, children, active=False, components=(), position=(0, 0)):
@@ -374,7 +375,8 @@ def shop():
         fields[marker] = f"@Canvas/Shop/{marker}"
         fields[use] = f"@Canvas/Shop/{use}"
     header = [label("Title", "WEAPON SHOP", [0.5, 0.5], [0, -200], [700, 70], font=52)]
-    back = button("Back", "Back", [0.5, 0.5], [0, 250], [240, 64], [show("Canvas/Menu"), hide("Canvas/Shop")])
+    back = button("Back", "Back", [0.5, 0.5], [0, 250], [240, 64], [show("Canvas/Menu"), hide("Canvas/Shop")],
+                  cancel=True)
     return panel("Shop", [1160, 560], header + cards + controls + [back], position=(0, 30)), fields
 
 
@@ -417,12 +419,13 @@ def settings():
         message,
         button("Reset", "Reset game", [0.5, 0.5], [-150, 255], [260, 64], [show("Canvas/Settings/Confirm")],
                color=DANGER),
-        button("Back", "Back", [0.5, 0.5], [150, 255], [260, 64], [show("Canvas/Menu"), hide("Canvas/Settings")]),
+        button("Back", "Back", [0.5, 0.5], [150, 255], [260, 64], [show("Canvas/Menu"), hide("Canvas/Settings")],
+               cancel=True),
         panel("Confirm", [620, 260], [
             label("Question", "Delete all progress and quit?", [0.5, 0.5], [0, -50], [580, 60], font=32),
             button("Yes", "Yes, reset", [0.5, 0.5], [-140, 50], [240, 64], "@Canvas/Settings:SettingsMenu.ResetGame",
                    color=DANGER),
-            button("No", "No", [0.5, 0.5], [140, 50], [240, 64], [hide("Canvas/Settings/Confirm")])]),
+            button("No", "No", [0.5, 0.5], [140, 50], [240, 64], [hide("Canvas/Settings/Confirm")], cancel=True)]),
     ]
     menu = {"type": "SettingsMenu", "lenght": "@Canvas/Settings/Length", "weidth": "@Canvas/Settings/Width",
             "textDisplay": "@Canvas/Settings/LengthShown:Text", "textDisplay2": "@Canvas/Settings/WidthShown:Text",
@@ -452,7 +455,8 @@ def difficulty():
     return panel("Difficulty", [520, 520], [
         label("Title", "CHOOSE DIFFICULTY", [0.5, 0.5], [0, -190], [500, 60], font=40),
         choice("Easy", "Easy", -95, GOOD), choice("Medium", "Medium", 0, ACCENT), choice("Hard", "Hard", 95, DANGER),
-        button("Back", "Back", [0.5, 0.5], [0, 200], [240, 64], [show("Canvas/Menu"), hide("Canvas/Difficulty")])],
+        button("Back", "Back", [0.5, 0.5], [0, 200], [240, 64], [show("Canvas/Menu"), hide("Canvas/Difficulty")],
+               cancel=True)],
         components=[{"type": "PlayOption"}])
 
 
@@ -461,7 +465,8 @@ def modes():
         label("Title", "MODES", [0.5, 0.5], [0, -120], [500, 60], font=48),
         button("Multiplayer", "Multiplayer", [0.5, 0.5], [0, -10], [360, 80], "@Canvas/Modes:ModesShop.Multiplayer",
                font=34, color=ACCENT),
-        button("Back", "Back", [0.5, 0.5], [0, 110], [240, 64], [show("Canvas/Menu"), hide("Canvas/Modes")])],
+        button("Back", "Back", [0.5, 0.5], [0, 110], [240, 64], [show("Canvas/Menu"), hide("Canvas/Modes")],
+               cancel=True)],
         components=[{"type": "ModesShop"}])
 
 

@@ -281,10 +281,11 @@ def hud(d):
             {"name": "Weapon", "components": [rect(WEAPON_ICON["anchor"], WEAPON_ICON["position"],
                                                    WEAPON_ICON["plate"]),
                                               {"type": "Image", "sprite": "rounded", "color": [1, 1, 1, 0]}]},
+            # Escape clicks it (cancel), and so does the window losing the focus, while the run shows it.
             {"name": "Pause", "components": [rect([1, 0], [-50, 44], [56, 56]),
-                                             {"type": "Button", "shape": "rounded",
+                                             {"type": "Button", "shape": "rounded", "cancel": True,
                                               "onClick": "@Canvas/HUD/Pause:PauseMenu.PauseButton"},
-                                             {"type": "KeyControl", "key": "escape"},
+                                             {"type": "ClickOnFocusLoss"},
                                              {"type": "PauseMenu", "pauseMenuUi": "@Canvas/Paused"}],
              "children": [label("Label", "II", [0.5, 0.5], [0, 0], [56, 56], font=26)]}]},
         {"name": "Joysticks", "components": [{"type": "JoyController", "joyStick": "@Canvas/Joysticks/Fixed Joystick",
@@ -304,10 +305,14 @@ def dimmed(name, active=False, components=()):
         {"type": "Image", "sprite": "rect", "color": [0.05, 0.05, 0.1, 0.72]}] + list(components)}
 
 
-def button(name, text, position, size, on_click, font=28, colour=None, anchor=(0.5, 0.5), children=()):
+def button(name, text, position, size, on_click, font=28, colour=None, anchor=(0.5, 0.5), children=(),
+           cancel=False):
+    """A labelled button; a `cancel` one is what Escape clicks while its panel is in front (Back, Resume)."""
     face = {"type": "Button", "shape": "rounded", "onClick": on_click}
     if colour:
         face["color"] = colour
+    if cancel:
+        face["cancel"] = True
     return {"name": name, "components": [rect(list(anchor), position, size), face],
             "children": [label("Label", text, [0.5, 0.5], [0, 0], size, font=font)] + list(children)}
 
@@ -341,7 +346,8 @@ def paused():
     panel = dimmed("Paused")
     panel["children"] = [
         label("Title", "PAUSED", [0.5, 0.5], [0, -170], [600, 90], font=72),
-        button("Resume", "Resume", [0, -40], [320, 76], "@Canvas/HUD/Pause:PauseMenu.Resume", font=32, colour=GOOD),
+        button("Resume", "Resume", [0, -40], [320, 76], "@Canvas/HUD/Pause:PauseMenu.Resume", font=32, colour=GOOD,
+               cancel=True),
         button("MainMenu", "Main menu", [0, 60], [320, 76], "@Canvas/HUD/Pause:PauseMenu.MainMenu", font=32),
         button("Quit", "Quit", [0, 160], [320, 76], "@Canvas/HUD/Pause:PauseMenu.Quit", font=32,
                colour=[0.93, 0.30, 0.30, 1])]
@@ -358,7 +364,7 @@ def ad_loader():
         {"name": "Spinner", "components": [rect([0.5, 0.5], [0, -70], [70, 70]),
                                            {"type": "Image", "sprite": "circle", "color": ACCENT}]},
         label("Caption", "Loading the ad...", [0.5, 0.5], [0, 10], [520, 56], font=34),
-        button("Cancel", "Cancel", [0, 95], [240, 64], "@Ads:AdsManager.canceller")]
+        button("Cancel", "Cancel", [0, 95], [240, 64], "@Ads:AdsManager.canceller", cancel=True)]
     return panel
 
 

@@ -1,5 +1,5 @@
-// A game controller in the easy run, through the real binary: the input script plugs in a virtual pad, whose
-// moves reach the game as SDL's controller events do from a real one.
+// A game controller in the easy run and the menu, through the real binary: the input script plugs in a virtual pad,
+// whose moves reach the game as SDL's controller events do from a real one.
 #include "harness.h"
 #include "headless_run.h"
 #include "tutorials_done_save.h"
@@ -22,6 +22,7 @@ struct PadCase {
     const char* actions;  // after {"frame": 2, "gamepad": "attach"}
     int frames;
     std::function<void(const json& dump)> check;
+    int scene = 4;  // the easy run; 3 is the main menu
 };
 
 double PlayerX(const json& dump) {
@@ -39,14 +40,15 @@ bool Paused(const json& dump) {
 
 class Gamepad : public ::testing::TestWithParam<PadCase> {};
 
-TEST_P(Gamepad, DrivesTheRunsControls) {
+TEST_P(Gamepad, DrivesTheControls) {
     const PadCase& c = GetParam();
     const auto dir = MakeTempDir("gamepad");
     WriteTutorialsDoneSave(dir / "data");
     std::ofstream(dir / "pad.json") << R"([{"frame": 2, "gamepad": "attach"})" << c.actions << "]";
-    const RunOutcome run = RunBinary(RUNFIRE_BINARY, dir,
-                                     {"--headless", "--scene", "4", "--frames", std::to_string(c.frames), "--input",
-                                      (dir / "pad.json").string(), "--dump", (dir / "d.json").string()});
+    const RunOutcome run =
+        RunBinary(RUNFIRE_BINARY, dir,
+                  {"--headless", "--scene", std::to_string(c.scene), "--frames", std::to_string(c.frames), "--input",
+                   (dir / "pad.json").string(), "--dump", (dir / "d.json").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const json dump = json::parse(ReadText(dir / "d.json"));
     EXPECT_EQ(dump["log"]["errors"], 0) << ReadText(dir / "run.log");
@@ -97,7 +99,33 @@ INSTANTIATE_TEST_SUITE_P(
             60, [](const json& d) { EXPECT_TRUE(Paused(d)); }},
         PadCase{"BGoesBackToThePause",
                 R"(, {"frame": 20, "gamepad": "b", "down": true}, {"frame": 25, "gamepad": "b", "down": false})", 60,
-                [](const json& d) { EXPECT_TRUE(Paused(d)); }}),
+                [](const json& d) { EXPECT_TRUE(Paused(d)); }},
+        // Start again resumes, as Escape again does.
+        PadCase{"StartAgainResumes",
+                R"(, {"frame": 20, "gamepad": "start", "down": true}, {"frame": 21, "gamepad": "start", "down": false},
+                   {"frame": 40, "gamepad": "start", "down": true}, {"frame": 41, "gamepad": "start", "down": false})",
+                60, [](const json& d) { EXPECT_FALSE(Paused(d)); }},
+        // In the menu the D-pad moves the focus (Play, then Shop) and A clicks the focused button.
+        PadCase{
+            "DpadAndAOpenTheShopInTheMenu",
+            R"(, {"frame": 10, "gamepad": "dpdown", "down": true}, {"frame": 11, "gamepad": "dpdown", "down": false},
+                   {"frame": 12, "gamepad": "dpdown", "down": true}, {"frame": 13, "gamepad": "dpdown", "down": false},
+                   {"frame": 14, "gamepad": "a", "down": true}, {"frame": 15, "gamepad": "a", "down": false})",
+            25,
+            [](const json& d) {
+                EXPECT_TRUE(DumpedObject(d, "Canvas/Shop")["active"].get<bool>());
+                EXPECT_FALSE(DumpedObject(d, "Canvas/Menu")["active"].get<bool>());
+            },
+            3},
+        PadCase{"BGoesBackFromTheShop",
+                R"(, {"frame": 10, "click": "Canvas/Menu/Shop"},
+                   {"frame": 20, "gamepad": "b", "down": true}, {"frame": 21, "gamepad": "b", "down": false})",
+                35,
+                [](const json& d) {
+                    EXPECT_FALSE(DumpedObject(d, "Canvas/Shop")["active"].get<bool>());
+                    EXPECT_TRUE(DumpedObject(d, "Canvas/Menu")["active"].get<bool>());
+                },
+                3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

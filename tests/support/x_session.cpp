@@ -47,15 +47,18 @@ bool OnPath(const std::string& program) {
 
 }  // namespace
 
-std::string MissingWindowTools() {
+std::string MissingWindowTools(const std::vector<std::string>& also) {
+    std::vector<std::string> tools{"Xvfb", "xdotool", "import"};
+    tools.insert(tools.end(), also.begin(), also.end());
     std::string missing;
-    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
-        if (!OnPath(tool)) missing += (missing.empty() ? "" : ", ") + std::string(tool);
+    for (const std::string& tool : tools) {
+        if (!OnPath(tool)) missing += (missing.empty() ? "" : ", ") + tool;
     }
     return missing;
 }
 
-XServer::XServer() {
+XServer::XServer(int width, int height) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // Xvfb chooses a free display itself and writes its number to the pipe once it accepts clients.
     int ready[2];
     if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
@@ -66,7 +69,7 @@ XServer::XServer() {
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        Exec({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset"});
+        Exec({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     });
     close(ready[1]);
     std::string number;
@@ -126,6 +129,18 @@ std::string XServer::Run(const std::vector<std::string>& argv, double seconds) c
                                  (status < 0 ? " did not finish in time" : " failed with " + std::to_string(status)));
     }
     return text;
+}
+
+rooms::launch::ChildProcess XServer::Start(const std::vector<std::string>& argv) const {
+    const std::string displayValue = display;
+    return rooms::launch::ChildProcess::Fork([&]() -> int {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("DISPLAY", displayValue.c_str(), 1);
+        Exec(argv);
+    });
 }
 
 WindowedGame::WindowedGame(const XServer& x, const std::string& binary, const std::filesystem::path& dir,
@@ -197,7 +212,8 @@ void WindowedGame::Press(int px, int py) const {
 }
 
 void WindowedGame::Release(int px, int py) const {
-    MoveMouse(px, py);
+    // Without --sync: where the pointer already is (a release where it was pressed), a synced move waits forever.
+    x.Run({"xdotool", "mousemove", "--window", window, std::to_string(px), std::to_string(py)});
     x.Run({"xdotool", "mouseup", "1"});
 }
 

@@ -13,15 +13,17 @@
 
 namespace rt::testing {
 
-/// The tools the window tests need that are not on PATH ("Xvfb, xdotool"), or empty when all are there.
-[[nodiscard]] std::string MissingWindowTools();
+/// The tools the window tests need that are not on PATH ("Xvfb, xdotool"), with the test's own `also` (a window
+/// manager), or empty when all are there.
+[[nodiscard]] std::string MissingWindowTools(const std::vector<std::string>& also = {});
 
-/// An X server of its own (Xvfb, one 1280×720 screen of 24 bits, no TCP) on a display number it chose free; stopped
-/// when destroyed.
+/// An X server of its own (Xvfb, one screen of 24 bits, 1280×720 unless told, no TCP) on a display number it chose
+/// free; stopped when destroyed.
 class XServer {
 public:
-    /// Starts Xvfb and waits up to 10 s until it accepts clients; throws std::runtime_error when it does not.
-    XServer();
+    /// Starts Xvfb with a screen of `width`×`height` pixels and waits up to 10 s until it accepts clients; throws
+    /// std::runtime_error when it does not.
+    explicit XServer(int width = 1280, int height = 720);
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
@@ -31,6 +33,9 @@ public:
     /// Runs `argv` (a program on PATH and its arguments) on this display to its end, at most `seconds`; returns its
     /// standard output. Throws std::runtime_error when it fails or times out.
     std::string Run(const std::vector<std::string>& argv, double seconds = 10.0) const;
+    /// Starts `argv` on this display and leaves it running (a window manager, another window to take the focus);
+    /// it is stopped when the returned process is destroyed.
+    [[nodiscard]] rooms::launch::ChildProcess Start(const std::vector<std::string>& argv) const;
 
 private:
     std::string display;

@@ -226,6 +226,9 @@ void AdProvider::UpdateLabels() {
     if (screen->ended) {
         SetLabel(root.get(), kAdCountdownName, rewarded ? "Reward earned" : "Ad finished");
         SetLabel(root.get(), kAdCloseName, "Close");
+        // Once it reads "Close", Escape closes the ad too.
+        GameObject* close = root ? root->FindChild(kAdCloseName) : nullptr;
+        if (Button* button = close ? close->GetComponent<Button>() : nullptr) button->cancel = true;
     } else {
         const std::string seconds = WholeSeconds(screen->left);
         SetLabel(root.get(), kAdCountdownName, (rewarded ? "Reward in " : "Ad ends in ") + seconds + " s");

@@ -48,6 +48,7 @@ struct Options {
     std::optional<std::string> dumpEvery;
     bool autoplay = false;
     bool verbose = false;
+    bool fullscreen = false;
     AdServiceOptions ads;
 };
 
@@ -59,10 +60,10 @@ bool DisplayNamed() {
 }
 
 // Opens the game's window; nullptr when no display is named or SDL cannot open one there (the reason in `failure`).
-std::unique_ptr<WindowBackend> OpenWindow(std::string& failure) {
+std::unique_ptr<WindowBackend> OpenWindow(std::string& failure, bool fullscreen) {
     if (!DisplayNamed()) return nullptr;
     try {
-        return std::make_unique<WindowBackend>("Runfire");
+        return std::make_unique<WindowBackend>("Runfire", fullscreen);
     } catch (const std::exception& e) {
         failure = e.what();
         return nullptr;
@@ -134,6 +135,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     cli.add_option("--dump-every", o.dumpEvery,
                    "FRAMES:FILE.json: rewrite the state dump every FRAMES frames (what a watching test reads)");
     cli.add_flag("--autoplay", o.autoplay, "Let the built-in bot play");
+    cli.add_flag("--fullscreen", o.fullscreen, "Open the window filling the desktop (F11 or Alt+Enter toggles it)");
     cli.add_flag("--verbose", o.verbose, "Also write the log to the console");
     std::string adsFail = AdFailureName(o.ads.fail);
     cli.add_option("--ads-fill-seconds", o.ads.fillSeconds, "Real seconds until an ad load fills")
@@ -208,7 +210,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
 
     // The window opens before the runtime is built, so every module knows whether it runs headless.
     std::string windowFailure;
-    std::unique_ptr<WindowBackend> window = o.headless ? nullptr : OpenWindow(windowFailure);
+    std::unique_ptr<WindowBackend> window = o.headless ? nullptr : OpenWindow(windowFailure, o.fullscreen);
     if (!o.headless && !window) std::cerr << "runfire: no display; running headless\n";
     // Headless runs repeat themselves (seed 1 unless given); a player's window draws a fresh seed each start, so two
     // players on one machine do not make the same "random" choices, such as the same spawn point.

@@ -4,6 +4,7 @@
 //     runfire --headless [--data-dir DIR] [--content-dir DIR] [--scene INDEX|FILE] [--frames N] [--dt SECONDS]
 //             [--seed N] [--input SCRIPT.json] [--dump STATE.json] [--log FILE] [--verbose] [--realtime]
 //             [--screenshot FRAME:FILE.png] [--ads-fill-seconds S] [--ads-fail none|load|show] [--ads-countdown S]
+//     runfire [--fullscreen] ...   (a window; F11 or Alt+Enter toggles fullscreen)
 #pragma once
 
 #include "platform/app/runtime_setup.h"

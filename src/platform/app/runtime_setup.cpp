@@ -15,6 +15,7 @@
 #include "platform/render/gamepad_events.h"
 #include "platform/render/graphics.h"
 #include "platform/render/window_events.h"
+#include "platform/ui/focus_navigation.h"
 #include "platform/ui/key_control.h"
 #include "platform/ui/register_ui.h"
 #include "platform/ui/ui_actions.h"
@@ -39,11 +40,16 @@ void AddRuntimeSystems(Runtime& runtime, const RuntimeMode& mode) {
     for (auto& action : UiScriptActions())
         script.Handle(action.kind, std::move(action.play));
     // After the script, so that a virtual pad's moves reach the keys in the frame they are made.
-    runtime.AddSystem(std::make_unique<GamepadEvents>(!mode.headless));
+    auto& pads = runtime.AddSystem(std::make_unique<GamepadEvents>(!mode.headless));
+    pads.SetControlQuery([&runtime](Key key) {
+        const auto* keys = runtime.GetSystem<KeyControls>();
+        return keys && keys->Binds(key);
+    });
     script.Handle("gamepad", PlayGamepad);
     runtime.AddSystem(std::make_unique<KeyControls>());  // held keys hold their controls
     if (mode.makeDriver) runtime.AddSystem(mode.makeDriver());
-    runtime.AddSystem(std::make_unique<UiSystem>());  // routes the pointers the input state now holds
+    runtime.AddSystem(std::make_unique<UiSystem>());         // routes the pointers the input state now holds
+    runtime.AddSystem(std::make_unique<FocusNavigation>());  // Tab, Enter and Escape move through the buttons
     runtime.AddSystem(std::make_unique<PhysicsWorld>());
     AddNetSystem(runtime);                            // the room client: its callbacks run in the callbacks phase
     AddAdService(runtime, mode.ads);                  // the ad service: after the room client's callbacks

@@ -1,5 +1,7 @@
-// A game controller as the keyboard the game already reads: the left stick and the D-pad are the arrow keys, A is
-// the jump key (up), X and the right trigger the fire key (space), Start and B the escape key (pause, back).
+// A game controller as the keyboard the game already reads: the left stick and the D-pad are the arrow keys (the
+// run's joystick or arrows, the menus' focus), A is the jump key (up) where a control listens to it and Enter (click
+// the focused button) elsewhere, X and the right trigger the fire key (space), Start and B the escape key (pause and
+// resume, back).
 #pragma once
 
 #include "platform/input/input.h"
@@ -28,7 +30,8 @@ using HeldKeys = std::array<bool, static_cast<size_t>(Key::Count)>;
 /// How far the stick or the trigger must go before it holds its key (of full travel).
 constexpr float kGamepadThreshold = 0.5f;
 
-/// The keys a controller in `state` holds.
-[[nodiscard]] HeldKeys GamepadKeys(const GamepadState& state);
+/// The keys a controller in `state` holds; `upIsAControl`: an on-screen control listens to the up key (a run's jump
+/// button), so A holds up rather than Enter.
+[[nodiscard]] HeldKeys GamepadKeys(const GamepadState& state, bool upIsAControl);
 
 }  // namespace rt

@@ -14,13 +14,19 @@ void Input::SetKey(Key key, bool down, KeySource source) {
 }
 
 Key Input::KeyFromName(std::string_view name) {
-    static constexpr std::pair<std::string_view, Key> kNames[] = {{"left", Key::Left},   {"right", Key::Right},
-                                                                  {"up", Key::Up},       {"down", Key::Down},
-                                                                  {"space", Key::Space}, {"escape", Key::Escape}};
+    static constexpr std::pair<std::string_view, Key> kNames[] = {
+        {"left", Key::Left},   {"right", Key::Right},   {"up", Key::Up},       {"down", Key::Down},
+        {"space", Key::Space}, {"escape", Key::Escape}, {"a", Key::A},         {"d", Key::D},
+        {"w", Key::W},         {"tab", Key::Tab},       {"shift", Key::Shift}, {"enter", Key::Enter}};
     for (const auto& [n, k] : kNames) {
         if (n == name) return k;
     }
     return Key::Count;
+}
+
+void Input::SetFocused(bool nowFocused) {
+    if (focused && !nowFocused) lostFocus = true;
+    focused = nowFocused;
 }
 
 Pointer* Input::Find(int id) {
@@ -56,6 +62,7 @@ void Input::PointerUp(int id, Vec2 position) {
 void Input::Render(Runtime&) {
     for (auto& k : keys)
         k.pressed = false;
+    lostFocus = false;
     std::erase_if(pointers, [](const Pointer& p) { return !p.down; });
     for (auto& p : pointers)
         p.pressedThisFrame = p.releasedThisFrame = false;

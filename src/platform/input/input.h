@@ -13,8 +13,9 @@
 
 namespace rt {
 
-/// The keys the game reads.
-enum class Key : uint8_t { Left, Right, Up, Down, Space, Escape, Count };
+/// The keys the game reads: the arrows, space and escape, the letters of the second set of run controls (A, D, W),
+/// and the keys that move the focus between buttons (Tab, Shift, Enter).
+enum class Key : uint8_t { Left, Right, Up, Down, Space, Escape, A, D, W, Tab, Shift, Enter, Count };
 
 /// What holds a key: the keyboard (and input scripts) or a gamepad; a key is down while either holds it.
 enum class KeySource : uint8_t { Keyboard = 1, Gamepad = 2 };
@@ -37,8 +38,16 @@ public:
     /// Presses or releases a key for one source (window events, input scripts, gamepads); releasing it for one
     /// source leaves it held while the other still holds it.
     void SetKey(Key key, bool down, KeySource source = KeySource::Keyboard);
-    /// The key of a name: "left", "right", "up", "down", "space", "escape"; Key::Count when unknown.
+    /// The key of a name: "left", "right", "up", "down", "space", "escape", "a", "d", "w", "tab", "shift",
+    /// "enter"; Key::Count when unknown.
     [[nodiscard]] static Key KeyFromName(std::string_view name);
+
+    /// The window gained (true) or lost (false) the keyboard focus.
+    void SetFocused(bool focused);
+    /// True while the window holds the keyboard focus (always, headless).
+    [[nodiscard]] bool HasFocus() const { return focused; }
+    /// True in the frame the window lost the keyboard focus.
+    [[nodiscard]] bool LostFocus() const { return lostFocus; }
 
     /// Pointers known this frame (held, or released this frame).
     [[nodiscard]] const std::vector<Pointer>& Pointers() const { return pointers; }
@@ -68,6 +77,8 @@ private:
     std::array<KeyState, static_cast<size_t>(Key::Count)> keys{};
     std::vector<Pointer> pointers;
     VirtualAxes axes;
+    bool focused = true;
+    bool lostFocus = false;
 };
 
 }  // namespace rt

@@ -137,12 +137,7 @@ std::vector<SpriteRenderer*> SpritesInDrawOrder(Runtime& runtime) {
     return sprites;
 }
 
-// One canvas element with the drawing order of the canvas it lies in.
-struct CanvasItem {
-    int order;
-    Component* component;
-    CanvasDrawable* drawable;
-};
+namespace {
 
 void CollectCanvasItems(GameObject& object, int order, std::vector<CanvasItem>& items) {
     if (!object.ActiveInHierarchy() || object.IsDestroyed() || !object.IsLive()) return;
@@ -160,14 +155,20 @@ void CollectCanvasItems(GameObject& object, int order, std::vector<CanvasItem>& 
         CollectCanvasItems(*object.Children()[i], order, items);
 }
 
+}  // namespace
+
 std::vector<CanvasItem> CanvasItemsInDrawOrder(Runtime& runtime) {
     std::vector<CanvasItem> items;
     for (const Scene* scene : {&runtime.Scenes().Active(), &runtime.Scenes().Survivors()}) {
         for (size_t i = 0; i < scene->Roots().size(); ++i)
             CollectCanvasItems(*scene->Roots()[i], 0, items);
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const CanvasItem& a, const CanvasItem& b) { return a.order < b.order; });
+    // An element drawn on top (an open list) goes after the rest of its canvas order, not above other canvases.
+    std::stable_sort(items.begin(), items.end(), [](const CanvasItem& a, const CanvasItem& b) {
+        const bool aTop = a.drawable->DrawsOnTop();
+        const bool bTop = b.drawable->DrawsOnTop();
+        return a.order != b.order ? a.order < b.order : !aTop && bTop;
+    });
     return items;
 }
 

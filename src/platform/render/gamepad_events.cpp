@@ -135,8 +135,9 @@ GamepadEvents::Pad* GamepadEvents::Find(SDL_JoystickID id) {
 
 void GamepadEvents::FeedKeys(Runtime& runtime) {
     HeldKeys held{};
+    const bool upIsAControl = listened && listened(Key::Up);
     for (const Pad& pad : pads) {
-        const HeldKeys keys = GamepadKeys(pad.state);
+        const HeldKeys keys = GamepadKeys(pad.state, upIsAControl);
         for (size_t k = 0; k < held.size(); ++k)
             held[k] = held[k] || keys[k];
     }

@@ -9,6 +9,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ public:
     /// Presses or releases a button of the virtual controller. Throws when none is attached.
     void SetVirtualButton(SDL_GameControllerButton button, bool down);
 
+    /// Tells whether an on-screen control listens to a key; A holds up (jump) where one listens to up, else Enter.
+    void SetControlQuery(std::function<bool(Key)> query) { listened = std::move(query); }
+
     /// Number of controllers open now.
     [[nodiscard]] size_t Connected() const { return pads.size(); }
     /// Lists the open controllers under "gamepads".
@@ -72,6 +76,7 @@ private:
     std::vector<Pad> pads;
     std::unique_ptr<SDL_Joystick, JoystickCloser> virtualPad;
     HeldKeys fed{};  // the keys handed to rt::Input, so that only changes are fed
+    std::function<bool(Key)> listened;
 };
 
 }  // namespace rt

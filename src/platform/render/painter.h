@@ -60,6 +60,8 @@ public:
     virtual ~CanvasDrawable() = default;
     /// Draws the element; called in hierarchy order, so later siblings cover earlier ones.
     virtual void DrawOnCanvas(Painter& painter) = 0;
+    /// True while the element is drawn after every other element of its canvas order (an open list).
+    [[nodiscard]] virtual bool DrawsOnTop() const { return false; }
 };
 
 /// A component that sets the drawing order of the canvas elements at and below its object (a canvas): lower orders

@@ -2,9 +2,11 @@
 
 #include "platform/render/camera.h"
 #include "platform/render/palette.h"
+#include "platform/render/window_icon.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace rt {
 
@@ -14,20 +16,29 @@ namespace {
     throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
 
+void SetIcon(SDL_Window* window) {
+    std::vector<uint32_t> pixels = WindowIconPixels();
+    const sdl::Surface icon(SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize, kWindowIconSize, 32,
+                                                               kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888));
+    if (icon) SDL_SetWindowIcon(window, icon.get());  // without one the window manager shows its own
+}
+
 }  // namespace
 
-WindowBackend::WindowBackend(const std::string& title) : subsystems(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {
+WindowBackend::WindowBackend(const std::string& title, bool fullscreen) : subsystems(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {
     // When no display answers, SDL falls back to drivers that show nothing; only take them when asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
         throw std::runtime_error("no display answered; SDL offers only its " + driver + " video driver");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  static_cast<int>(kCanvasSize.x), static_cast<int>(kCanvasSize.y),
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    window.reset(SDL_CreateWindow(
+        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(kCanvasSize.x),
+        static_cast<int>(kCanvasSize.y),
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (!window) Fail("cannot open the window");
     SDL_SetWindowMinimumSize(window.get(), 320, 180);
+    SetIcon(window.get());
     renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     // Machines without a GPU driver still get a picture, from the software renderer.
     if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
@@ -81,6 +92,14 @@ Vec2 WindowBackend::WindowSize() const {
     int height = 0;
     SDL_GetWindowSize(window.get(), &width, &height);
     return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+bool WindowBackend::IsFullscreen() const {
+    return (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void WindowBackend::ToggleFullscreen() {
+    SDL_SetWindowFullscreen(window.get(), IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 }  // namespace rt

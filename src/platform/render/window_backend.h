@@ -1,4 +1,5 @@
-// Drawing into a resizable SDL window: the canvas letterboxed to 16:9, presented in step with the display.
+// Drawing into a resizable SDL window: the canvas letterboxed to 16:9, presented in step with the display. The
+// window carries the game's icon and can fill the desktop (fullscreen at the desktop's own resolution).
 #pragma once
 
 #include "platform/render/letterbox.h"
@@ -14,8 +15,9 @@ namespace rt {
 
 class WindowBackend : public RenderBackend {
 public:
-    /// Opens the window titled `title`; throws std::runtime_error with SDL's reason when there is no display.
-    explicit WindowBackend(const std::string& title);
+    /// Opens the window titled `title`, filling the desktop when `fullscreen`; throws std::runtime_error with SDL's
+    /// reason when there is no display.
+    explicit WindowBackend(const std::string& title, bool fullscreen = false);
     ~WindowBackend() override;
 
     Painter* BeginFrame(const QualitySettings& quality, Color clear) override;
@@ -25,6 +27,11 @@ public:
     [[nodiscard]] Letterbox EventLetterbox() const;
     /// The window's size in its own coordinates (points).
     [[nodiscard]] Vec2 WindowSize() const;
+    /// True while the window fills the desktop.
+    [[nodiscard]] bool IsFullscreen() const;
+    /// Switches between filling the desktop and the window it was (F11, Alt+Enter); a failure is logged by SDL and
+    /// leaves the window as it was.
+    void ToggleFullscreen();
 
 private:
     sdl::Subsystems subsystems;

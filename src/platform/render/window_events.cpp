@@ -26,16 +26,36 @@ Key KeyOf(SDL_Keycode code) {
             return Key::Space;
         case SDLK_ESCAPE:
             return Key::Escape;
+        case SDLK_a:
+            return Key::A;
+        case SDLK_d:
+            return Key::D;
+        case SDLK_w:
+            return Key::W;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Enter;
         default:
             return Key::Count;
     }
+}
+
+// F11 and Alt+Enter switch the window between the desktop and fullscreen; the game does not see them.
+bool TogglesFullscreen(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode code = key.keysym.sym;
+    return code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
 }
 
 }  // namespace
 
 void WindowEvents::ReadInput(Runtime& runtime) {
     const Graphics* graphics = runtime.GetSystem<Graphics>();
-    const auto* window = graphics ? dynamic_cast<const WindowBackend*>(graphics->Display()) : nullptr;
+    auto* window = graphics ? dynamic_cast<WindowBackend*>(graphics->Display()) : nullptr;
     if (!window) return;
     Input* input = runtime.GetSystem<Input>();
     GamepadEvents* pads = runtime.GetSystem<GamepadEvents>();
@@ -51,7 +71,15 @@ void WindowEvents::ReadInput(Runtime& runtime) {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (input && !event.key.repeat) input->SetKey(KeyOf(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+                if (TogglesFullscreen(event.key)) {
+                    if (event.type == SDL_KEYDOWN && !event.key.repeat) window->ToggleFullscreen();
+                } else if (input && !event.key.repeat) {
+                    input->SetKey(KeyOf(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (input && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input->SetFocused(false);
+                if (input && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input->SetFocused(true);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 // Touches also arrive as mouse events; the finger events already carry them.

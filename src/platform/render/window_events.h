@@ -1,5 +1,6 @@
-// Feeds the window's events to the input state each frame: arrow keys, space and escape, the mouse and fingers
-// (in canvas units, through the letterbox); closing the window ends the application.
+// Feeds the window's events to the input state each frame: the keys the game reads, the mouse and fingers (in
+// canvas units, through the letterbox) and the keyboard focus; F11 and Alt+Enter toggle fullscreen; closing the
+// window ends the application.
 #pragma once
 
 #include "platform/core/system.h"

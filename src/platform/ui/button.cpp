@@ -2,11 +2,27 @@
 
 #include "platform/core/runtime.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/focus_navigation.h"
 #include "platform/ui/image.h"
 
 #include <algorithm>
 
 namespace rt {
+
+namespace {
+
+// The keyboard focus: a bright ring just outside the button, clear of its face on any background.
+constexpr float kFocusGap = 5.0f;    // canvas units
+constexpr float kFocusWidth = 4.0f;  // canvas units
+
+void DrawFocusMark(Painter& painter, const Rect& rect) {
+    const Rect ring{rect.x - kFocusGap - kFocusWidth, rect.y - kFocusGap - kFocusWidth,
+                    rect.w + 2.0f * (kFocusGap + kFocusWidth), rect.h + 2.0f * (kFocusGap + kFocusWidth)};
+    const float radius = std::min(ui_style::kCornerRadius + kFocusGap, std::min(ring.w, ring.h) * 0.5f);
+    painter.StrokeRect(ring, ui_style::kFocusMark, kFocusWidth, radius);
+}
+
+}  // namespace
 
 void Button::Click() {
     onClick.Invoke(GetRuntime());
@@ -24,6 +40,8 @@ void Button::OnRelease(Vec2, bool over) {
 
 void Button::DrawOnCanvas(Painter& painter) {
     const Rect rect = CanvasRect(GetObject());
+    if (const auto* focus = GetRuntime().GetSystem<FocusNavigation>(); focus && focus->IsFocused(GetObject()))
+        DrawFocusMark(painter, rect);
     if (const Image* image = GetComponent<Image>()) {
         if (held) DrawUiShape(painter, image->sprite, image->DrawRect(), ui_style::kPressedShade);
         if (!interactable)

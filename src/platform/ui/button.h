@@ -2,7 +2,7 @@
 //
 // Other components of the same object that implement PointerListener hear its pointer going down and up (the
 // game's touch buttons). Without an Image on the object the button draws itself in `shape` and `color`; with one,
-// it only darkens the image while held.
+// it only darkens the image while held. A button holding the keyboard focus is drawn with a ring around it.
 #pragma once
 
 #include "platform/base/math.h"
@@ -23,6 +23,8 @@ public:
     bool interactable = true;
     UiShape shape = UiShape::Rounded;  ///< the look when the object has no Image; "circle" for touch buttons
     Color color = ui_style::kButton;
+    /// Escape (and a gamepad's back press) clicks it while it is on the front panel: a panel's Back, Resume.
+    bool cancel = false;
 
     /// True while a pointer holds the button.
     [[nodiscard]] bool IsHeld() const { return held; }

@@ -69,11 +69,15 @@ void Dropdown::DrawOnCanvas(Painter& painter) {
     if (!open) return;
     for (size_t i = 0; i < options.size(); ++i) {
         const Rect row = OptionRect(header, i);
-        painter.FillRect(row,
-                         static_cast<int>(i) == value ? ui_style::kButton : ui_style::Faded(ui_style::kPanel, 1.15f));
+        // Opaque rows: the open list covers the fields below it, and none of them may show through.
+        painter.FillRect(row, static_cast<int>(i) == value ? ui_style::kButton : ui_style::kListRow);
         painter.DrawText(options[i], {row.x + pad, row.y, std::max(0.0f, row.w - 2.0f * pad), row.h}, fontSize,
                          ui_style::kLabel, TextAlign::Left, ui_style::kLabelOutline);
     }
+    // A frame round the open list sets it apart from the panel it lies on.
+    const float rows = static_cast<float>(options.size());
+    painter.StrokeRect({header.x, header.y + header.h, header.w, header.h * rows}, ui_style::kFocusBorder,
+                       ui_style::kBorderWidth);
 }
 
 }  // namespace rt

@@ -1,4 +1,5 @@
-// A list chooser: shows the chosen option; a press opens the list, a press on an entry chooses it.
+// A list chooser: shows the chosen option; a press opens the list, a press on an entry chooses it. While open, the
+// list is drawn over and takes pointers before every other control of its canvas; a press outside closes it.
 #pragma once
 
 #include "platform/core/binding.h"
@@ -32,6 +33,9 @@ public:
     [[nodiscard]] bool HitTest(Vec2 point) const override;
     void OnPress(Vec2) override {}
     void OnRelease(Vec2 position, bool over) override;
+    [[nodiscard]] bool TakesPointersFirst() const override { return open; }
+    void OnPressElsewhere() override { open = false; }
+    [[nodiscard]] bool DrawsOnTop() const override { return open; }
     void OnDisable() override { open = false; }
 
 private:

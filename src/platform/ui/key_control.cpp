@@ -8,6 +8,30 @@
 
 namespace rt {
 
+namespace {
+
+// The letter that holds a control as well as its key; Key::Count when there is none.
+Key SecondKey(Key key) {
+    switch (key) {
+        case Key::Left:
+            return Key::A;
+        case Key::Right:
+            return Key::D;
+        case Key::Up:
+            return Key::W;
+        default:
+            return Key::Count;
+    }
+}
+
+bool Held(const Input& input, Key key) {
+    if (key == Key::Count) return false;
+    const Key second = SecondKey(key);
+    return input.IsKeyDown(key) || (second != Key::Count && input.IsKeyDown(second));
+}
+
+}  // namespace
+
 void KeyControl::OnEnable() {
     if (auto* system = GetRuntime().GetSystem<KeyControls>()) system->Add(*this);
 }
@@ -31,6 +55,13 @@ void KeyControls::Remove(KeyControl& control) {
     }
 }
 
+bool KeyControls::Binds(Key key) const {
+    return std::any_of(controls.begin(), controls.end(), [&](const auto& weak) {
+        const auto locked = std::static_pointer_cast<KeyControl>(weak.lock());
+        return locked && !locked->IsDestroyed() && locked->Enabled() && Input::KeyFromName(locked->key) == key;
+    });
+}
+
 void KeyControls::ReadInput(Runtime& runtime) {
     Input* input = runtime.GetSystem<Input>();
     if (!input) return;
@@ -41,7 +72,7 @@ void KeyControls::ReadInput(Runtime& runtime) {
         if (!locked || locked->IsDestroyed()) continue;
         KeyControl& control = *locked;
         const Key key = Input::KeyFromName(control.key);
-        const bool held = key != Key::Count && input->IsKeyDown(key);
+        const bool held = Held(*input, key);
         const Vec2 centre = CanvasRect(control.GetObject()).Center();
         const Vec2 at{centre.x + control.offset.x, centre.y + control.offset.y};
         if (held && control.pointer == 0) {

@@ -1,11 +1,13 @@
 // The keyboard as a thumb: while a key is held, a finger holds the control it sits on, at the control's centre moved
 // by `offset`. A jump button with {"key": "space"} is pressed by the space bar; a joystick with {"key": "right",
-// "offset": [60, 0]} is pushed to the right. Presses go through the normal pointer routing.
+// "offset": [60, 0]} is pushed to the right. Presses go through the normal pointer routing. The letters A, D and W
+// are a second set for "left", "right" and "up", for players who keep the other hand on the mouse.
 #pragma once
 
 #include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/system.h"
+#include "platform/input/input.h"
 
 #include <memory>
 #include <string>
@@ -35,6 +37,8 @@ public:
     /// KeyControl joins and leaves through these.
     void Add(KeyControl& control);
     void Remove(KeyControl& control);
+    /// True while an active control is bound to the key (an arrow key the run's controls hold).
+    [[nodiscard]] bool Binds(Key key) const;
 
     /// Pointer ids of key fingers, apart from the mouse, touches and input scripts.
     static constexpr int kFirstKeyPointer = 1 << 22;

@@ -38,6 +38,10 @@ public:
     virtual void OnDrag(Vec2 position) { (void)position; }
     /// The held pointer was released; `over` tells whether it was released over the control.
     virtual void OnRelease(Vec2 position, bool over) = 0;
+    /// True while the control takes pointers before every other control of its canvas (an open list).
+    [[nodiscard]] virtual bool TakesPointersFirst() const { return false; }
+    /// While TakesPointersFirst() holds, a pointer went down elsewhere (a click outside an open list).
+    virtual void OnPressElsewhere() {}
 };
 
 }  // namespace rt

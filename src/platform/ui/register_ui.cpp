@@ -4,6 +4,7 @@
 #include "platform/ui/axis_button.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/click_on_focus_loss.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
@@ -23,7 +24,7 @@ void RegisterUi(Registry& registry) {
     RT_COMPONENT(Slider, RT_FIELD(minValue), RT_FIELD(maxValue), RT_FIELD(value), RT_FIELD(wholeNumbers),
                  RT_FIELD(interactable), RT_FIELD(onValueChanged), RT_FIELD(fill), RT_FIELD(fillGradient),
                  RT_OPERATION(SetValue));
-    RT_COMPONENT(Button, RT_FIELD(onClick), RT_FIELD(interactable), RT_FIELD(shape), RT_FIELD(color),
+    RT_COMPONENT(Button, RT_FIELD(onClick), RT_FIELD(interactable), RT_FIELD(shape), RT_FIELD(color), RT_FIELD(cancel),
                  RT_OPERATION(Click));
     RT_COMPONENT(InputField, RT_FIELD(text), RT_FIELD(placeholder), RT_FIELD(characterLimit), RT_FIELD(interactable),
                  RT_FIELD(fontSize), RT_FIELD(onEndEdit), RT_OPERATION(EndEdit));
@@ -32,6 +33,7 @@ void RegisterUi(Registry& registry) {
     RT_COMPONENT(Joystick, RT_FIELD(snapX), RT_FIELD(snapY), RT_FIELD(radius));
     RT_COMPONENT(AxisButton, RT_FIELD(axis), RT_FIELD(value));
     RT_COMPONENT(KeyControl, RT_FIELD(key), RT_FIELD(offset));
+    RT_COMPONENT(ClickOnFocusLoss);
 }
 
 }  // namespace rt

@@ -33,6 +33,8 @@ inline constexpr Color kFieldBackground = palette::kField;
 inline constexpr Color kFieldText = palette::kFieldText;
 inline constexpr Color kFieldBorder = palette::kControlEdge;
 inline constexpr Color kFocusBorder = palette::kAccent;
+inline constexpr Color kListRow{kPanel.r, kPanel.g, kPanel.b, 1.0f};  ///< an open list's rows, opaque
+inline constexpr Color kFocusMark = palette::kText;  ///< the ring round the button holding the keyboard focus
 inline constexpr Color kPlaceholder = Faded(palette::kFieldText, 0.45f);
 inline constexpr Color kLabel = palette::kText;
 inline constexpr Color kLabelOutline = palette::kTextOutline;

@@ -2,6 +2,7 @@
 
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "platform/render/frame_drawer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/pointer_listener.h"
 
@@ -43,10 +44,20 @@ namespace {
 
 // The object drawn on top at a point: the highest canvas order wins, then the later one in hierarchy order (the
 // order the frame is drawn in).
+// An object that takes pointers first (an open list) beats the later objects of its canvas order.
 struct Topmost {
     GameObject* object = nullptr;
     int order = 0;
+    bool first = false;
 };
+
+bool TakesPointersFirst(const GameObject& object) {
+    for (const auto& c : object.Components()) {
+        if (const auto* handler = dynamic_cast<const PointerHandler*>(c.get()); handler && Usable(*c))
+            if (handler->TakesPointersFirst()) return true;
+    }
+    return false;
+}
 
 void FindTopmost(GameObject& object, bool onCanvas, int order, Vec2 point, Topmost& topmost) {
     if (!object.ActiveInHierarchy()) return;
@@ -55,8 +66,10 @@ void FindTopmost(GameObject& object, bool onCanvas, int order, Vec2 point, Topmo
         order = canvas->sortingOrder;
     }
     if (onCanvas && Usable(object) && (!topmost.object || order >= topmost.order) &&
-        UiSystem::TakesPointerAt(object, point))
-        topmost = {&object, order};
+        UiSystem::TakesPointerAt(object, point)) {
+        const bool first = TakesPointersFirst(object);
+        if (!topmost.object || order > topmost.order || first || !topmost.first) topmost = {&object, order, first};
+    }
     for (GameObject* child : object.Children())
         FindTopmost(*child, onCanvas, order, point, topmost);
 }
@@ -100,6 +113,18 @@ GameObject* UiSystem::TopmostAt(Runtime& runtime, Vec2 point) const {
     return topmost.object;
 }
 
+bool UiSystem::DismissPopups(Runtime& runtime, const GameObject* except) {
+    std::vector<std::shared_ptr<Component>> open;
+    for (const CanvasItem& item : CanvasItemsInDrawOrder(runtime)) {
+        const auto* handler = dynamic_cast<const PointerHandler*>(item.component);
+        if (handler && handler->TakesPointersFirst() && &item.component->GetObject() != except)
+            open.push_back(item.component->shared_from_this());
+    }
+    for (const auto& c : open)
+        runtime.Guard(*c, "OnPressElsewhere", [&] { dynamic_cast<PointerHandler&>(*c).OnPressElsewhere(); });
+    return !open.empty();
+}
+
 GameObject* UiSystem::Holder(int pointerId) const {
     const auto found = captures.find(pointerId);
     if (found == captures.end()) return nullptr;
@@ -128,8 +153,18 @@ void UiSystem::ReadInput(Runtime& runtime) {
     // Copied: a hook may feed the input state while we walk it.
     const std::vector<Pointer> pointers = input->Pointers();
     for (const Pointer& pointer : pointers) {
+        // Let go and pressed again within one frame (a quick second tap): the old holder is released first, so
+        // that the new press finds its own control.
+        const bool pressedAgain = pointer.releasedThisFrame && pointer.down;
+        if (GameObject* old = pressedAgain ? Holder(pointer.id) : nullptr) {
+            captures.erase(pointer.id);
+            Deliver(runtime, *old, Event::Release, pointer.position);
+        }
         if (pointer.pressedThisFrame && !Holder(pointer.id)) {
-            if (GameObject* target = TopmostAt(runtime, pointer.position)) {
+            GameObject* target = TopmostAt(runtime, pointer.position);
+            // A press outside an open list closes it and goes no further, as on a desktop.
+            if (DismissPopups(runtime, target)) continue;
+            if (target) {
                 captures[pointer.id] = target->weak_from_this();
                 Deliver(runtime, *target, Event::Press, pointer.position);
             }
@@ -140,7 +175,7 @@ void UiSystem::ReadInput(Runtime& runtime) {
             continue;
         }
         if (pointer.down && !pointer.pressedThisFrame) Deliver(runtime, *holder, Event::Drag, pointer.position);
-        if (pointer.releasedThisFrame) {
+        if (pointer.releasedThisFrame && !pressedAgain) {
             captures.erase(pointer.id);
             Deliver(runtime, *holder, Event::Release, pointer.position);
         }

@@ -3,7 +3,8 @@
 // A pointer going down goes to the topmost object under it that takes pointers (the last in hierarchy draw order
 // among objects on a canvas with an enabled PointerHandler or PointerListener); that object keeps the pointer until
 // it is released, so a joystick drag follows the finger outside its rectangle. Several pointers may be held at once
-// on different objects (joystick and fire button).
+// on different objects (joystick and fire button). An open list takes pointers before the other controls of its
+// canvas, and a press outside it closes it.
 #pragma once
 
 #include "platform/base/math.h"
@@ -26,6 +27,8 @@ public:
     [[nodiscard]] GameObject* TopmostAt(Runtime& runtime, Vec2 point) const;
     /// Whether an object takes a pointer going down at a canvas point, covered or not.
     [[nodiscard]] static bool TakesPointerAt(const GameObject& object, Vec2 point);
+    /// Tells every open list but the one on `except` that a press went elsewhere; true when there was one.
+    bool DismissPopups(Runtime& runtime, const GameObject* except);
     /// The object that holds a pointer, or nullptr.
     [[nodiscard]] GameObject* Holder(int pointerId) const;
 

@@ -68,6 +68,28 @@ TEST_F(AdOverlayTest, ClosingBeforeTheCountdownEndsGivesClosedWithoutReward) {
     EXPECT_EQ(Overlay(), nullptr);
 }
 
+TEST_F(AdOverlayTest, EscapeClosesTheAdOnlyOnceTheCountdownHasRunOut) {
+    OpenGame();
+    Configure(0.0, AdFailure::None, 1.0);
+    RewardedAd ad = LoadedRewarded();
+    ad.Show();
+    Step();
+    const auto escape = [&] {
+        h.Rt().GetSystem<Input>()->SetKey(Key::Escape, true);
+        Step();
+        h.Rt().GetSystem<Input>()->SetKey(Key::Escape, false);
+        Step();
+    };
+    escape();
+    EXPECT_NE(Overlay(), nullptr) << "counting down, Escape leaves it up";
+    Step(10);
+    ASSERT_EQ(Label("Close"), "Close");
+    escape();
+    EXPECT_EQ(Overlay(), nullptr);
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"earned", "closed"}));
+    EXPECT_EQ(Clicks(), 0) << "the game's button under the ad heard nothing";
+}
+
 TEST_F(AdOverlayTest, AnInterstitialShowsTheSameOverlayWithoutEvents) {
     OpenGame();
     Configure(0.0, AdFailure::None, 0.5);

@@ -15,6 +15,7 @@ struct PadKeys {
     const char* name;
     std::function<void(GamepadState&)> move;
     std::vector<Key> held;
+    bool upIsAControl = true;  // a run's jump button listens to the up key
 };
 
 class GamepadKeysTest : public ::testing::TestWithParam<PadKeys> {};
@@ -22,7 +23,7 @@ class GamepadKeysTest : public ::testing::TestWithParam<PadKeys> {};
 TEST_P(GamepadKeysTest, HoldExactlyTheirKeys) {
     GamepadState state;
     GetParam().move(state);
-    const HeldKeys held = GamepadKeys(state);
+    const HeldKeys held = GamepadKeys(state, GetParam().upIsAControl);
     for (size_t k = 0; k < held.size(); ++k) {
         const bool wanted =
             std::find(GetParam().held.begin(), GetParam().held.end(), static_cast<Key>(k)) != GetParam().held.end();
@@ -39,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PadKeys{"DpadIsTheArrows",
                               [](GamepadState& s) { s.dpadLeft = s.dpadUp = s.dpadDown = true; },
                               {Key::Left, Key::Up, Key::Down}},
-                      PadKeys{"AJumps", [](GamepadState& s) { s.a = true; }, {Key::Up}},
+                      PadKeys{"AJumpsWhereAControlListensToUp", [](GamepadState& s) { s.a = true; }, {Key::Up}},
+                      PadKeys{
+                          "AClicksTheFocusedButtonElsewhere", [](GamepadState& s) { s.a = true; }, {Key::Enter}, false},
+                      PadKeys{"DpadUpStaysUpInMenus", [](GamepadState& s) { s.dpadUp = true; }, {Key::Up}, false},
                       PadKeys{"XFires", [](GamepadState& s) { s.x = true; }, {Key::Space}},
                       PadKeys{"TriggerHalfWayFires", [](GamepadState& s) { s.rightTrigger = 0.5f; }, {Key::Space}},
                       PadKeys{"TriggerLightlyTouched", [](GamepadState& s) { s.rightTrigger = 0.2f; }, {}},

@@ -69,6 +69,41 @@ TEST_F(KeyControls, AKeyHeldByTheKeyboardAndAPadIsHeldUntilBothLetGo) {
     EXPECT_EQ(fire.ups, 1);
 }
 
+TEST_F(KeyControls, TheLettersADAndWHoldTheControlsOfLeftRightAndUp) {
+    Bind("Canvas/Fixed Joystick", "left", {-120, 0});
+    Bind("Canvas/Fixed Joystick", "right", {120, 0});
+    Bind("Canvas/Fire", "up");
+    auto& stick = On<Joystick>("Canvas/Fixed Joystick");
+    auto& fire = On<PointerCounter>("Canvas/Fire");
+    struct Case {
+        Key letter;
+        float horizontal;
+        bool fire;
+    };
+    for (const Case c : {Case{Key::A, -1.0f, false}, Case{Key::D, 1.0f, false}, Case{Key::W, 0.0f, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.letter));
+        In().SetKey(c.letter, true);
+        h.Step(2);
+        EXPECT_FLOAT_EQ(stick.Horizontal(), c.horizontal);
+        EXPECT_EQ(fire.Pressed, c.fire);
+        In().SetKey(c.letter, false);
+        h.Step(2);
+        EXPECT_FLOAT_EQ(stick.Horizontal(), 0.0f);
+        EXPECT_FALSE(fire.Pressed);
+    }
+    // Both sets at once hold one finger, until the last key goes up.
+    In().SetKey(Key::Up, true);
+    In().SetKey(Key::W, true);
+    h.Step(2);
+    In().SetKey(Key::Up, false);
+    h.Step(2);
+    EXPECT_TRUE(fire.Pressed);
+    EXPECT_EQ(fire.downs, 2);
+    In().SetKey(Key::W, false);
+    h.Step();
+    EXPECT_FALSE(fire.Pressed);
+}
+
 TEST_F(KeyControls, SwitchingTheControlOffLetsItsFingerGoAndAnUnknownKeyPressesNothing) {
     Bind("Canvas/Fire", "space");
     Bind("Canvas/ArrowLeft", "F13");

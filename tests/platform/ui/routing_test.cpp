@@ -122,6 +122,34 @@ TEST_F(Routing, TwoFingersHoldJoystickAndFireButtonAtOnce) {
     EXPECT_EQ(On<Recorder>("Log").clicks, 1);
 }
 
+TEST_F(Routing, APointerLetGoAndPressedAgainInOneFrameReleasesTheOldControlAndPressesTheNewOne) {
+    struct Case {
+        const char* second;
+        Vec2 at;
+        int fireDowns;
+        int overDowns;
+    };
+    for (const Case c : {Case{"another control", {640, 100}, 1, 1}, Case{"the same control", {1130, 570}, 2, 0}}) {
+        SCOPED_TRACE(c.second);
+        OpenUi();
+        h.Step();
+        In().PointerDown(-1, {1130, 570});
+        h.Step();
+        In().PointerUp(-1, {1130, 570});
+        In().PointerDown(-1, c.at);
+        h.Step();
+        auto& fire = On<PointerCounter>("Canvas/Fire");
+        EXPECT_EQ(fire.ups, 1);
+        EXPECT_EQ(fire.downs, c.fireDowns);
+        EXPECT_EQ(fire.Pressed, c.fireDowns == 2);
+        EXPECT_EQ(On<PointerCounter>("Canvas/Over").downs, c.overDowns);
+        In().PointerUp(-1, c.at);
+        h.Step();
+        EXPECT_FALSE(fire.Pressed);
+        EXPECT_FALSE(On<PointerCounter>("Canvas/Over").Pressed);
+    }
+}
+
 TEST_F(Routing, ReleasingOffTheButtonEndsThePressWithoutAClick) {
     OpenUi();
     h.Step();
