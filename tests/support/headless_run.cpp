@@ -22,13 +22,19 @@ std::string Quote(const std::string& s) {
 
 RunOutcome RunBinary(const std::string& binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
                      const std::string& environment) {
-    std::string command = environment.empty() ? "" : environment + " ";
-    command +=
-        Quote(binary) + " --data-dir " + Quote((dir / "data").string()) + " --log " + Quote((dir / "run.log").string());
-    for (const auto& a : args)
-        command += " " + Quote(a);
-    command += " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
-    const int status = std::system(command.c_str());
+    std::vector<std::string> command{binary, "--data-dir", (dir / "data").string(), "--log",
+                                     (dir / "run.log").string()};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunCommand(command, dir, environment);
+}
+
+RunOutcome RunCommand(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                      const std::string& environment) {
+    std::string line = environment;
+    for (const auto& a : command)
+        line += (line.empty() ? "" : " ") + Quote(a);
+    line += " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
+    const int status = std::system(line.c_str());
     RunOutcome outcome;
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.out = ReadText(dir / "out.txt");

@@ -21,6 +21,11 @@ struct RunOutcome {
 RunOutcome RunBinary(const std::string& binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
                      const std::string& environment = "");
 
+/// Runs `command` (the program, then its arguments) as given, with its output captured in `dir`; `environment` as
+/// for RunBinary (e.g. "setpriv --reuid 65534 --regid 65534 --clear-groups").
+RunOutcome RunCommand(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                      const std::string& environment = "");
+
 /// The arguments of a headless run of `scene` for `frames` frames that plays the input script `dir`/script.json and
 /// writes its state dump to `dir`/dump.json.
 [[nodiscard]] std::vector<std::string> ScriptedRunArgs(const std::filesystem::path& dir, int scene, int frames);

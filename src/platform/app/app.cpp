@@ -1,6 +1,7 @@
 #include "platform/app/app.h"
 
 #include "platform/app/content_location.h"
+#include "platform/app/folder_check.h"
 #include "platform/app/input_script.h"
 #include "platform/app/runtime_setup.h"
 #include "platform/app/screenshot_option.h"
@@ -192,6 +193,10 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
         std::cerr << "runfire: " << e.what() << '\n';
         return 2;
     }
+    if (auto problem = FolderCheck(dirs, o.dataDir.has_value(), o.logFile)) {
+        std::cerr << "runfire: " << *problem << '\n';
+        return 2;
+    }
     auto content = LocateContent({o.contentDir ? std::optional<std::filesystem::path>(*o.contentDir) : std::nullopt,
                                   RunningExecutable(), game.name, game.builtInContentDir});
     if (const auto* reason = std::get_if<std::string>(&content)) {
@@ -200,7 +205,7 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     }
     options.contentDir = std::get<std::filesystem::path>(content);
     options.dataDir = dirs.data;
-    options.log.filePath = o.logFile ? *o.logFile : (dirs.state / "runfire.log").string();
+    options.log.filePath = LogFilePath(dirs, o.logFile);
     options.log.console = o.verbose;
 
     // The window opens before the runtime is built, so every module knows whether it runs headless.

@@ -9,8 +9,8 @@
 namespace rt {
 
 const std::vector<std::string>& InputScript::KnownKinds() {
-    static const std::vector<std::string> kinds = {"press",    "release", "axis",   "key",   "call",
-                                                   "joystick", "type",    "choose", "slide", "click"};
+    static const std::vector<std::string> kinds = {"press", "release", "axis",  "key",   "call",   "joystick",
+                                                   "type",  "choose",  "slide", "click", "gamepad"};
     return kinds;
 }
 
@@ -49,7 +49,7 @@ void InputScript::Load(const nlohmann::json& script, const std::string& source) 
         if (kind.empty())
             throw LoadError(where +
                             ": no action (press, release, axis, key, call, joystick, type, "
-                            "choose, slide, click)");
+                            "choose, slide, click, gamepad)");
         if (!handlers.contains(kind))
             throw LoadError(where + ": \"" + kind + "\" actions need a module this build does not have");
         parsed.push_back({frame->get<int64_t>(), kind, a});

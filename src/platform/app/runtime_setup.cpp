@@ -1,6 +1,7 @@
 #include "platform/app/runtime_setup.h"
 
 #include "platform/ads/register_ad_service.h"
+#include "platform/app/gamepad_action.h"
 #include "platform/app/input_script.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/register_audio.h"
@@ -12,6 +13,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/register_physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/gamepad_events.h"
 #include "platform/render/graphics.h"
 #include "platform/render/window_events.h"
 #include "platform/ui/field_focus.h"
@@ -40,6 +42,13 @@ void AddRuntimeSystems(Runtime& runtime, const RuntimeMode& mode) {
     auto& script = runtime.AddSystem(std::make_unique<InputScript>());
     for (auto& action : UiScriptActions())
         script.Handle(action.kind, std::move(action.play));
+    // After the script, so that a virtual pad's moves reach the keys in the frame they are made.
+    auto& pads = runtime.AddSystem(std::make_unique<GamepadEvents>(!mode.headless));
+    pads.SetControlQuery([&runtime](Key key) {
+        const auto* keys = runtime.GetSystem<KeyControls>();
+        return keys && keys->Binds(key);
+    });
+    script.Handle("gamepad", PlayGamepad);
     runtime.AddSystem(std::make_unique<KeyControls>());  // held keys hold their controls
     if (mode.makeDriver) runtime.AddSystem(mode.makeDriver());
     runtime.AddSystem(std::make_unique<FieldFocus>());       // the field with the keyboard takes this frame's edits

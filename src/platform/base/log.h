@@ -14,7 +14,9 @@ namespace rt {
 
 /// Where log lines go. Every sink is optional; with none, lines are dropped.
 struct LogOptions {
-    std::string filePath;           ///< rotating file; empty for none
+    /// Rotating file; empty for none. A second game writing the same log at the same time gets its own file beside
+    /// it, `runfire-2.log` for `runfire.log`, so that neither rotates the other's file away.
+    std::string filePath;
     bool console = false;           ///< also write to standard error
     bool capture = false;           ///< keep lines in memory (tests, the state dump)
     size_t maxFileBytes = 1 << 20;  ///< size at which the file rotates
@@ -26,6 +28,10 @@ struct LogLine {
     bool error = false;
     std::string text;
 };
+
+/// Why the log cannot be written to `path` (it is a folder, its folder cannot be made, it cannot be opened); empty
+/// when it can. Creates the folder and the file when they are missing.
+[[nodiscard]] std::string LogFileProblem(const std::string& path);
 
 class Log {
 public:
@@ -47,8 +53,12 @@ public:
     void ClearCaptured() { captured.clear(); }
     /// Flushes file sinks.
     void Flush();
+    /// The file this log writes: LogOptions::filePath, or the one beside it that no other game holds; empty for none.
+    [[nodiscard]] const std::string& FilePath() const { return filePath; }
 
 private:
+    std::string filePath;
+    int lockFd = -1;  // holds the file's lock while this log writes it
     std::shared_ptr<spdlog::logger> logger;
     bool capture = false;
     std::vector<LogLine> captured;

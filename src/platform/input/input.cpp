@@ -4,11 +4,13 @@
 
 namespace rt {
 
-void Input::SetKey(Key key, bool down) {
+void Input::SetKey(Key key, bool down, KeySource source) {
     if (key == Key::Count) return;
     KeyState& k = keys[Index(key)];
-    if (down && !k.down) k.pressed = true;
-    k.down = down;
+    const auto bit = static_cast<uint8_t>(source);
+    k.holders = down ? (k.holders | bit) : (k.holders & ~bit);
+    if (k.holders != 0 && !k.down) k.pressed = true;
+    k.down = k.holders != 0;
 }
 
 Key Input::KeyFromName(std::string_view name) {

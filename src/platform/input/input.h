@@ -17,6 +17,9 @@ namespace rt {
 /// and the keys that move the focus between buttons (Tab, Shift, Enter).
 enum class Key : uint8_t { Left, Right, Up, Down, Space, Escape, A, D, W, Tab, Shift, Enter, Count };
 
+/// What holds a key: the keyboard (and input scripts) or a gamepad; a key is down while either holds it.
+enum class KeySource : uint8_t { Keyboard = 1, Gamepad = 2 };
+
 /// One finger or the mouse, in canvas units (the 1280×720 reference canvas, y down).
 struct Pointer {
     int id = 0;
@@ -32,8 +35,9 @@ public:
     [[nodiscard]] bool IsKeyDown(Key key) const { return keys[Index(key)].down; }
     /// True in the frame the key went down.
     [[nodiscard]] bool WasKeyPressed(Key key) const { return keys[Index(key)].pressed; }
-    /// Presses or releases a key (window events, input scripts).
-    void SetKey(Key key, bool down);
+    /// Presses or releases a key for one source (window events, input scripts, gamepads); releasing it for one
+    /// source leaves it held while the other still holds it.
+    void SetKey(Key key, bool down, KeySource source = KeySource::Keyboard);
     /// The key of a name: "left", "right", "up", "down", "space", "escape", "a", "d", "w", "tab", "shift",
     /// "enter"; Key::Count when unknown.
     [[nodiscard]] static Key KeyFromName(std::string_view name);
@@ -65,6 +69,7 @@ private:
     struct KeyState {
         bool down = false;
         bool pressed = false;
+        uint8_t holders = 0;  // KeySource bits
     };
     static size_t Index(Key key) { return static_cast<size_t>(key); }
     Pointer* Find(int id);

@@ -3,6 +3,7 @@
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/input/text_input.h"
+#include "platform/render/gamepad_events.h"
 #include "platform/render/graphics.h"
 #include "platform/render/window_backend.h"
 #include "platform/render/window_text.h"
@@ -61,6 +62,7 @@ void WindowEvents::ReadInput(Runtime& runtime) {
     Input* input = runtime.GetSystem<Input>();
     TextInput* text = runtime.GetSystem<TextInput>();
     if (text) FollowTextInput(*text);
+    GamepadEvents* pads = runtime.GetSystem<GamepadEvents>();
     const Letterbox box = window->EventLetterbox();
     const Vec2 size = window->WindowSize();
     const auto mouse = [&](int x, int y) { return box.ToCanvas({static_cast<float>(x), static_cast<float>(y)}); };
@@ -115,6 +117,7 @@ void WindowEvents::ReadInput(Runtime& runtime) {
                 if (input) input->PointerUp(static_cast<int>(event.tfinger.fingerId), finger(event.tfinger));
                 break;
             default:
+                if (pads) pads->Handle(runtime, event);
                 break;
         }
     }

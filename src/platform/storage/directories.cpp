@@ -3,7 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -54,6 +56,19 @@ AppDirectories AppDirectories::Resolve(const std::optional<std::filesystem::path
     std::filesystem::create_directories(directories.data, ec);
     std::filesystem::create_directories(directories.state, ec);
     return directories;
+}
+
+std::string FolderProblem(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(folder, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) return "is a file, not a folder";
+    if (!std::filesystem::is_directory(status)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) return "cannot be created: " + ec.message();
+    }
+    // The folder's own permission bits decide, so this holds for the user the process runs as.
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return std::string("cannot be written: ") + std::strerror(errno);
+    return {};
 }
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace rt {
 
@@ -13,9 +14,13 @@ struct AppDirectories {
 
     /// data = override, else $XDG_DATA_HOME/runfire, else $HOME/.local/share/runfire;
     /// state = <override>/logs, else $XDG_STATE_HOME/runfire, else $HOME/.local/state/runfire.
-    /// Empty or relative XDG variables are ignored. Creates both directories; a failure to create them is left for
-    /// the first file operation in them to report.
+    /// Empty or relative XDG variables are ignored. Creates both directories; whether they can be used is for
+    /// FolderProblem to tell.
     [[nodiscard]] static AppDirectories Resolve(const std::optional<std::filesystem::path>& dataDirOverride);
 };
+
+/// Why the game cannot keep files in `folder` (it is a file, it cannot be created, this process may not write in
+/// it); empty when it can. Creates the folder when it is missing.
+[[nodiscard]] std::string FolderProblem(const std::filesystem::path& folder);
 
 }  // namespace rt

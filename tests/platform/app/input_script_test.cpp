@@ -44,7 +44,7 @@ TEST_F(Script, MalformedScriptsAreRefusedWhole) {
         {R"([{"call": "P:Probe.Throw"}])", "script.json: action 0: \"frame\" must be a whole number from 1"},
         {R"([{"frame": 1, "jump": true}])",
          "script.json: action 0: no action (press, release, axis, key, call, "
-         "joystick, type, choose, slide, click)"},
+         "joystick, type, choose, slide, click, gamepad)"},
         {R"([{"frame": 1, "call": "P:Probe.Throw", "click": "X"}])",
          "script.json: action 0: one action does one thing, not call and click"},
         {R"([{"frame": 1, "call": "P:Probe.Throw"}, {"frame": 2, "press": "Jump"}])",

@@ -52,6 +52,23 @@ TEST_F(KeyControls, KeysPushTheJoystickByTheirOffsets) {
     EXPECT_FLOAT_EQ(stick.Horizontal(), 0.0f);
 }
 
+// A pad and the keyboard holding one key: the control stays held until both let go, and is pressed once.
+TEST_F(KeyControls, AKeyHeldByTheKeyboardAndAPadIsHeldUntilBothLetGo) {
+    Bind("Canvas/Fire", "space");
+    auto& fire = On<PointerCounter>("Canvas/Fire");
+    In().SetKey(Key::Space, true, KeySource::Gamepad);
+    In().SetKey(Key::Space, true);
+    h.Step();
+    In().SetKey(Key::Space, false, KeySource::Gamepad);
+    h.Step();
+    EXPECT_TRUE(fire.Pressed);
+    In().SetKey(Key::Space, false);
+    h.Step();
+    EXPECT_FALSE(fire.Pressed);
+    EXPECT_EQ(fire.downs, 1);
+    EXPECT_EQ(fire.ups, 1);
+}
+
 TEST_F(KeyControls, TheLettersADAndWHoldTheControlsOfLeftRightAndUp) {
     Bind("Canvas/Fixed Joystick", "left", {-120, 0});
     Bind("Canvas/Fixed Joystick", "right", {120, 0});
