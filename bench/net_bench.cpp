@@ -6,9 +6,9 @@
 //   net_bench duel  bytes on the wire per client in a two-member room: one synchronised object each at the
 //                   NetworkTransform send rate plus a few remote calls a second, counted by a UDP proxy per client
 #include "platform/net/network_transform.h"
-#include "platform/net/protocol.h"
+#include "platform/net/protocol/protocol.h"
 #include "platform/net/room_client.h"
-#include "server/launch/launch.h"
+#include "support/launch/launch.h"
 
 #include <CLI/CLI.hpp>
 #include <arpa/inet.h>
