@@ -9,7 +9,7 @@
 #include "platform/storage/files.h"
 #include "platform/storage/preferences.h"
 #include "progress/player_data.h"
-#include "server/launch/launch.h"
+#include "support/launch/launch.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>

@@ -6,9 +6,9 @@
 //   net_bench duel  bytes on the wire per client in a two-member room: one synchronised object each at the
 //                   NetworkTransform send rate plus a few remote calls a second, counted by a UDP proxy per client
 #include "platform/net/network_transform.h"
-#include "platform/net/protocol.h"
+#include "platform/net/protocol/protocol.h"
 #include "platform/net/room_client.h"
-#include "server/launch/launch.h"
+#include "support/launch/launch.h"
 
 #include <CLI/CLI.hpp>
 #include <arpa/inet.h>
@@ -140,6 +140,7 @@ struct Settings {
     double duelSeconds = 10.0;
     double frameRate = 60.0;  // the duel's client frame loop: one Poll per frame, as the game does
     double rpcRate = 2.0;
+    int leaves = 50;
     std::string server = launch::BuiltServerBinary();
 };
 
@@ -540,13 +541,49 @@ int RunDuel(const Settings& settings) {
     return 0;
 }
 
+// ---- leave ----
+
+/// How long Disconnect holds up the frame that calls it, and how long until the other member sees the leave.
+int RunLeaves(const Settings& settings) {
+    launch::ServerProcess server({}, settings.server);
+    const std::string address = server.Address();
+    std::vector<double> callUs;
+    std::vector<double> seenMs;
+    for (int i = 0; i < settings.leaves; ++i) {
+        rt::RoomClient a(nullptr, ClientOptions());
+        rt::RoomClient b(nullptr, ClientOptions());
+        PairUp(a, b, address, address, "leave" + std::to_string(i));
+        const auto start = std::chrono::steady_clock::now();
+        a.Disconnect();
+        const auto called = std::chrono::steady_clock::now();
+        const bool seen = PumpUntil(
+            [&] {
+                a.Poll();
+                b.Poll();
+            },
+            [&] { return b.Members().size() == 1; }, 5.0, std::chrono::microseconds(settings.pollSleepUs));
+        if (!seen) throw std::runtime_error("the other member did not see the leave");
+        callUs.push_back(std::chrono::duration<double, std::micro>(called - start).count());
+        seenMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const Percentiles call = Summarise(callUs);
+    const Percentiles seen = Summarise(seenMs);
+    std::printf("leave: %d disconnects in a room of two\n", settings.leaves);
+    std::printf("  Disconnect() call      median %8.1f us  p99 %8.1f us  max %8.1f us\n", call.median, call.p99,
+                call.max);
+    std::printf("  leave seen by the other median %7.2f ms  p99 %8.2f ms  max %8.2f ms\n", seen.median, seen.p99,
+                seen.max);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"net_bench: room service round trips and duel bandwidth on loopback"};
     Settings settings;
     std::string mode = "all";
-    app.add_option("mode", mode, "rtt, duel or all")->check(CLI::IsMember({"rtt", "duel", "all"}));
+    app.add_option("mode", mode, "rtt, duel, leave or all")->check(CLI::IsMember({"rtt", "duel", "leave", "all"}));
+    app.add_option("--leaves", settings.leaves, "disconnects to time (leave)")->check(CLI::Range(1, 10'000));
     app.add_option("--samples", settings.samples, "round trips per path")->check(CLI::Range(10, 1'000'000));
     app.add_option("--poll-sleep-us", settings.pollSleepUs,
                    "sleep between polls while waiting (0: only yield the processor)")
@@ -560,6 +597,7 @@ int main(int argc, char** argv) {
         int result = 0;
         if (mode == "rtt" || mode == "all") result = std::max(result, RunRoundTrips(settings));
         if (mode == "duel" || mode == "all") result = std::max(result, RunDuel(settings));
+        if (mode == "leave" || mode == "all") result = std::max(result, RunLeaves(settings));
         return result;
     } catch (const std::exception& e) {
         std::cerr << "net_bench: " << e.what() << '\n';

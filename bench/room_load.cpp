@@ -10,7 +10,7 @@
 #include "platform/core/runtime.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
-#include "server/launch/launch.h"
+#include "support/launch/launch.h"
 
 #include <CLI/CLI.hpp>
 #include <sys/resource.h>

@@ -2,9 +2,9 @@
 // encode again and decode to the same message. The remote-call fast paths are checked against it: whatever they
 // accept, the decoder accepts as the same call (flags included), a call packed again reads back the same, and a
 // relayed call reads back as the call it relays.
-#include "platform/net/net_value.h"
-#include "platform/net/protocol.h"
-#include "platform/net/rpc_wire.h"
+#include "platform/net/protocol/net_value.h"
+#include "platform/net/protocol/protocol.h"
+#include "platform/net/protocol/rpc_wire.h"
 
 #include <nlohmann/json.hpp>
 

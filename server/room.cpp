@@ -251,12 +251,12 @@ std::optional<ErrorCode> Room::ChangeScore(int actor, const Message& message) {
         if (target != actor) return ErrorCode::NotAllowed;  // any member may add, only the owner sets
         score = message.body["value"].get<int64_t>();
     } else {
-        const auto it = member->properties.find(kScoreKey);
+        const auto it = member->properties.find(rt::net::kScoreKey);
         const int64_t current = it == member->properties.end() ? 0 : rt::net::AsInt(it->second);
         score = std::clamp<int64_t>(current + message.body["delta"].get<int64_t>(), std::numeric_limits<int>::min(),
                                     std::numeric_limits<int>::max());
     }
-    const Properties changed{{kScoreKey, static_cast<int>(score)}};
+    const Properties changed{{rt::net::kScoreKey, static_cast<int>(score)}};
     if (!Merge(member->properties, changed)) return ErrorCode::TooMany;
     SendProperties(nullptr, 0, target, changed);
     return std::nullopt;

@@ -4,8 +4,8 @@
 // member is away), so its whole state could move to another server.
 #pragma once
 
-#include "platform/net/net_value.h"
-#include "platform/net/protocol.h"
+#include "platform/net/protocol/net_value.h"
+#include "platform/net/protocol/protocol.h"
 
 #include <cstdint>
 #include <deque>
@@ -123,8 +123,5 @@ private:
     std::deque<BufferedCall> buffered;
     int scene = -1;
 };
-
-/// The player property that holds the room score.
-inline constexpr const char* kScoreKey = "score";
 
 }  // namespace rooms

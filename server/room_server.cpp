@@ -376,7 +376,7 @@ void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
     if (it == peers.end()) return;
     Peer& peer = it->second;
     if (!peer.room.empty()) {
-        if (data == kGoodbye || peer.closing) {
+        if (data == rt::net::kGoodbye || peer.closing) {
             LeaveRoom(peer, false);
         } else if (Room* room = peer.inRoom) {
             // The link dropped: the member keeps its place for the rejoin window.

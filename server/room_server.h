@@ -5,8 +5,8 @@
 // flood disconnects that peer with a reason code and leaves every other peer alone.
 #pragma once
 
-#include "platform/net/protocol.h"
-#include "platform/net/rpc_wire.h"
+#include "platform/net/protocol/protocol.h"
+#include "platform/net/protocol/rpc_wire.h"
 #include "server/room.h"
 #include "server/token_bucket.h"
 
@@ -130,8 +130,5 @@ private:
     bool backlog = false;                  // the last service left events waiting inside ENet
     std::vector<uint64_t> relayReceivers;  // reused for every relayed state and call
 };
-
-/// The ENet disconnect data a client sends when it leaves on purpose (any other value means the link dropped).
-inline constexpr uint32_t kGoodbye = 0x600D;
 
 }  // namespace rooms

@@ -9,8 +9,10 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
+#include "platform/net/room_client.h"
 #include "platform/physics/physics_world.h"
 #include "progress/register_progress.h"
+#include "server/embedded_server.h"
 #include "sound/game_clips.h"
 #include "sound/register_sound.h"
 #include "tutorial/register_tutorial.h"
@@ -57,6 +59,8 @@ void SetUpGame(rt::Runtime& runtime) {
         for (const auto& [a, b] : kPassThrough)
             physics->SetLayersCollide(a.number, b.number, false);
     }
+    // Two windows on one machine find each other without any set-up: the first serves the rooms itself.
+    if (auto* client = runtime.GetSystem<rt::RoomClient>()) client->HostServersWith(rooms::HostEmbeddedServer);
 }
 
 rt::GameDefinition MakeGameDefinition() {

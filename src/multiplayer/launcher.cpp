@@ -67,16 +67,7 @@ std::string LobbyRowName(std::string text) {
 void Launcher::OnCreate() {
     launcher = this;
     view = GetComponent<rt::NetworkView>();
-    if (view) {
-        view->OnRpc("MapChoosingRPC", [this](const rt::RpcCall& call) {
-            if (call.args.size() != 1 || !std::holds_alternative<int>(call.args[0])) {
-                Logger().Error("MapChoosingRPC: expected one whole number, got " + std::to_string(call.args.size()) +
-                               " argument(s); ignored");
-                return;
-            }
-            MapChoosingRPC(std::get<int>(call.args[0]));
-        });
-    }
+    if (view) view->OnRpc<int>("MapChoosingRPC", &Launcher::MapChoosingRPC);
     rt::RoomListener listener;
     listener.connected = [this] { OnConnected(); };
     listener.lobbyJoined = [this] {

@@ -29,9 +29,7 @@ void PlayerHealthMulti::OnCreate() {
             playerManager = manager->GetComponent<PlayerManager>();
     }
     if (player1Text) player1Text->text = std::to_string(scoreIntPlayer1);
-    view->OnRpc(kTakeDamageCall, [this](const rt::RpcCall& call) {
-        RPC_TakeDamge(call.args.empty() ? 0 : rt::net::AsInt(call.args.front()));
-    });
+    view->OnRpc<int>(kTakeDamageCall, &PlayerHealthMulti::RPC_TakeDamge);
     view->OnRpc(kPlayerKilledCall, [this](const rt::RpcCall&) { RPC_PlayerKilled(); });
 }
 

@@ -18,12 +18,7 @@
 void Timer::OnCreate() {
     timerScript = this;
     view = GetComponent<rt::NetworkView>();
-    if (view) {
-        view->OnRpc("TimerRPC", [this](const rt::RpcCall& call) {
-            if (call.args.empty()) throw std::runtime_error("TimerRPC without the elapsed seconds");
-            TimerRPC(rt::net::AsInt(call.args.front()));
-        });
-    }
+    if (view) view->OnRpc<int>("TimerRPC", &Timer::TimerRPC);
 }
 
 void Timer::OnStart() {

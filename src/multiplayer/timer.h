@@ -4,7 +4,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
-#include "platform/net/net_value.h"
+#include "platform/net/protocol/net_value.h"
 
 #include <cstdint>
 

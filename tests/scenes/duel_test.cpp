@@ -2,7 +2,7 @@
 // time, each driven by its own input script, from the lobby through a 100-second match to the menu again.
 #include "platform/base/log.h"
 #include "platform/storage/preferences.h"
-#include "server/launch/launch.h"
+#include "support/launch/launch.h"
 
 #include "harness.h"
 #include "headless_run.h"

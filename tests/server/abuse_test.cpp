@@ -1,6 +1,6 @@
 // A peer that breaks the rules, speaking the protocol by hand: the server refuses or disconnects it, and the
 // other members' room goes on.
-#include "server/launch/launch.h"
+#include "support/launch/launch.h"
 
 #include "raw_peer.h"
 #include "recorder.h"

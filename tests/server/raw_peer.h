@@ -1,7 +1,7 @@
 // A hand-driven ENet peer for tests that speak the protocol wrongly on purpose.
 #pragma once
 
-#include "platform/net/protocol.h"
+#include "platform/net/protocol/protocol.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/net/room_client.h"
-#include "server/launch/launch.h"
+#include "support/launch/launch.h"
 
 #include <string>
 #include <vector>

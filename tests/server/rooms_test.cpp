@@ -1,5 +1,5 @@
 // The room service end to end: a runfire-rooms process and room clients in this process, on loopback.
-#include "server/launch/launch.h"
+#include "support/launch/launch.h"
 
 #include "raw_peer.h"
 #include "recorder.h"

@@ -1,7 +1,7 @@
 // runfire-rooms' diagnostics: journal priority prefixes exactly when standard error is the journal's stream, and
 // its --version; checked on the real binary with its standard error in a pipe.
-#include "server/launch/launch.h"
 #include "server/stderr_log.h"
+#include "support/launch/launch.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // input events (XTest, through xdotool) and captures of the X window itself.
 #pragma once
 
-#include "server/launch/launch.h"
+#include "support/launch/launch.h"
 
 #include <nlohmann/json.hpp>
 

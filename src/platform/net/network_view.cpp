@@ -75,6 +75,11 @@ void NetworkView::Deliver(const RpcCall& call) {
     handler(call);
 }
 
+void NetworkView::RejectCall(const RpcCall& call, const std::string& why) const {
+    Logger().Error(GetObject().Path() + ": NetworkView: remote call " + call.name + " from actor " +
+                   std::to_string(call.sender) + " dropped: " + why);
+}
+
 void NetworkView::DeliverSync(const SyncState& state) {
     if (syncHandler) syncHandler(state);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/net/room_types.h"
+#include "platform/net/rpc_args.h"
 
 #include <functional>
 #include <map>
@@ -41,6 +42,11 @@ public:
     void Rpc(const std::string& name, const net::NetValues& args = {}, bool buffered = false, bool echo = false);
     /// Lets a component of this object answer remote calls of that name.
     void OnRpc(const std::string& name, RpcHandler handler);
+    /// Lets the component C of this object answer calls of that name with typed arguments
+    /// (`OnRpc<int>("MapChoosingRPC", &Launcher::MapChoosingRPC)`): the arguments are converted and checked once;
+    /// a call whose arguments do not fit is logged with its sender and dropped.
+    template <class... Args, class C, class... Params>
+    void OnRpc(const std::string& name, void (C::*method)(Params...));
     /// Lets a component receive the owner's synchronisation states.
     void OnSync(SyncHandler handler) { syncHandler = std::move(handler); }
     /// Sends a synchronisation state (owner only).
@@ -56,6 +62,8 @@ public:
 
 private:
     [[nodiscard]] RoomClient* Client() const;
+    /// Logs a call that is dropped: its name, its sender and why.
+    void RejectCall(const RpcCall& call, const std::string& why) const;
 
     int viewId = 0;
     int owner = 0;
@@ -64,5 +72,23 @@ private:
     std::map<std::string, RpcHandler, std::less<>> handlers;
     SyncHandler syncHandler;
 };
+
+template <class... Args, class C, class... Params>
+void NetworkView::OnRpc(const std::string& name, void (C::*method)(Params...)) {
+    static_assert(sizeof...(Args) == sizeof...(Params), "name every parameter type: OnRpc<int>(name, &C::Method)");
+    OnRpc(name, [this, method](const RpcCall& call) {
+        auto args = net::TypedArgs<Args...>(call.args);
+        if (!args) {
+            RejectCall(call, "expected " + net::ExpectedKinds<Args...>() + ", got " + net::KindsOf(call.args));
+            return;
+        }
+        C* target = GetComponent<C>();
+        if (!target) {
+            RejectCall(call, "no component to answer it");
+            return;
+        }
+        std::apply([&](auto&... a) { (target->*method)(a...); }, *args);
+    });
+}
 
 }  // namespace rt

@@ -2,14 +2,20 @@
 // loads and the network clock. Non-blocking: requests are sent at once, and every answer and event is delivered
 // by Poll(), which the frame loop calls in its callbacks phase.
 //
-// Connecting to a loopback address where nothing answers starts an embedded room server on that port (see
-// Connect), so two windows on one machine can play without any set-up.
+// Connecting to a loopback address where nothing answers starts a room server on that port through the options'
+// hostServer factory, when the game hands one over (see Connect), so two windows on one machine can play without
+// any set-up.
 #pragma once
 
 #include "platform/core/system.h"
+#include "platform/net/hosted_server.h"
 #include "platform/net/network_clock.h"
-#include "platform/net/protocol.h"
+#include "platform/net/protocol/protocol.h"
+#include "platform/net/room_listeners.h"
+#include "platform/net/room_mirror.h"
+#include "platform/net/room_transport.h"
 #include "platform/net/room_types.h"
+#include "platform/net/view_directory.h"
 
 #include <deque>
 #include <map>
@@ -19,23 +25,18 @@
 #include <string>
 #include <vector>
 
-struct _ENetHost;
-struct _ENetPeer;
-
 namespace rt {
 
 class Component;
 class GameObject;
 class NetworkView;
 class Runtime;
-namespace net {
-class EmbeddedServer;
-}
 
 struct RoomClientOptions {
     double connectTimeout = 3.0;        ///< seconds before a connection attempt fails
-    double loopbackProbeTimeout = 0.5;  ///< seconds to wait on loopback before hosting an embedded server
-    bool hostWhenNobodyAnswers = true;  ///< start an embedded server on a silent loopback port
+    double loopbackProbeTimeout = 0.5;  ///< seconds to wait on loopback before hosting a room server
+    bool hostWhenNobodyAnswers = true;  ///< start a room server on a silent loopback port (needs hostServer)
+    net::HostServerFactory hostServer;  ///< makes that server; empty: this client never hosts
     std::string templateFolder = "NetworkTemplates/";  ///< remote members may only instantiate templates here
 };
 
@@ -49,12 +50,14 @@ public:
 
     // ---- connection ----
     /// Starts connecting to "host:port"; false when the address is malformed. `connected` or `disconnected`
-    /// follows. On a loopback address where nothing answers, an embedded room server is started there and used;
-    /// if the port is taken by something that is not a room server, `disconnected` reports it.
+    /// follows. On a loopback address where nothing answers, a room server is started there through the options'
+    /// hostServer and used; if the port is taken by something that is not a room server, `disconnected` reports it.
+    /// Without hosting, `disconnected` says that no room server answers.
     bool Connect(const std::string& address, const std::string& appVersion);
     /// Connects to the build's configured address ($RUNFIRE_ROOMS, default 127.0.0.1:7777).
     bool ConnectUsingSettings(const std::string& appVersion);
-    /// Leaves the room and disconnects politely; `leftRoom` and `disconnected` follow in the next Poll.
+    /// Leaves the room and disconnects politely without waiting: the goodbye finishes in later Polls (see
+    /// net::RoomTransport::Goodbye); `leftRoom` and `disconnected` follow in the next Poll.
     void Disconnect();
     /// Abandons the connection without a goodbye, as a crash or a lost network would (the server keeps the
     /// member's place for the rejoin window).
@@ -66,8 +69,11 @@ public:
     [[nodiscard]] RoomClientState State() const { return state; }
     [[nodiscard]] bool IsConnected() const { return state >= RoomClientState::Connected; }
     [[nodiscard]] bool InRoom() const { return state == RoomClientState::InRoom; }
-    /// True when this client started the embedded room server it uses.
-    [[nodiscard]] bool IsHosting() const { return embedded != nullptr; }
+    /// True when this client started the room server it uses.
+    [[nodiscard]] bool IsHosting() const { return hosted != nullptr; }
+    /// Sets the factory of the room server this client hosts on a silent loopback port (the game's start-up hands
+    /// it over; the runtime has none of its own).
+    void HostServersWith(net::HostServerFactory factory) { options.hostServer = std::move(factory); }
 
     /// Sends and receives; delivers every callback. Called once per frame.
     void Poll();
@@ -88,8 +94,8 @@ public:
     /// Why a room request with this name would not be sent; empty when it would.
     [[nodiscard]] std::string RoomRequestRefusal(const std::string& name) const;
     void LeaveRoom();
-    [[nodiscard]] const std::string& RoomName() const { return roomName; }
-    [[nodiscard]] const RoomOptions& CurrentRoomOptions() const { return roomOptions; }
+    [[nodiscard]] const std::string& RoomName() const { return room.name; }
+    [[nodiscard]] const RoomOptions& CurrentRoomOptions() const { return room.options; }
     /// Changes the room's listed / open flags (master client only).
     void SetRoomListed(bool listed);
     void SetRoomOpen(bool open);
@@ -98,13 +104,13 @@ public:
     void SetNickname(const std::string& nickname);
     [[nodiscard]] const std::string& Nickname() const { return nickname; }
     /// The local member's actor number; 0 outside a room.
-    [[nodiscard]] int LocalActor() const { return localActor; }
-    [[nodiscard]] int MasterActor() const { return masterActor; }
-    [[nodiscard]] bool IsMasterClient() const { return InRoom() && masterActor == localActor; }
+    [[nodiscard]] int LocalActor() const { return room.localActor; }
+    [[nodiscard]] int MasterActor() const { return room.masterActor; }
+    [[nodiscard]] bool IsMasterClient() const { return InRoom() && room.masterActor == room.localActor; }
     /// The room's members by ascending actor number (the local one included).
-    [[nodiscard]] const std::vector<RoomMember>& Members() const { return members; }
+    [[nodiscard]] const std::vector<RoomMember>& Members() const { return room.members; }
     /// A member by actor number, or nullptr.
-    [[nodiscard]] const RoomMember* Member(int actor) const;
+    [[nodiscard]] const RoomMember* Member(int actor) const { return room.Member(actor); }
 
     // ---- properties ----
     /// Sets entries of the local member's properties.
@@ -119,7 +125,7 @@ public:
     [[nodiscard]] int Score(int actor) const;
     /// Sets room properties (master client only; others are refused).
     void SetRoomProperties(const net::Properties& changed);
-    [[nodiscard]] const net::Properties& RoomProperties() const { return roomProperties; }
+    [[nodiscard]] const net::Properties& RoomProperties() const { return room.properties; }
 
     // ---- networked objects and remote calls ----
     /// Creates a networked object from a template path on every member; returns its view id (0 when refused
@@ -138,7 +144,7 @@ public:
     void Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo = false,
              int sub = 0);
     /// How many network views one networked object may carry.
-    static constexpr int kMaxSubViews = 16;
+    static constexpr int kMaxSubViews = ViewDirectory::kMaxSubViews;
     /// Sends a synchronisation state of an own view (unreliable, sequenced).
     void SendSync(int view, const SyncState& state);
     /// The networked objects of the room.
@@ -158,31 +164,25 @@ public:
     [[nodiscard]] double RoundTrip() const { return clock.RoundTrip(); }
 
     // ---- traffic ----
-    /// What this client's ENet host has sent and received since it was made, over every connection it has had:
-    /// UDP payload bytes (ENet's headers included, IP and UDP headers not) and datagrams.
-    struct Traffic {
-        uint64_t bytesSent = 0;
-        uint64_t bytesReceived = 0;
-        uint64_t datagramsSent = 0;
-        uint64_t datagramsReceived = 0;
-    };
-    [[nodiscard]] Traffic TrafficSoFar() const;
+    /// What this client has sent and received since it was made, over every connection it has had.
+    using Traffic = net::Traffic;
+    [[nodiscard]] Traffic TrafficSoFar() const { return transport.TrafficSoFar(); }
 
     // ---- callbacks ----
     /// Adds a listener; returns a handle for RemoveListener.
-    int AddListener(RoomListener listener);
+    int AddListener(RoomListener listener) { return listeners.Add(std::move(listener)); }
     /// Adds a listener that ends with `owner`.
-    int AddListener(Component& owner, RoomListener listener);
-    void RemoveListener(int handle);
+    int AddListener(Component& owner, RoomListener listener) { return listeners.Add(owner, std::move(listener)); }
+    void RemoveListener(int handle) { listeners.Remove(handle); }
     /// Builds the local copy of a networked object; by default the runtime clones the template. Return nullptr to
     /// create none.
     std::function<GameObject*(const NetObjectInfo& object)> onInstantiate;
 
     // ---- network views (NetworkView calls these) ----
-    void RegisterView(NetworkView& view);
-    void UnregisterView(NetworkView& view);
+    void RegisterView(NetworkView& view) { views.Register(view); }
+    void UnregisterView(NetworkView& view) { views.Unregister(view); }
     /// The view of an identity: `sub` picks one of an object's several views (see Rpc).
-    [[nodiscard]] NetworkView* FindView(int view, int sub = 0) const;
+    [[nodiscard]] NetworkView* FindView(int view, int sub = 0) const { return views.Find(view, sub); }
     /// The next sub-view number of the object being instantiated (each of its views takes one, in build order).
     [[nodiscard]] int TakeSubView() { return instantiatingViews++; }
     /// The object being instantiated while its template's hooks run, or nullptr.
@@ -195,82 +195,68 @@ public:
     void Dump(nlohmann::json& services) const override;
 
 private:
-    struct Listener {
-        int handle = 0;
-        std::shared_ptr<RoomListener> callbacks;  // shared: a callback may remove its own listener while it runs
-        std::weak_ptr<Component> owner;
-        bool owned = false;
-    };
-
+    // connection (room_client.cpp)
     bool StartConnect();
-    bool RefuseRoomRequest(const std::string& name);
-    void OpenHost();
-    void CloseHost();
+    void OnConnectTimeout();
+    void OnTransportDisconnect(uint32_t reason, bool wasUp);
+    void OnReceived(std::string_view bytes);
     void Send(net::MsgType type, nlohmann::json body);
     void SendBytes(net::MsgType type, const std::vector<uint8_t>& bytes);
-    void OnConnectTimeout();
-    void OnTransportDisconnect(uint32_t reason);
+    void ReportTooLarge();
+    void Ping();
+    // incoming (room_client_dispatch.cpp)
     void Dispatch(const net::Message& message);
     void OnJoined(const nlohmann::json& body);
     void OnPlayerEntered(const nlohmann::json& body);
     void OnPlayerLeft(int actor);
     void OnProperties(const nlohmann::json& body);
     void OnRoomProperties(const nlohmann::json& body);
+    void OnSync(const nlohmann::json& body);
+    void OnSceneLoad(int index);
+    // requests (room_client_requests.cpp)
+    bool RefuseRoomRequest(const std::string& name);
+    // networked objects and calls (room_client_objects.cpp)
     void OnInstantiated(const NetObjectInfo& info);
     void OnDestroyed(int view);
     void OnRpc(RpcCall call);
-    void OnSync(const nlohmann::json& body);
-    void OnSceneLoad(int index);
-    void ResetRoom(bool destroyObjects);
-    void DestroyLocalCopy(int view);
     void Deliver(const RpcCall& call);
-    void DeliverUnrouted();
-    RoomMember& MemberEntry(int actor);
-    void Ping();
+    void DeliverHeld();
+    void DestroyLocalCopy(int view);
+    void ResetRoom(bool destroyObjects);
     template <class F>
-    void Notify(F&& call);
+    void Notify(F&& call) {
+        listeners.Notify(std::forward<F>(call));
+    }
 
     Runtime* runtime;
     RoomClientOptions options;
-    _ENetHost* host = nullptr;
-    _ENetPeer* peer = nullptr;
-    std::unique_ptr<net::EmbeddedServer> embedded;
+    std::unique_ptr<net::HostedServer> hosted;  // before the transport: it outlives the goodbye
+    net::RoomTransport transport;
+    bool hostingFailed = false;  // the hosting factory could not serve the port
     RoomClientState state = RoomClientState::Disconnected;
     std::string address;
     std::string appVersion;
     double connectDeadline = 0.0;
     int connectAttempt = 0;
-    bool transportUp = false;  // the ENet connection is established (hello sent)
     std::optional<RejoinTicket> pendingRejoin;
     net::NetworkClock clock;
-    Traffic closedHostsTraffic;  // counted by hosts already destroyed
     double nextPing = 0.0;
     int pingsSent = 0;
     std::set<double> pingsInFlight;  // send times of unanswered pings
 
     bool inLobby = false;
-    std::map<std::string, RoomListing> rooms;
     std::string nickname;
-    std::string roomName;
-    RoomOptions roomOptions;
-    int localActor = 0;
-    int masterActor = 0;
-    std::string secret;
-    std::vector<RoomMember> members;
-    net::Properties roomProperties;
+    RoomMirror room;
     std::map<int, NetObjectInfo> objects;
-    std::map<int, std::vector<std::weak_ptr<Component>>> views;  // by identity, then sub-view
+    ViewDirectory views;
     std::map<int, std::weak_ptr<GameObject>> localCopies;
-    std::deque<RpcCall> unrouted;  // calls for views that do not exist yet
-    bool viewsAdded = false;       // a view registered since the unrouted calls were last looked at
     int nextLocalView = 1;
     const NetObjectInfo* instantiating = nullptr;
     int instantiatingViews = 0;  // views of the object being instantiated so far
 
     bool waitingForScene = false;  // a synced scene load is pending: hold room messages until it switches in
     std::deque<net::Message> held;
-    std::vector<Listener> listeners;
-    int nextListener = 1;
+    RoomListeners listeners;
     std::vector<std::function<void()>> deferred;  // notifications of requests, delivered by the next Poll
 };
 

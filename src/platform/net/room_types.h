@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/base/math.h"
-#include "platform/net/net_value.h"
+#include "platform/net/protocol/net_value.h"
 
 #include <functional>
 #include <string>

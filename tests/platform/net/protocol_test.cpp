@@ -1,5 +1,5 @@
 // The wire codec: what it accepts, what it refuses, and that limits sit exactly at their edges.
-#include "platform/net/protocol.h"
+#include "platform/net/protocol/protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The remote-call fast paths: they read what the decoder reads, refuse what it refuses (leaving those bytes to
 // it), and a relayed call carries the arguments exactly as received.
-#include "platform/net/limits.h"
-#include "platform/net/protocol.h"
-#include "platform/net/rpc_wire.h"
+#include "platform/net/protocol/limits.h"
+#include "platform/net/protocol/protocol.h"
+#include "platform/net/protocol/rpc_wire.h"
 
 #include <gtest/gtest.h>
 

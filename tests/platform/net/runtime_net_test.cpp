@@ -4,7 +4,8 @@
 #include "platform/net/network_transform.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
-#include "server/launch/launch.h"
+#include "server/embedded_server.h"
+#include "support/launch/launch.h"
 
 #include "harness.h"
 #include <arpa/inet.h>
@@ -54,6 +55,7 @@ struct Game {
             {"name": "Map", "components": [{"type": "NetworkView", "sceneViewId": 3}, {"type": "DamageProbe"}]}]})");
         h.Rt().Scenes().SetTable({{0, "Lobby", "lobby.json"}, {1, "Match", "match.json"}});
         h.Rt().Scenes().Open(0);
+        client.HostServersWith(rooms::HostEmbeddedServer);  // as the game's start-up does
         client.SetNickname(nick);
         RoomListener l;
         l.disconnected = [this](const std::string& reason) { disconnects.push_back(reason); };
@@ -100,6 +102,20 @@ TEST_F(RuntimeNet, HostsAnEmbeddedServerWhenNothingAnswersOnLoopback) {
     EXPECT_EQ(rooms["actor"], 2);
     EXPECT_EQ(rooms["hosting"], false);
     EXPECT_GT(rooms["bytesSent"].get<uint64_t>(), 0u);
+}
+
+TEST_F(RuntimeNet, DisconnectLeavesAtOnceAndItsGoodbyeReachesTheRoomInLaterFrames) {
+    std::vector<int> left;
+    RoomListener l;
+    l.playerLeft = [&](int actor) { left.push_back(actor); };
+    ben.client.AddListener(l);
+    ann.client.Disconnect();
+    EXPECT_EQ(ann.client.State(), RoomClientState::Disconnected);
+    EXPECT_EQ(ann.client.RoomName(), "");
+    // A member that only dropped would keep its place for the rejoin window (15 s): the goodbye made it leave.
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return !left.empty(); }));
+    EXPECT_EQ(left, std::vector<int>{1});
+    EXPECT_EQ(ann.disconnects, std::vector<std::string>{"disconnected"});
 }
 
 TEST_F(RuntimeNet, ClonesNetworkedObjectsOnEveryMemberWithTheirViews) {
@@ -230,6 +246,7 @@ TEST(RoomClientConnect, ReportsAPortTakenByAnotherProgram) {
     RoomClientOptions options;
     options.connectTimeout = 0.5;
     options.loopbackProbeTimeout = 0.2;
+    options.hostServer = rooms::HostEmbeddedServer;
     RoomClient client(nullptr, options);
     std::string reason;
     RoomListener l;

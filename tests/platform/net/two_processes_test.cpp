@@ -1,6 +1,6 @@
 // Two real `runfire --headless` processes and no room server: the first hosts an embedded one, the second finds it,
 // and both end up in one room.
-#include "server/launch/launch.h"
+#include "support/launch/launch.h"
 
 #include "harness.h"
 #include "headless_run.h"

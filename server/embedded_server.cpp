@@ -1,16 +1,16 @@
-#include "platform/net/embedded_server.h"
+#include "server/embedded_server.h"
 
 #include "server/room_server.h"
 
-namespace rt::net {
+namespace rooms {
 
 EmbeddedServer::EmbeddedServer(uint16_t port) : port(port) {
-    rooms::ServerOptions options;
+    ServerOptions options;
     options.bindAddress = "127.0.0.1";
     options.port = port;
     options.maxPeers = 32;
     // Built on this thread so that a bind failure reaches the caller; served on its own thread from then on.
-    auto server = std::make_shared<rooms::RoomServer>(options);
+    auto server = std::make_shared<RoomServer>(options);
     thread = std::thread([this, server] { server->Run(stop); });
 }
 
@@ -19,4 +19,8 @@ EmbeddedServer::~EmbeddedServer() {
     if (thread.joinable()) thread.join();
 }
 
-}  // namespace rt::net
+std::unique_ptr<rt::net::HostedServer> HostEmbeddedServer(uint16_t port) {
+    return std::make_unique<EmbeddedServer>(port);
+}
+
+}  // namespace rooms

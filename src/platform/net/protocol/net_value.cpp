@@ -1,4 +1,4 @@
-#include "platform/net/net_value.h"
+#include "platform/net/protocol/net_value.h"
 
 namespace rt::net {
 

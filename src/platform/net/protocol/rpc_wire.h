@@ -2,7 +2,7 @@
 // the client packs its calls directly and the server relays the arguments of a call as they were received.
 #pragma once
 
-#include "platform/net/net_value.h"
+#include "platform/net/protocol/net_value.h"
 
 #include <cstdint>
 #include <optional>

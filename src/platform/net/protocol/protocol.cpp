@@ -1,4 +1,4 @@
-#include "platform/net/protocol.h"
+#include "platform/net/protocol/protocol.h"
 
 #include <cmath>
 #include <initializer_list>

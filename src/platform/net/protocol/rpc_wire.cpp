@@ -1,7 +1,7 @@
-#include "platform/net/rpc_wire.h"
+#include "platform/net/protocol/rpc_wire.h"
 
-#include "platform/net/limits.h"
-#include "platform/net/protocol.h"
+#include "platform/net/protocol/limits.h"
+#include "platform/net/protocol/protocol.h"
 
 #include <cmath>
 #include <cstring>

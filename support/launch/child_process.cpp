@@ -1,4 +1,4 @@
-#include "server/launch/launch.h"
+#include "support/launch/launch.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -4,8 +4,8 @@
 // code reads it, so a decoded Message can be read without further checks. docs/protocol.md describes each type.
 #pragma once
 
-#include "platform/net/limits.h"
-#include "platform/net/net_value.h"
+#include "platform/net/protocol/limits.h"
+#include "platform/net/protocol/net_value.h"
 
 #include <nlohmann/json.hpp>
 
@@ -73,6 +73,12 @@ enum class DisconnectReason : uint32_t {
     ServerShutdown = 7,
     Replaced = 8,  ///< the same member reconnected on another connection
 };
+
+/// The ENet disconnect data a client sends when it leaves on purpose (any other value means the link dropped).
+inline constexpr uint32_t kGoodbye = 0x600D;
+
+/// The player property that holds the room score (SetScore and AddScore change it).
+inline constexpr const char* kScoreKey = "score";
 
 /// Why a request was refused (Error and JoinFailed messages).
 enum class ErrorCode : int {

@@ -1,0 +1,110 @@
+#include "platform/net/room_client.h"
+
+namespace rt {
+
+using net::MsgType;
+using Json = nlohmann::json;
+
+// Requests check locally what the server would refuse, so that a peer is never disconnected for a message the
+// client could have known was wrong.
+
+void RoomClient::JoinLobby() {
+    Send(MsgType::JoinLobby, Json::object());
+}
+
+void RoomClient::LeaveLobby() {
+    inLobby = false;
+    Send(MsgType::LeaveLobby, Json::object());
+}
+
+std::vector<RoomListing> RoomClient::Rooms() const {
+    std::vector<RoomListing> out;
+    for (const auto& [name, listing] : room.listings)
+        out.push_back(listing);
+    return out;
+}
+
+std::string RoomClient::RoomRequestRefusal(const std::string& name) const {
+    if (!IsConnected()) return "not connected to the room service";
+    if (name.empty()) return "the room has no name";
+    if (name.size() > net::kMaxRoomNameBytes)
+        return "the room name is longer than " + std::to_string(net::kMaxRoomNameBytes) + " bytes";
+    if (!net::IsCleanUtf8(name)) return "the room name holds characters that cannot be sent";
+    return {};
+}
+
+bool RoomClient::RefuseRoomRequest(const std::string& name) {
+    std::string refusal = RoomRequestRefusal(name);
+    if (refusal.empty()) return false;
+    // Told in the next Poll, as the server's refusal would be: the server would disconnect a peer for the message.
+    deferred.push_back([this, refusal = std::move(refusal)] {
+        Notify([&](RoomListener& l) {
+            if (l.joinFailed) l.joinFailed(refusal);
+        });
+    });
+    return true;
+}
+
+void RoomClient::CreateRoom(const std::string& name, const RoomOptions& opts) {
+    if (RefuseRoomRequest(name)) return;
+    state = RoomClientState::JoiningRoom;
+    Send(MsgType::CreateRoom, {{"room", name}, {"listed", opts.listed}, {"open", opts.open}, {"max", opts.maxMembers}});
+}
+
+void RoomClient::JoinRoom(const std::string& name) {
+    if (RefuseRoomRequest(name)) return;
+    state = RoomClientState::JoiningRoom;
+    Send(MsgType::JoinRoom, {{"room", name}});
+}
+
+void RoomClient::LeaveRoom() {
+    Send(MsgType::LeaveRoom, Json::object());
+}
+
+void RoomClient::SetRoomListed(bool listed) {
+    Send(MsgType::SetRoomFlags, {{"listed", listed}});
+}
+
+void RoomClient::SetRoomOpen(bool open) {
+    Send(MsgType::SetRoomFlags, {{"open", open}});
+}
+
+void RoomClient::SetNickname(const std::string& name) {
+    nickname = name.substr(0, net::kMaxNicknameBytes);
+    while (!nickname.empty() && !net::IsCleanUtf8(nickname))
+        nickname.pop_back();  // a character cut in half at the limit, or one that cannot travel
+    if (room.localActor != 0) room.MemberEntry(room.localActor).nickname = nickname;
+    Send(MsgType::SetNickname, {{"nick", nickname}});
+}
+
+void RoomClient::SetPlayerProperties(const net::Properties& changed) {
+    if (!InRoom()) return;
+    Send(MsgType::SetPlayerProps, {{"actor", room.localActor}, {"props", net::ToJson(changed)}});
+}
+
+std::optional<net::NetValue> RoomClient::PlayerProperty(int actor, const std::string& key) const {
+    const RoomMember* member = Member(actor);
+    if (!member) return std::nullopt;
+    const auto it = member->properties.find(key);
+    if (it == member->properties.end()) return std::nullopt;
+    return it->second;
+}
+
+void RoomClient::SetScore(int value) {
+    if (InRoom()) Send(MsgType::SetScore, {{"actor", room.localActor}, {"value", value}});
+}
+
+void RoomClient::AddScore(int actor, int delta) {
+    if (InRoom()) Send(MsgType::AddScore, {{"actor", actor}, {"delta", delta}});
+}
+
+int RoomClient::Score(int actor) const {
+    const RoomMember* member = Member(actor);
+    return member ? member->Score() : 0;
+}
+
+void RoomClient::SetRoomProperties(const net::Properties& changed) {
+    if (InRoom()) Send(MsgType::SetRoomProps, {{"props", net::ToJson(changed)}});
+}
+
+}  // namespace rt

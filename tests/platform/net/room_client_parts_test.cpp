@@ -1,0 +1,198 @@
+// The room client's parts on their own: held calls and their sub-views, listeners under the hook guard, typed
+// remote-call handlers, and what a failed connection on loopback says.
+#include "platform/net/network_view.h"
+#include "platform/net/room_client.h"
+#include "platform/net/view_directory.h"
+#include "server/embedded_server.h"
+#include "support/launch/launch.h"
+
+#include "harness.h"
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace rt {
+namespace {
+
+/// Answers typed calls and records what it was called with.
+class TypedProbe : public Component {
+public:
+    std::vector<int> maps;
+    std::vector<std::pair<double, std::string>> aims;
+
+    void OnCreate() override {
+        auto* view = GetComponent<NetworkView>();
+        view->OnRpc<int>("Choose", &TypedProbe::Choose);
+        view->OnRpc<double, std::string>("Aim", &TypedProbe::Aim);
+    }
+    void Choose(int map) { maps.push_back(map); }
+    void Aim(double angle, const std::string& who) { aims.emplace_back(angle, who); }
+};
+
+void RegisterTypedProbe(Registry& registry) {
+    RT_COMPONENT(TypedProbe);
+}
+
+struct TypedCase {
+    const char* name;
+    net::NetValues args;
+    bool delivered;
+    const char* logged;  // what the error line says after the call's name and sender
+};
+
+TEST(TypedRpc, ConvertsTheArgumentsOnceAndDropsACallThatDoesNotFitWithItsSender) {
+    const TypedCase cases[] = {
+        {"Choose", {2}, true, ""},
+        {"Choose", {}, false, "expected (a whole number), got ()"},
+        {"Choose", {std::string("two")}, false, "expected (a whole number), got (a text)"},
+        {"Choose", {2.5}, false, "expected (a whole number), got (a number)"},
+        {"Choose", {1, 2}, false, "expected (a whole number), got (a whole number, a whole number)"},
+        {"Aim", {3, std::string("Ann")}, true, ""},  // a whole number is a number
+        {"Aim", {std::string("Ann"), 3.0}, false, "expected (a number, a text), got (a text, a number)"},
+        {"Aim", {true, std::string("Ann")}, false, "expected (a number, a text), got (a flag, a text)"},
+    };
+    for (const auto& c : cases) {
+        testing::Harness h{RegisterTypedProbe};
+        h.Open(R"({"name": "Typed", "objects": [{"name": "Map", "components": [
+            {"type": "NetworkView", "sceneViewId": 3}, {"type": "TypedProbe"}]}]})",
+               "typed.json");
+        GameObject& map = h.At("Map");
+        map.GetComponent<NetworkView>()->Deliver(RpcCall{3, c.name, c.args, 2, 0});
+        const auto& probe = *map.GetComponent<TypedProbe>();
+        const size_t calls = probe.maps.size() + probe.aims.size();
+        EXPECT_EQ(calls, c.delivered ? 1u : 0u) << c.name << " " << c.logged;
+        if (c.delivered) {
+            EXPECT_TRUE(h.Errors().empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(h.Errors().size(), 1u) << c.name << " " << c.logged;
+        EXPECT_EQ(h.Errors()[0],
+                  std::string("Map: NetworkView: remote call ") + c.name + " from actor 2 dropped: " + c.logged);
+    }
+}
+
+TEST(TypedRpc, HandsTheConvertedValuesToTheMethod) {
+    testing::Harness h{RegisterTypedProbe};
+    h.Open(R"({"name": "Typed", "objects": [{"name": "Map", "components": [
+        {"type": "NetworkView", "sceneViewId": 3}, {"type": "TypedProbe"}]}]})",
+           "typed.json");
+    auto* view = h.At("Map").GetComponent<NetworkView>();
+    view->Rpc("Choose", {7});
+    view->Rpc("Aim", {4, std::string("Ben")});
+    const auto& probe = *h.At("Map").GetComponent<TypedProbe>();
+    EXPECT_EQ(probe.maps, std::vector<int>{7});
+    ASSERT_EQ(probe.aims.size(), 1u);
+    EXPECT_DOUBLE_EQ(probe.aims[0].first, 4.0);
+    EXPECT_EQ(probe.aims[0].second, "Ben");
+}
+
+TEST(ViewDirectory, HoldsACallUntilTheSubViewItIsForExists) {
+    testing::Harness h;
+    h.Open(R"({"name": "Guns", "objects": [{"name": "Gunner",
+        "components": [{"type": "NetworkView"}], "children": [{"name": "Left", "components": [{"type": "NetworkView"}]}]}]})",
+           "gunner.json");
+    auto* body = h.At("Gunner").GetComponent<NetworkView>();
+    auto* left = h.At("Gunner/Left").GetComponent<NetworkView>();
+    body->Bind(1001, 1, {}, 0);
+    left->Bind(1001, 1, {}, 1);
+
+    ViewDirectory views;
+    views.Hold(RpcCall{1001, "Fire", {}, 1, 1});
+    views.Register(*body);
+    EXPECT_TRUE(views.TakeRoutable().empty()) << "the body's view exists, the gun's does not yet";
+    views.Register(*left);
+    const std::vector<RpcCall> routable = views.TakeRoutable();
+    ASSERT_EQ(routable.size(), 1u);
+    EXPECT_EQ(routable[0].sub, 1);
+    EXPECT_EQ(views.Find(1001, 1), left);
+    EXPECT_TRUE(views.TakeRoutable().empty());
+}
+
+TEST(ViewDirectory, ReadsTheSubViewOutOfTheWireName) {
+    struct Case {
+        int sub;
+        const char* name;
+        const char* wire;
+        int readSub;
+        const char* readName;
+    };
+    const Case cases[] = {
+        {0, "Fire", "Fire", 0, "Fire"},          {3, "Fire", "3|Fire", 3, "Fire"},  {15, "Fire", "15|Fire", 15, "Fire"},
+        {0, "16|Fire", "16|Fire", 0, "16|Fire"},  // beyond the sub-views an object may carry: a plain name
+        {0, "a|Fire", "a|Fire", 0, "a|Fire"},    {0, "|Fire", "|Fire", 0, "|Fire"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ViewDirectory::WireName(c.sub, c.name), c.wire);
+        RpcCall call{1, c.wire, {}, 0, 0};
+        ViewDirectory::SplitSubView(call);
+        EXPECT_EQ(call.sub, c.readSub) << c.wire;
+        EXPECT_EQ(call.name, c.readName) << c.wire;
+    }
+}
+
+TEST(RoomListeners, RunEveryListenerUnderTheHookGuard) {
+    testing::Harness h;
+    h.Open(R"({"name": "Menu", "objects": [{"name": "Menu", "components": [{"type": "NetworkView"}]}]})", "menu.json");
+    RoomClient& client = *h.Rt().GetSystem<RoomClient>();
+    std::vector<std::string> heard;
+    RoomListener throwing;
+    throwing.joinFailed = [](const std::string&) { throw std::runtime_error("boom"); };
+    RoomListener recording;
+    recording.joinFailed = [&](const std::string& reason) { heard.push_back(reason); };
+    client.AddListener(throwing);
+    client.AddListener(*h.At("Menu").GetComponent<NetworkView>(), throwing);
+    client.AddListener(recording);
+
+    client.CreateRoom("duel", {});  // refused in the next frame: not connected
+    h.Step();
+    EXPECT_EQ(heard, std::vector<std::string>{"not connected to the room service"});
+    const std::vector<std::string> errors = h.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "room client: listener: boom");
+    EXPECT_EQ(errors[1], "Menu: NetworkView.room callback: boom");
+}
+
+/// Connects to a silent loopback port and returns what `disconnected` said.
+std::string SilentPortReason(RoomClientOptions options, bool& hosting) {
+    options.connectTimeout = 0.3;
+    options.loopbackProbeTimeout = 0.2;
+    RoomClient client(nullptr, std::move(options));
+    std::string reason;
+    RoomListener l;
+    l.disconnected = [&](const std::string& r) { reason = r; };
+    client.AddListener(l);
+    const std::string address = rooms::launch::LoopbackAddress(rooms::launch::FreeUdpPort());
+    if (!client.Connect(address, "test")) return "refused " + address;
+    rooms::launch::PumpUntil([&] { client.Poll(); }, [&] { return !reason.empty() || client.IsConnected(); });
+    hosting = client.IsHosting();
+    return reason.empty() ? std::string() : reason.substr(0, reason.find(" at "));
+}
+
+TEST(RoomClientConnect, SaysNobodyAnswersWhenItMayNotHost) {
+    RoomClientOptions noFactory;
+    RoomClientOptions hostingOff;
+    hostingOff.hostServer = rooms::HostEmbeddedServer;
+    hostingOff.hostWhenNobodyAnswers = false;
+    for (const RoomClientOptions& options : {noFactory, hostingOff}) {
+        bool hosting = true;
+        EXPECT_EQ(SilentPortReason(options, hosting), "no room server answers");
+        EXPECT_FALSE(hosting);
+    }
+}
+
+TEST(RoomClientConnect, HostsThroughTheFactoryItWasHanded) {
+    RoomClientOptions options;
+    int made = 0;
+    options.hostServer = [&](uint16_t port) {
+        ++made;
+        return rooms::HostEmbeddedServer(port);
+    };
+    bool hosting = false;
+    EXPECT_EQ(SilentPortReason(options, hosting), "");
+    EXPECT_TRUE(hosting);
+    EXPECT_EQ(made, 1);
+}
+
+}  // namespace
+}  // namespace rt
