@@ -2,6 +2,7 @@
 
 #include "platform/render/camera.h"
 #include "platform/render/palette.h"
+#include "platform/render/renderer_choice.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -28,10 +29,9 @@ WindowBackend::WindowBackend(const std::string& title) : subsystems(SDL_INIT_VID
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window) Fail("cannot open the window");
     SDL_SetWindowMinimumSize(window.get(), 320, 180);
-    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    // Machines without a GPU driver still get a picture, from the software renderer.
-    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    renderer = CreateWindowRenderer(window.get());
     if (!renderer) Fail("cannot create a renderer for the window");
+    rendererName = DescribeRenderer(renderer.get());
     SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
     text = std::make_unique<TextCache>(renderer.get());
     painter = std::make_unique<SdlPainter>(renderer.get(), *text);

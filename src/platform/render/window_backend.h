@@ -25,6 +25,8 @@ public:
     [[nodiscard]] Letterbox EventLetterbox() const;
     /// The window's size in its own coordinates (points).
     [[nodiscard]] Vec2 WindowSize() const;
+    /// The renderer drawing the window, as DescribeRenderer names it ("software", "opengl (llvmpipe ...)").
+    [[nodiscard]] const std::string& RendererName() const { return rendererName; }
 
 private:
     sdl::Subsystems subsystems;
@@ -32,6 +34,7 @@ private:
     sdl::Renderer renderer;
     std::unique_ptr<TextCache> text;
     std::unique_ptr<SdlPainter> painter;
+    std::string rendererName;
     bool drawing = false;
 };
 
