@@ -66,6 +66,7 @@ Painter* WindowBackend::BeginFrame(const QualitySettings& quality, Color clear) 
 void WindowBackend::EndFrame() {
     if (drawing) SDL_RenderPresent(renderer.get());
     drawing = false;
+    painter->EndFrame();
     text->EndFrame();
 }
 
