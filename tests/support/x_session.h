@@ -29,6 +29,8 @@ public:
 
     /// ":N", the value of DISPLAY for its clients.
     [[nodiscard]] const std::string& Display() const { return display; }
+    /// The Xvfb process's id (to pin it to a core in benches).
+    [[nodiscard]] pid_t Pid() const { return process.Pid(); }
 
     /// Runs `argv` (a program on PATH and its arguments) on this display to its end, at most `seconds`; returns its
     /// standard output. Throws std::runtime_error when it fails or times out.

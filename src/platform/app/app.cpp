@@ -226,7 +226,10 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     mode.ads = o.ads;
     AddRuntimeSystems(runtime, mode);
     Graphics& graphics = *runtime.GetSystem<Graphics>();
-    if (window) graphics.SetDisplay(std::move(window));
+    if (window) {
+        runtime.GetLog().Info("the window draws with the " + window->RendererName() + " renderer");
+        graphics.SetDisplay(std::move(window));
+    }
     try {
         for (const ScreenshotOption& shot : screenshots)
             graphics.RequestScreenshot(shot.frame, shot.file);

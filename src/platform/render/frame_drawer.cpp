@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace rt {
 
 namespace {
 
 constexpr Rect kCanvas{0.0f, 0.0f, kCanvasSize.x, kCanvasSize.y};
+// Layer keys: the kind in the high half, what varies with the quality level in the low half.
+constexpr uint64_t kSkyLayer = uint64_t{1} << 32;
 
 // Visits objects depth-first from the roots, in scene order, skipping inactive branches.
 template <class F>
@@ -43,11 +46,15 @@ void DrawSky(Painter& painter, const QualitySettings& quality, Color flat) {
         painter.FillRect(kCanvas, flat);
         return;
     }
-    const float middle = kCanvasSize.y * 0.55f;
-    painter.FillGradientRect({0.0f, 0.0f, kCanvasSize.x, middle}, palette::kSkyTop, palette::kSkyMiddle);
-    painter.FillGradientRect({0.0f, middle, kCanvasSize.x, kCanvasSize.y - middle}, palette::kSkyMiddle,
+    // The dusk sky and its sun never move: painted once per level and target size, then copied each frame.
+    const uint64_t key = kSkyLayer | static_cast<uint64_t>(static_cast<uint32_t>(quality.circleSegments));
+    painter.DrawLayer(key, kCanvas, true, [](Painter& sky) {
+        const float middle = kCanvasSize.y * 0.55f;
+        sky.FillGradientRect({0.0f, 0.0f, kCanvasSize.x, middle}, palette::kSkyTop, palette::kSkyMiddle);
+        sky.FillGradientRect({0.0f, middle, kCanvasSize.x, kCanvasSize.y - middle}, palette::kSkyMiddle,
                              palette::kSkyHorizon);
-    painter.FillCircle({kCanvasSize.x * 0.72f, kCanvasSize.y * 0.70f}, 70.0f, palette::kSun);
+        sky.FillCircle({kCanvasSize.x * 0.72f, kCanvasSize.y * 0.70f}, 70.0f, palette::kSun);
+    });
 }
 
 // A hill line as vertical strips; `shift` (canvas units) scrolls it with the camera at the layer's parallax.
@@ -79,14 +86,31 @@ bool OffCanvas(const std::vector<Vec2>& points) {
     return maxX < 0.0f || minX > kCanvasSize.x || maxY < 0.0f || minY > kCanvasSize.y;
 }
 
+// The box an axis-aligned four-cornered outline fills, or nothing.
+std::optional<Rect> AxisAlignedBox(const std::vector<Vec2>& points) {
+    if (points.size() != 4) return std::nullopt;
+    constexpr float kSame = 1e-3f;
+    const auto same = [](float a, float b) { return std::fabs(a - b) <= kSame; };
+    const bool first = same(points[0].y, points[1].y) && same(points[1].x, points[2].x) &&
+                       same(points[2].y, points[3].y) && same(points[3].x, points[0].x);
+    const bool second = same(points[0].x, points[1].x) && same(points[1].y, points[2].y) &&
+                        same(points[2].x, points[3].x) && same(points[3].y, points[0].y);
+    if (!first && !second) return std::nullopt;
+    const float x0 = std::min(points[0].x, points[2].x);
+    const float y0 = std::min(points[0].y, points[2].y);
+    return Rect{x0, y0, std::max(points[0].x, points[2].x) - x0, std::max(points[0].y, points[2].y) - y0};
+}
+
 // A soft shadow: the shape offset down and to the right, in two faint layers, the outer one grown by a few pixels.
-void DrawShadow(Painter& painter, const std::vector<Vec2>& points) {
+// Under an opaque box (platforms, walls) only the fringe that shows around it is blended.
+void DrawShadow(Painter& painter, const std::vector<Vec2>& points, bool opaque) {
     constexpr Vec2 kOffset{5.0f, 7.0f};
     Vec2 centre;
     for (Vec2 p : points)
         centre = centre + p;
     centre = centre * (1.0f / static_cast<float>(points.size()));
     const Color layerColor{palette::kShadow.r, palette::kShadow.g, palette::kShadow.b, palette::kShadow.a * 0.5f};
+    const std::optional<Rect> hole = opaque ? AxisAlignedBox(points) : std::nullopt;
     std::vector<Vec2> layer(points.size());
     for (float grow : {4.0f, 0.0f}) {
         for (size_t i = 0; i < points.size(); ++i) {
@@ -94,7 +118,11 @@ void DrawShadow(Painter& painter, const std::vector<Vec2>& points) {
             const float length = out.Length();
             layer[i] = points[i] + kOffset + (length > 0.0f ? out * (grow / length) : Vec2{});
         }
-        painter.FillPolygon(layer, layerColor);
+        if (hole) {
+            painter.FillPolygonAround(layer, layerColor, *hole);
+        } else {
+            painter.FillPolygon(layer, layerColor);
+        }
     }
 }
 
@@ -111,7 +139,7 @@ void DrawWorld(Runtime& runtime, Painter& painter, const QualitySettings& qualit
         for (Vec2& p : points)
             p = view.WorldToScreen(p);
         if (points.size() < 3 || OffCanvas(points)) continue;
-        if (quality.shadows) DrawShadow(painter, points);
+        if (quality.shadows) DrawShadow(painter, points, sprite->color.a >= 1.0f);
         painter.FillPolygon(points, sprite->color);
     }
 }

@@ -47,6 +47,7 @@ Painter* OffscreenBackend::BeginFrame(const QualitySettings& quality, Color clea
 
 void OffscreenBackend::EndFrame() {
     SDL_RenderFlush(renderer.get());
+    painter->EndFrame();
     text->EndFrame();
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/base/math.h"
 
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -52,6 +54,21 @@ public:
     virtual void PushClip(Rect rect) { (void)rect; }
     /// Ends the innermost PushClip.
     virtual void PopClip() {}
+    /// A filled convex polygon, leaving out what lies well inside `hole`, which the caller covers with opaque paint
+    /// next (a shadow under its sprite): the picture is the same, with fewer pixels blended.
+    virtual void FillPolygonAround(std::span<const Vec2> points, Color color, Rect hole) {
+        (void)hole;
+        FillPolygon(points, color);
+    }
+    /// Paints what `draw` paints inside `area` from a picture kept under `key`, and paints it anew only when the key
+    /// or the target's size changes: for backdrops that stay still. `opaque`: the picture covers all of its area.
+    /// Painters that keep no pictures just paint.
+    virtual void DrawLayer(uint64_t key, Rect area, bool opaque, const std::function<void(Painter&)>& draw) {
+        (void)key;
+        (void)area;
+        (void)opaque;
+        draw(*this);
+    }
 };
 
 /// A component that draws itself on the canvas above the world (user-interface elements).

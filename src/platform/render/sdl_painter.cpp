@@ -1,5 +1,6 @@
 #include "platform/render/sdl_painter.h"
 
+#include "platform/render/render_target.h"
 #include "platform/render/shapes.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@ SDL_Color ToSdl(Color c) {
     return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
 }
 
+// Frames a layer's picture stays after it was last drawn.
+constexpr int64_t kKeepLayerFrames = 120;
+
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect out{};
     if (!SDL_IntersectRect(&a, &b, &out)) out = {a.x, a.y, 0, 0};
@@ -26,7 +30,7 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 }  // namespace
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, TextCache& text)
-    : renderer(renderer), text(text), quality(QualityLevels().back()) {}
+    : renderer(renderer), text(text), quality(QualityLevels().back()), stamps(renderer) {}
 
 void SdlPainter::SetLetterbox(const Letterbox& letterbox) {
     box = letterbox;
@@ -44,6 +48,41 @@ SDL_Vertex SdlPainter::Vertex(Vec2 canvas, Color color) const {
 }
 
 void SdlPainter::FillPolygon(std::span<const Vec2> points, Color color) {
+    Fan(points, color, Via::Direct);
+}
+
+void SdlPainter::FillPolygonAround(std::span<const Vec2> points, Color color, Rect hole) {
+    if (points.size() < 3 || color.a <= 0.0f || clips.empty()) return;
+    // A margin of whole pixels inside the hole, so the opaque paint covers every pixel left out however either
+    // fill rounds its edges.
+    constexpr int kMargin = 2;
+    const Vec2 a = box.ToWindow({hole.x, hole.y});
+    const Vec2 b = box.ToWindow({hole.x + hole.w, hole.y + hole.h});
+    const int left = static_cast<int>(std::ceil(a.x)) + kMargin;
+    const int top = static_cast<int>(std::ceil(a.y)) + kMargin;
+    const int right = static_cast<int>(std::floor(b.x)) - kMargin;
+    const int bottom = static_cast<int>(std::floor(b.y)) - kMargin;
+    const SDL_Rect outer = clips.back();
+    if (right <= left || bottom <= top || !std::isfinite(a.x) || !std::isfinite(b.x) || !std::isfinite(a.y) ||
+        !std::isfinite(b.y)) {
+        FillPolygon(points, color);
+        return;
+    }
+    // The clip cut into four disjoint bands around the hole: each pixel outside it is blended once, as before.
+    const int x0 = outer.x, y0 = outer.y, x1 = outer.x + outer.w, y1 = outer.y + outer.h;
+    const int l = std::clamp(left, x0, x1), r = std::clamp(right, x0, x1);
+    const int t = std::clamp(top, y0, y1), u = std::clamp(bottom, y0, y1);
+    const SDL_Rect bands[4] = {
+        {x0, y0, x1 - x0, t - y0}, {x0, u, x1 - x0, y1 - u}, {x0, t, l - x0, u - t}, {r, t, x1 - r, u - t}};
+    for (const SDL_Rect& band : bands) {
+        if (band.w <= 0 || band.h <= 0) continue;
+        SDL_RenderSetClipRect(renderer, &band);
+        Fan(points, color, Via::Direct);
+    }
+    SDL_RenderSetClipRect(renderer, &outer);
+}
+
+void SdlPainter::Fan(std::span<const Vec2> points, Color color, Via via) {
     if (points.size() < 3 || color.a <= 0.0f) return;
     vertices.clear();
     indices.clear();
@@ -52,8 +91,7 @@ void SdlPainter::FillPolygon(std::span<const Vec2> points, Color color) {
     for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
         indices.insert(indices.end(), {0, i, i + 1});
     }
-    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    Submit(via);
 }
 
 void SdlPainter::Band(std::span<const Vec2> outer, std::span<const Vec2> inner, Color color) {
@@ -69,6 +107,12 @@ void SdlPainter::Band(std::span<const Vec2> outer, std::span<const Vec2> inner, 
         const int j = (i + 1) % n;
         indices.insert(indices.end(), {2 * i, 2 * j, 2 * i + 1, 2 * j, 2 * j + 1, 2 * i + 1});
     }
+    // Bands are the outlines of controls and panels, which stay put: always stamped.
+    Submit(Via::Stamp);
+}
+
+void SdlPainter::Submit(Via via) {
+    if (via == Via::Stamp && !inLayer && stamps.Draw(vertices, indices)) return;
     SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));
 }
@@ -80,7 +124,7 @@ void SdlPainter::FillRect(Rect rect, Color color, float cornerRadius) {
         return;
     }
     const auto outline = RoundedRectOutline(rect, cornerRadius, quality.circleSegments);
-    FillPolygon(outline, color);
+    Fan(outline, color, Via::Stamp);
 }
 
 void SdlPainter::StrokeRect(Rect rect, Color color, float width, float cornerRadius) {
@@ -102,7 +146,7 @@ void SdlPainter::StrokeRect(Rect rect, Color color, float width, float cornerRad
 
 void SdlPainter::FillCircle(Vec2 center, float radius, Color color) {
     if (radius <= 0.0f) return;
-    FillPolygon(EllipseOutline(center, {radius, radius}, quality.circleSegments), color);
+    Fan(EllipseOutline(center, {radius, radius}, quality.circleSegments), color, Via::Stamp);
 }
 
 void SdlPainter::StrokeCircle(Vec2 center, float radius, Color color, float width) {
@@ -201,6 +245,64 @@ void SdlPainter::ApplyClip() {
                          static_cast<int>(std::lround(v.w)), static_cast<int>(std::lround(v.h))});
     }
     SDL_RenderSetClipRect(renderer, &clips.back());
+}
+
+SDL_Rect SdlPainter::PixelRect(Rect window) {
+    const int left = static_cast<int>(std::lround(window.x));
+    const int top = static_cast<int>(std::lround(window.y));
+    return {left, top, static_cast<int>(std::lround(window.x + window.w)) - left,
+            static_cast<int>(std::lround(window.y + window.h)) - top};
+}
+
+void SdlPainter::DrawLayer(uint64_t key, Rect area, bool opaque, const std::function<void(Painter&)>& draw) {
+    const Vec2 corner = box.ToWindow({area.x, area.y});
+    const SDL_Rect pixels = PixelRect({corner.x, corner.y, area.w * box.scale, area.h * box.scale});
+    if (inLayer || pixels.w <= 0 || pixels.h <= 0 || SDL_RenderTargetSupported(renderer) != SDL_TRUE) {
+        draw(*this);
+        return;
+    }
+    Layer& layer = layers[key];
+    const bool current = layer.texture && layer.box.scale == box.scale && layer.box.viewport.x == box.viewport.x &&
+                         layer.box.viewport.y == box.viewport.y;
+    if (!current) {
+        layer.texture.reset(
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pixels.w, pixels.h));
+        if (!layer.texture) {
+            layers.erase(key);
+            draw(*this);
+            return;
+        }
+        // A picture that covers its area is copied as it is, without blending each pixel.
+        SDL_SetTextureBlendMode(layer.texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        RenderTarget into(renderer, layer.texture.get());
+        if (into.Active()) {
+            // The same calls as on the target, shifted so the area's corner is the texture's: the same pixels.
+            const Letterbox onTarget = box;
+            const std::vector<SDL_Rect> clipsOnTarget = clips;
+            box.viewport.x -= static_cast<float>(pixels.x);
+            box.viewport.y -= static_cast<float>(pixels.y);
+            clips.clear();
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderClear(renderer);
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            SDL_RenderSetClipRect(renderer, nullptr);
+            inLayer = true;
+            draw(*this);
+            inLayer = false;
+            box = onTarget;
+            clips = clipsOnTarget;
+        }
+        layer.box = box;
+    }
+    layer.lastFrame = frame;
+    SDL_RenderCopy(renderer, layer.texture.get(), nullptr, &pixels);
+}
+
+void SdlPainter::EndFrame() {
+    ++frame;
+    stamps.EndFrame();
+    std::erase_if(layers, [&](const auto& entry) { return frame - entry.second.lastFrame > kKeepLayerFrames; });
 }
 
 }  // namespace rt

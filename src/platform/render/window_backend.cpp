@@ -2,6 +2,7 @@
 
 #include "platform/render/camera.h"
 #include "platform/render/palette.h"
+#include "platform/render/renderer_choice.h"
 #include "platform/render/window_icon.h"
 
 #include <algorithm>
@@ -39,10 +40,9 @@ WindowBackend::WindowBackend(const std::string& title, bool fullscreen) : subsys
     if (!window) Fail("cannot open the window");
     SDL_SetWindowMinimumSize(window.get(), 320, 180);
     SetIcon(window.get());
-    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    // Machines without a GPU driver still get a picture, from the software renderer.
-    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    renderer = CreateWindowRenderer(window.get());
     if (!renderer) Fail("cannot create a renderer for the window");
+    rendererName = DescribeRenderer(renderer.get());
     SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
     text = std::make_unique<TextCache>(renderer.get());
     painter = std::make_unique<SdlPainter>(renderer.get(), *text);
@@ -77,6 +77,7 @@ Painter* WindowBackend::BeginFrame(const QualitySettings& quality, Color clear) 
 void WindowBackend::EndFrame() {
     if (drawing) SDL_RenderPresent(renderer.get());
     drawing = false;
+    painter->EndFrame();
     text->EndFrame();
 }
 

@@ -32,6 +32,8 @@ public:
     /// Switches between filling the desktop and the window it was (F11, Alt+Enter); a failure is logged by SDL and
     /// leaves the window as it was.
     void ToggleFullscreen();
+    /// The renderer drawing the window, as DescribeRenderer names it ("software", "opengl (llvmpipe ...)").
+    [[nodiscard]] const std::string& RendererName() const { return rendererName; }
 
 private:
     sdl::Subsystems subsystems;
@@ -39,6 +41,7 @@ private:
     sdl::Renderer renderer;
     std::unique_ptr<TextCache> text;
     std::unique_ptr<SdlPainter> painter;
+    std::string rendererName;
     bool drawing = false;
 };
 
