@@ -7,6 +7,7 @@
 #include "platform/app/screenshot_option.h"
 #include "platform/app/window_loop.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/base/number_text.h"
 #include "platform/core/dump.h"
 #include "platform/core/runtime.h"
 #include "platform/render/graphics.h"
@@ -227,7 +228,8 @@ int RunApplication(int argc, char** argv, const GameDefinition& game) {
     AddRuntimeSystems(runtime, mode);
     Graphics& graphics = *runtime.GetSystem<Graphics>();
     if (window) {
-        runtime.GetLog().Info("the window draws with the " + window->RendererName() + " renderer");
+        runtime.GetLog().Info("the window draws with the " + window->RendererName() + " renderer, at most " +
+                              NumberText(1.0 / window->ShortestFrameSeconds()) + " frames a second");
         graphics.SetDisplay(std::move(window));
     }
     try {

@@ -13,7 +13,8 @@ class Runtime;
 inline constexpr double kMaxFrameSeconds = 0.1;
 
 /// Runs frames until the runtime is asked to quit (window closed, Runtime::Quit) or `frameLimit` frames ran.
-/// Presenting waits for the display's refresh, which paces the loop; a frame lasts at least 1/240 s where it does not.
+/// Presenting waits for the display's refresh, which paces the loop; where it cannot, a frame lasts at least one
+/// refresh of the display (WindowBackend::ShortestFrameSeconds).
 /// `afterFrame`, when given, is called with the count of frames run after each one (the state dumps of a window run).
 void RunWindowed(Runtime& runtime, std::optional<int64_t> frameLimit,
                  const std::function<void(int64_t framesRun)>& afterFrame = {});

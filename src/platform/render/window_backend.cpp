@@ -88,6 +88,22 @@ Letterbox WindowBackend::EventLetterbox() const {
     return Letterbox::Fit(width, height);
 }
 
+double WindowBackend::ShortestFrameSeconds() const {
+    constexpr double kPacedGuardSeconds = 1.0 / 240.0;
+    constexpr int kAssumedRefreshHz = 60;
+    SDL_RendererInfo info{};
+    // SDL's software renderer says it syncs presents, but on X11 it does not wait for anything.
+    if (SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+        !(info.flags & SDL_RENDERER_SOFTWARE))
+        return kPacedGuardSeconds;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window.get());
+    const int hz = (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+                       ? mode.refresh_rate
+                       : kAssumedRefreshHz;
+    return 1.0 / hz;
+}
+
 Vec2 WindowBackend::WindowSize() const {
     int width = 0;
     int height = 0;

@@ -34,6 +34,10 @@ public:
     void ToggleFullscreen();
     /// The renderer drawing the window, as DescribeRenderer names it ("software", "opengl (llvmpipe ...)").
     [[nodiscard]] const std::string& RendererName() const { return rendererName; }
+    /// The shortest a frame should last, in seconds: where presenting waits for the display's refresh, only a guard
+    /// (1/240 s) for displays that do not; where it cannot (the software renderer), one refresh of the display
+    /// (1/60 s when the display does not say), so the loop neither runs far past the screen nor burns a core.
+    [[nodiscard]] double ShortestFrameSeconds() const;
 
 private:
     sdl::Subsystems subsystems;
