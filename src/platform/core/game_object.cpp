@@ -64,6 +64,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
         scene->RemoveRoot(this);
     }
     parent = newParent;
+    transform.Forget();
     if (parent) {
         parent->children.push_back(this);
     } else if (scene) {
@@ -102,6 +103,7 @@ Component& GameObject::Attach(std::shared_ptr<Component> component) {
     const Component& added = *component;
     if (!component->type) component->type = runtime.GetRegistry().FindComponent(typeid(added));
     components.push_back(component);
+    found.clear();
     Component& c = *component;
     if (live) {
         c.created = true;

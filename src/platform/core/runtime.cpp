@@ -183,6 +183,7 @@ void Runtime::EndObject(GameObject& object) {
         c.destroyed = true;
     }
     object.destroyed = true;
+    object.found.clear();
     for (auto& c : object.components)
         c->owner = nullptr;
 }
