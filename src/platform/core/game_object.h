@@ -93,6 +93,8 @@ private:
         void* cast;  // the component as a T*, or nullptr
     };
     mutable std::vector<FoundComponent> found;
+    bool hasPhysicsStep = false;  // some component has an OnPhysicsStep (or an unregistered class: maybe)
+    bool hasFrame = false;        // some component has an OnFrame
     bool activeSelf = true;
     bool activeInHierarchy = true;
     bool live = false;  // hooks run: the object is in a running scene (false while a scene is still being built)
