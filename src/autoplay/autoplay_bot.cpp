@@ -85,22 +85,25 @@ AutoplayBot::Ahead AutoplayBot::LookAhead(rt::Runtime& runtime, rt::Vec3 player,
          world->BoundsOverlapping({player.x - 1.0f - kStaleReach, -kFar}, {right, kFar})) {
         const rt::GameObject& object = collider->GetObject();
         if (object.GetScene() != &scene || !object.ActiveInHierarchy() || object.IsDestroying()) continue;
+        const bool enemy = object.tag == catalogue::kEnemyTag;
+        const bool isGround = object.layer == ground;
+        const bool hazard = object.GetComponent<DeadSquare>() != nullptr;
+        if (!enemy && !isGround && !hazard) continue;  // a shot, a crate, the player: nothing to the bot
         const rt::Vec3 p = object.transform.Position();
-        if (object.tag == catalogue::kEnemyTag && p.x > player.x - 1.0f && p.x < player.x + kFireRange &&
-            std::abs(p.y - player.y) < 8.0f)
+        if (enemy && p.x > player.x - 1.0f && p.x < player.x + kFireRange && std::abs(p.y - player.y) < 8.0f)
             ahead.enemy = true;
         const float half = HalfWidth(object);
         if (half <= 0.0f) continue;
         const float leftEdge = p.x - half;
         const float rightEdge = p.x + half;
-        if (object.layer == ground) {
+        if (isGround) {
             // The platform under the player (or just left behind: the ground test still reaches it), and the
             // nearest one ahead, at whatever height.
             if (p.y < player.y && leftEdge <= player.x && rightEdge >= player.x - 1.0f)
                 ahead.groundRight = std::max(ahead.groundRight.value_or(rightEdge), rightEdge);
             if (leftEdge > player.x && (!ahead.nextLeft || leftEdge < *ahead.nextLeft)) ahead.nextLeft = leftEdge;
         }
-        if (rightEdge > player.x && std::abs(p.y - player.y) < 2.5f && object.GetComponent<DeadSquare>() &&
+        if (hazard && rightEdge > player.x && std::abs(p.y - player.y) < 2.5f &&
             (!ahead.hazardLeft || leftEdge < *ahead.hazardLeft))
             ahead.hazardLeft = leftEdge;
     }

@@ -206,6 +206,7 @@ std::vector<Collider*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius,
 std::vector<Collider*> PhysicsWorld::BoundsOverlapping(Vec2 lower, Vec2 upper) const {
     if (!(lower.x <= upper.x) || !(lower.y <= upper.y)) return {};
     BoundsQuery query;
+    query.found.reserve(64);
     b2AABB box;
     box.lowerBound.Set(lower.x, lower.y);
     box.upperBound.Set(upper.x, upper.y);
