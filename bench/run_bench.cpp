@@ -4,107 +4,23 @@
 //
 // Each iteration is one minute of game time (3,600 frames of 1/60 s) from a fresh runtime and a fresh scene load;
 // only the frames are timed (manual time), never the set-up or the counting of live objects between frames.
-#include "catalogue/scenes.h"
 #include "catalogue/tags.h"
-#include "platform/app/app.h"
 #include "platform/core/runtime.h"
-#include "platform/render/graphics.h"
-#include "platform/render/offscreen_backend.h"
-#include "world/platform_genrator.h"
 
-#include "register_game.h"
+#include "autoplay_run.h"
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-
-#ifndef RUNFIRE_CONTENT_DIR
-#define RUNFIRE_CONTENT_DIR "content"
-#endif
 
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr int kFramesPerRun = 3600;  // one minute of game time
-constexpr std::string_view kEnemyTemplate = "Run/EnemyM";
+constexpr int kFramesPerRun = 3600;             // one minute of game time
 constexpr std::string_view kShotName = "Shot";  // the player's and the enemies' shots alike
-// The extra enemies stand along this stretch of the path, world x; the player starts at -3.
-constexpr float kCrowdFirstX = 6.0f;
-constexpr float kCrowdLastX = 300.0f;
-// An enemy's centre above a platform's centre, as the platform's own enemy spot places it.
-constexpr float kEnemyAbovePlatform = 1.3f;
-
-enum class Drawing { None, Offscreen };
-
-// A folder under the temp directory for this process's runs, removed when the program ends.
-class BenchFolder {
-public:
-    BenchFolder() : root(std::filesystem::temp_directory_path() / ("runfire-run-bench-" + std::to_string(getpid()))) {}
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-
-    /// An empty data folder for the next run: no preferences or saves left by an earlier one.
-    [[nodiscard]] std::filesystem::path FreshDataDir() const {
-        const auto data = root / "data";
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
-        return data;
-    }
-
-private:
-    std::filesystem::path root;
-};
-
-// The runtime as the application builds it for `--headless --autoplay`, the medium run scene open and, when asked,
-// every frame drawn off-screen at the default quality (what the headless screenshot path draws, each frame).
-class AutoplayRun {
-public:
-    AutoplayRun(const std::filesystem::path& dataDir, Drawing drawing) {
-        const rt::GameDefinition game = MakeGameDefinition();
-        rt::RuntimeOptions options;
-        options.contentDir = RUNFIRE_CONTENT_DIR;
-        options.dataDir = dataDir;
-        options.log.filePath = (dataDir / "runfire.log").string();
-        runtime = std::make_unique<rt::Runtime>(options);
-        rt::AddRuntimeSystems(*runtime, rt::RuntimeMode{true, game.makeAutoplay});
-        if (drawing == Drawing::Offscreen)
-            runtime->GetSystem<rt::Graphics>()->SetDisplay(std::make_unique<rt::OffscreenBackend>());
-        rt::RegisterRuntime(runtime->GetRegistry());
-        game.registerComponents(runtime->GetRegistry());
-        game.setUpRuntime(*runtime);
-        runtime->Scenes().SetTable(game.scenes);
-        runtime->Scenes().Open(catalogue::kMainGameMedium);
-    }
-
-    /// Clones `count` more enemies spread evenly along the start of the path, at the three platform heights in
-    /// turn. They need no ground: their colliders are static and they have no body, so nothing makes them fall.
-    void AddEnemies(int count) {
-        const rt::Template enemy = runtime->FindTemplate(kEnemyTemplate);
-        const auto& heights = PlatformGenrator::kHeights;
-        for (int i = 0; i < count; ++i) {
-            const float along = (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
-            const float x = kCrowdFirstX + along * (kCrowdLastX - kCrowdFirstX);
-            const float y = heights[static_cast<size_t>(i) % heights.size()] + kEnemyAbovePlatform;
-            runtime->Clone(enemy, rt::Vec3{x, y, 0.0f}, 0.0f);
-        }
-    }
-
-    [[nodiscard]] rt::Runtime& Rt() { return *runtime; }
-
-private:
-    std::unique_ptr<rt::Runtime> runtime;
-};
 
 struct LiveCounts {
     int64_t enemies = 0;

@@ -7,6 +7,7 @@
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/physics/box_collider2d.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics2d.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/canvas.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -61,26 +63,47 @@ void AutoplayBot::Lift(rt::Input& input, Thumb& thumb) {
 }
 
 AutoplayBot::Ahead AutoplayBot::LookAhead(rt::Runtime& runtime, rt::Vec3 player) {
+    // Near the player first. What lies beyond kNearReach changes nothing the bot does, except whether any platform
+    // lies ahead at all: when none is near, the look goes all the way.
+    const Ahead near = LookAhead(runtime, player, kNearReach);
+    if (near.nextLeft && *near.nextLeft <= player.x + kNearReach) return near;
+    return LookAhead(runtime, player, std::numeric_limits<float>::infinity());
+}
+
+AutoplayBot::Ahead AutoplayBot::LookAhead(rt::Runtime& runtime, rt::Vec3 player, float reach) {
     Ahead ahead;
+    const auto* world = runtime.GetSystem<rt::PhysicsWorld>();
+    if (!world) return ahead;
     const int ground = catalogue::kGroundLayer.number;
-    for (const auto& object : runtime.Scenes().Active().Objects()) {
-        if (!object->ActiveInHierarchy() || object->IsDestroying()) continue;
-        const rt::Vec3 p = object->transform.Position();
-        if (object->tag == catalogue::kEnemyTag && p.x > player.x - 1.0f && p.x < player.x + kFireRange &&
-            std::abs(p.y - player.y) < 8.0f)
+    const rt::Scene& scene = runtime.Scenes().Active();
+    // Everything looked at below reaches right of 1 unit behind the player: enemies ahead, the platform under
+    // the feet, platforms and deadly squares ahead. All of it has a collision box, so the shapes from there to
+    // `reach` ahead are every candidate. The answers are a flag, minima and a maximum: the order does not matter.
+    constexpr float kFar = 1e9f;
+    const float right = std::min(player.x + reach + kStaleReach, kFar);
+    for (const rt::Collider* collider :
+         world->BoundsOverlapping({player.x - 1.0f - kStaleReach, -kFar}, {right, kFar})) {
+        const rt::GameObject& object = collider->GetObject();
+        if (object.GetScene() != &scene || !object.ActiveInHierarchy() || object.IsDestroying()) continue;
+        const bool enemy = object.tag == catalogue::kEnemyTag;
+        const bool isGround = object.layer == ground;
+        const bool hazard = object.GetComponent<DeadSquare>() != nullptr;
+        if (!enemy && !isGround && !hazard) continue;  // a shot, a crate, the player: nothing to the bot
+        const rt::Vec3 p = object.transform.Position();
+        if (enemy && p.x > player.x - 1.0f && p.x < player.x + kFireRange && std::abs(p.y - player.y) < 8.0f)
             ahead.enemy = true;
-        const float half = HalfWidth(*object);
+        const float half = HalfWidth(object);
         if (half <= 0.0f) continue;
         const float leftEdge = p.x - half;
         const float rightEdge = p.x + half;
-        if (object->layer == ground) {
+        if (isGround) {
             // The platform under the player (or just left behind: the ground test still reaches it), and the
             // nearest one ahead, at whatever height.
             if (p.y < player.y && leftEdge <= player.x && rightEdge >= player.x - 1.0f)
                 ahead.groundRight = std::max(ahead.groundRight.value_or(rightEdge), rightEdge);
             if (leftEdge > player.x && (!ahead.nextLeft || leftEdge < *ahead.nextLeft)) ahead.nextLeft = leftEdge;
         }
-        if (rightEdge > player.x && std::abs(p.y - player.y) < 2.5f && object->GetComponent<DeadSquare>() &&
+        if (hazard && rightEdge > player.x && std::abs(p.y - player.y) < 2.5f &&
             (!ahead.hazardLeft || leftEdge < *ahead.hazardLeft))
             ahead.hazardLeft = leftEdge;
     }
@@ -142,6 +165,33 @@ void AutoplayBot::SteerRightThumb(rt::Input& input, bool jumpDue, bool enemy, co
     }
 }
 
+void AutoplayBot::SceneSwitched(rt::Runtime&) {
+    controlsFound = false;
+}
+
+void AutoplayBot::FindControls(rt::Runtime& runtime) {
+    static constexpr std::array<std::string_view, kControlNames> kNames{
+        catalogue::kFixedJoystick, catalogue::kArrowRight, catalogue::kShootJoystick, catalogue::kJumpJoystick};
+    for (auto& list : controls)
+        list.clear();
+    for (const rt::Scene* scene : {&runtime.Scenes().Active(), &runtime.Scenes().Survivors()}) {
+        for (const auto& object : scene->Objects()) {
+            for (size_t i = 0; i < kNames.size(); ++i) {
+                if (object->name == kNames[i]) controls[i].push_back(object);
+            }
+        }
+    }
+    controlsFound = true;
+}
+
+const rt::GameObject* AutoplayBot::ControlNamed(ControlName name) const {
+    for (const auto& weak : controls[name]) {
+        const std::shared_ptr<rt::GameObject> object = weak.lock();
+        if (object && object->ActiveInHierarchy() && !object->IsDestroyed()) return object.get();
+    }
+    return nullptr;
+}
+
 void AutoplayBot::ReadInput(rt::Runtime& runtime) {
     rt::Input* input = runtime.GetSystem<rt::Input>();
     if (!input) return;
@@ -151,9 +201,10 @@ void AutoplayBot::ReadInput(rt::Runtime& runtime) {
         Lift(*input, right);
         return;
     }
+    if (!controlsFound) FindControls(runtime);
     // Run right: the joystick pushed to its right edge, or the right arrow held.
-    const rt::GameObject* stick = runtime.FindByName(catalogue::kFixedJoystick);
-    const rt::GameObject* arrow = runtime.FindByName(catalogue::kArrowRight);
+    const rt::GameObject* stick = ControlNamed(kStick);
+    const rt::GameObject* arrow = ControlNamed(kArrow);
     if (Visible(stick)) {
         Press(*input, left, Control::Move, *stick, {rt::CanvasRect(*stick).w * 0.5f, 0.0f});
     } else if (Visible(arrow)) {
@@ -162,6 +213,6 @@ void AutoplayBot::ReadInput(rt::Runtime& runtime) {
         Lift(*input, left);
     }
     const Ahead ahead = LookAhead(runtime, player->GetTransform().Position());
-    SteerRightThumb(*input, JumpDue(runtime, *player, ahead), ahead.enemy,
-                    runtime.FindByName(catalogue::kShootJoystick), runtime.FindByName(catalogue::kJumpJoystick));
+    SteerRightThumb(*input, JumpDue(runtime, *player, ahead), ahead.enemy, ControlNamed(kFireName),
+                    ControlNamed(kJumpName));
 }

@@ -9,7 +9,11 @@
 #include "platform/base/math.h"
 #include "platform/core/system.h"
 
+#include <array>
+#include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace rt {
 class GameObject;
@@ -32,8 +36,16 @@ public:
     static constexpr float kStandingSpeed = 0.5f;
     /// How far under the feet the bot looks for the ground it stands on, world units.
     static constexpr float kFootReach = 0.1f;
+    /// How far left of the player the look-ahead's physics query reaches beyond what the bot looks at (1 unit
+    /// behind), world units: shapes' boxes keep the pose of the last step, and game code may have moved an object
+    /// since (the platform generator and the pit under it jump a platform ahead at a time).
+    static constexpr float kStaleReach = 32.0f;
+    /// How far ahead of the player the look-ahead goes first, world units: past the firing range, the deadly
+    /// square's lead and a jump's run to its highest point.
+    static constexpr float kNearReach = 40.0f;
 
     void ReadInput(rt::Runtime& runtime) override;
+    void SceneSwitched(rt::Runtime& runtime) override;
 
 private:
     enum class Control { None, Move, Fire, Jump };
@@ -56,10 +68,20 @@ private:
         std::optional<float> nextLeft;     // the left edge of the next platform ahead
     };
     [[nodiscard]] static Ahead LookAhead(rt::Runtime& runtime, rt::Vec3 player);
+    // The same over the shapes up to `reach` right of the player.
+    [[nodiscard]] static Ahead LookAhead(rt::Runtime& runtime, rt::Vec3 player, float reach);
     // Whether a jump started now clears what is ahead best.
     [[nodiscard]] static bool JumpDue(rt::Runtime& runtime, const PlayerM& player, const Ahead& ahead);
     void SteerRightThumb(rt::Input& input, bool jumpDue, bool enemy, const rt::GameObject* fireButton,
                          const rt::GameObject* jumpButton);
+
+    // The scene's controls the bot uses, by name: every object of that name, found once per scene; each frame the
+    // first of them that is active is the control, as a search by name would find it.
+    enum ControlName { kStick, kArrow, kFireName, kJumpName, kControlNames };
+    [[nodiscard]] const rt::GameObject* ControlNamed(ControlName name) const;
+    void FindControls(rt::Runtime& runtime);
+    std::array<std::vector<std::weak_ptr<rt::GameObject>>, kControlNames> controls;
+    bool controlsFound = false;
 
     Thumb left{kFirstFinger};
     Thumb right{kFirstFinger + 1};

@@ -56,7 +56,7 @@ std::string LogFileProblem(const std::string& path) {
     return {};
 }
 
-Log::Log(const LogOptions& options) : capture(options.capture) {
+Log::Log(const LogOptions& options) : capture(options.capture), repeatFlushInterval(options.repeatFlushInterval) {
     std::vector<spdlog::sink_ptr> sinks;
     if (!options.filePath.empty()) {
         std::error_code ignored;
@@ -80,9 +80,9 @@ Log::Log(const LogOptions& options) : capture(options.capture) {
     logger = std::make_shared<spdlog::logger>("runfire", sinks.begin(), sinks.end());
     logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
     logger->set_level(spdlog::level::info);
-    logger->flush_on(spdlog::level::err);
     if (!filePath.empty() && filePath != options.filePath)
         Info("another game writes " + options.filePath + "; this one writes " + filePath);
+    lastFlush = std::chrono::steady_clock::now();
 }
 
 Log::~Log() {
@@ -99,10 +99,23 @@ void Log::Error(std::string_view text) {
     ++errorCount;
     logger->error(text);
     if (capture) captured.push_back({true, std::string(text)});
+    if (text != lastError) {
+        lastError = text;
+        Flush();
+    } else {
+        held = true;
+        FlushIfDue();
+    }
 }
 
 void Log::Flush() {
     logger->flush();
+    held = false;
+    lastFlush = std::chrono::steady_clock::now();
+}
+
+void Log::FlushIfDue() {
+    if (held && std::chrono::steady_clock::now() - lastFlush >= repeatFlushInterval) Flush();
 }
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 // The diagnostic log: information and error lines, to a rotating file, the console, and a capture for tests.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ struct LogOptions {
     bool capture = false;           ///< keep lines in memory (tests, the state dump)
     size_t maxFileBytes = 1 << 20;  ///< size at which the file rotates
     size_t maxFiles = 3;            ///< rotated files kept
+    /// An error line is on disk at once, unless it repeats the one before it: a repeat is written within this
+    /// time (or with the next other error line, or at exit), so that an error logged every frame does not cost a
+    /// write to the disk every frame.
+    std::chrono::milliseconds repeatFlushInterval{1000};
 };
 
 /// One captured line.
@@ -55,6 +60,9 @@ public:
     void Flush();
     /// The file this log writes: LogOptions::filePath, or the one beside it that no other game holds; empty for none.
     [[nodiscard]] const std::string& FilePath() const { return filePath; }
+    /// Flushes repeated error lines held back once LogOptions::repeatFlushInterval has passed since the last
+    /// flush: what the frame loop calls at the end of each frame.
+    void FlushIfDue();
 
 private:
     std::string filePath;
@@ -63,6 +71,10 @@ private:
     bool capture = false;
     std::vector<LogLine> captured;
     size_t errorCount = 0;
+    std::string lastError;  // the last error line's text
+    bool held = false;      // lines written since the last flush
+    std::chrono::milliseconds repeatFlushInterval;
+    std::chrono::steady_clock::time_point lastFlush;
 };
 
 }  // namespace rt

@@ -48,6 +48,7 @@ void Component::SetEnabled(bool on) {
     Runtime& runtime = owner->GetRuntime();
     if (on && !enableNotified) {
         enableNotified = true;
+        runtime.QueueStart(*this);
         runtime.Guard(*this, "OnEnable", [&] { OnEnable(); });
     } else if (!on && enableNotified) {
         enableNotified = false;

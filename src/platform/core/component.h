@@ -16,6 +16,7 @@
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -103,7 +104,8 @@ private:
     bool started = false;
     bool enableNotified = false;  // OnEnable ran and OnDisable has not since
     bool destroyed = false;
-    int routineCount = 0;  // routines waiting, so that stopping none costs nothing
+    int routineCount = 0;     // routines waiting, so that stopping none costs nothing
+    uint64_t startOrder = 0;  // creation order: components that are due start in it
 };
 
 }  // namespace rt

@@ -28,6 +28,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
                 if (c.destroyed || !c.created) continue;
                 if (now && c.enabled && !c.enableNotified) {
                     c.enableNotified = true;
+                    runtime.QueueStart(c);
                     runtime.Guard(c, "OnEnable", [&] { c.OnEnable(); });
                 } else if (!now) {
                     runtime.Routines().StopAll(c);
@@ -64,6 +65,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
         scene->RemoveRoot(this);
     }
     parent = newParent;
+    transform.Forget();
     if (parent) {
         parent->children.push_back(this);
     } else if (scene) {
@@ -101,14 +103,18 @@ Component& GameObject::Attach(std::shared_ptr<Component> component) {
     component->owner = this;
     const Component& added = *component;
     if (!component->type) component->type = runtime.GetRegistry().FindComponent(typeid(added));
+    hasPhysicsStep = hasPhysicsStep || !component->type || component->type->hasPhysicsStep;
+    hasFrame = hasFrame || !component->type || component->type->hasFrame;
     components.push_back(component);
+    found.clear();
     Component& c = *component;
     if (live) {
         c.created = true;
-        runtime.unstarted.push_back(component);
+        runtime.Created(c);
         runtime.Guard(c, "OnCreate", [&] { c.OnCreate(); });
         if (!c.destroyed && c.IsActiveAndEnabled()) {
             c.enableNotified = true;
+            runtime.QueueStart(c);
             runtime.Guard(c, "OnEnable", [&] { c.OnEnable(); });
         }
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace rt {
@@ -76,6 +77,8 @@ private:
     Component& Attach(std::shared_ptr<Component> component);
     void UpdateActiveInHierarchy(bool parentActive);
     template <class T>
+    [[nodiscard]] T* FindComponent() const;
+    template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
     Runtime& runtime;
@@ -83,6 +86,15 @@ private:
     GameObject* parent = nullptr;
     std::vector<GameObject*> children;
     std::vector<std::shared_ptr<Component>> components;
+    // What GetComponent<T> answered, by class (nullptr included): the answer only changes when a component is
+    // added or the object ends, and both forget these. Without it every lookup tries a cast on every component.
+    struct FoundComponent {
+        const std::type_info* type;
+        void* cast;  // the component as a T*, or nullptr
+    };
+    mutable std::vector<FoundComponent> found;
+    bool hasPhysicsStep = false;  // some component has an OnPhysicsStep (or an unregistered class: maybe)
+    bool hasFrame = false;        // some component has an OnFrame
     bool activeSelf = true;
     bool activeInHierarchy = true;
     bool live = false;  // hooks run: the object is in a running scene (false while a scene is still being built)
@@ -92,6 +104,21 @@ private:
 
 template <class T>
 T* GameObject::GetComponent() const {
+    for (FoundComponent& entry : found) {
+        if (entry.type != &typeid(T)) continue;
+        auto* t = static_cast<T*>(entry.cast);
+        if (!t || !t->IsDestroyed()) return t;
+        t = FindComponent<T>();
+        entry.cast = t;
+        return t;
+    }
+    T* t = FindComponent<T>();
+    found.push_back({&typeid(T), t});
+    return t;
+}
+
+template <class T>
+T* GameObject::FindComponent() const {
     for (const auto& c : components) {
         if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsDestroyed()) return t;
     }

@@ -44,6 +44,13 @@ struct ComponentType {
     std::string labelField;      ///< a text field the state dump lists under "labels"; empty for none
     bool hasPhysicsStep = true;  ///< the class overrides OnPhysicsStep (the frame loop skips those that do not)
     bool hasFrame = true;        ///< the class overrides OnFrame
+    /// Whether the class converts to another (an interface such as a pointer handler), by that class's type
+    /// record: filled by ComponentAs as it is asked, so that a cast that fails costs a look-up, not a search.
+    struct Conversion {
+        const std::type_info* target;
+        bool converts;
+    };
+    mutable std::vector<Conversion> conversions;
 
     [[nodiscard]] const FieldInfo* FindField(std::string_view field) const;
     [[nodiscard]] const OperationInfo* FindOperation(std::string_view operation) const;

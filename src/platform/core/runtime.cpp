@@ -22,12 +22,13 @@ Runtime::~Runtime() {
 }
 
 template <class F>
-void Runtime::ForEachActiveComponent(F&& call) {
+void Runtime::ForEachActiveComponent(bool GameObject::*hook, F&& call) {
     // Objects and components added during the pass are appended; index loops stay valid while vectors grow.
+    // Objects none of whose components has the hook are passed over.
     for (Scene* scene : {&scenes->Active(), &scenes->Survivors()}) {
         for (size_t i = 0; i < scene->objects.size(); ++i) {
             GameObject& object = *scene->objects[i];
-            if (!object.activeInHierarchy || object.destroyed || !object.live) continue;
+            if (!(object.*hook) || !object.activeInHierarchy || object.destroyed || !object.live) continue;
             for (size_t j = 0; j < object.components.size(); ++j) {
                 Component& c = *object.components[j];
                 if (!c.enabled || c.destroyed || !c.created) continue;
@@ -46,14 +47,14 @@ void Runtime::RunFrame(double realSeconds) {
     StartPending();
 
     for (int step = 0; step < steps; ++step) {
-        ForEachActiveComponent([&](Component& c) {
+        ForEachActiveComponent(&GameObject::hasPhysicsStep, [&](Component& c) {
             if (c.started && (!c.type || c.type->hasPhysicsStep)) Guard(c, "OnPhysicsStep", [&] { c.OnPhysicsStep(); });
         });
         for (auto& [cls, system] : systems)
             system->PhysicsStep(*this);
     }
 
-    ForEachActiveComponent([&](Component& c) {
+    ForEachActiveComponent(&GameObject::hasFrame, [&](Component& c) {
         if (c.started && (!c.type || c.type->hasFrame)) Guard(c, "OnFrame", [&] { c.OnFrame(); });
     });
 
@@ -65,24 +66,29 @@ void Runtime::RunFrame(double realSeconds) {
 
     DestroyPending();
     scenes->EndOfFrame();
+    log->FlushIfDue();
 }
 
 void Runtime::StartPending() {
-    // Components created during this pass (a clone made in OnStart) start in the next frame's pass.
-    const size_t count = unstarted.size();
-    size_t kept = 0;
-    for (size_t i = 0; i < count; ++i) {
-        std::shared_ptr<Component> c = unstarted[i].lock();
-        if (!c || c->destroyed || c->started) continue;
-        if (!c->IsActiveAndEnabled() || !c->owner->live) {
-            unstarted[kept++] = c;  // waits until it is switched on
-            continue;
+    // In creation order, up to the components created before this pass: those created during it (a clone made in
+    // OnStart) start in the next frame's pass. A component switched on during the pass starts in it when it comes
+    // later in the order, else in the next pass.
+    const uint64_t limit = nextStartOrder;
+    auto it = startable.begin();
+    while (it != startable.end() && it->first < limit) {
+        const uint64_t order = it->first;
+        const std::shared_ptr<Component> c = it->second.lock();
+        startable.erase(it);
+        if (c && !c->destroyed && !c->started && c->IsActiveAndEnabled() && c->owner->live) {
+            c->started = true;
+            Guard(*c, "OnStart", [&] { c->OnStart(); });
         }
-        c->started = true;
-        Guard(*c, "OnStart", [&] { c->OnStart(); });
+        it = startable.upper_bound(order);  // the hook may have listed components on either side
     }
-    unstarted.erase(unstarted.begin() + static_cast<std::ptrdiff_t>(kept),
-                    unstarted.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void Runtime::QueueStart(Component& component) {
+    if (!component.started && !component.destroyed) startable.emplace(component.startOrder, component.weak_from_this());
 }
 
 GameObject& Runtime::CreateObject(std::string name, GameObject* parent) {
@@ -152,10 +158,11 @@ void Runtime::BringToLife(const std::vector<GameObject*>& objects) {
             Component& c = *object->components[j];
             if (c.created || c.destroyed) continue;
             c.created = true;
-            unstarted.push_back(c.weak_from_this());
+            Created(c);
             Guard(c, "OnCreate", [&] { c.OnCreate(); });
             if (!c.destroyed && !c.enableNotified && c.IsActiveAndEnabled()) {
                 c.enableNotified = true;
+                QueueStart(c);
                 Guard(c, "OnEnable", [&] { c.OnEnable(); });
             }
         }
@@ -183,6 +190,7 @@ void Runtime::EndObject(GameObject& object) {
         c.destroyed = true;
     }
     object.destroyed = true;
+    object.found.clear();
     for (auto& c : object.components)
         c->owner = nullptr;
 }

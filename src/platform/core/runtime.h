@@ -17,11 +17,13 @@
 #include "platform/core/system.h"
 #include "platform/core/template.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace rt {
@@ -89,7 +91,7 @@ public:
     template <class F>
     void ForEachSystem(F&& call) const {
         for (const auto& entry : systems)
-            call(static_cast<const System&>(*entry.second));
+            call(static_cast<const System&>(*entry.system));
     }
 
     /// Runs a hook, logging what it throws with the object and component. Returns false when it threw.
@@ -108,9 +110,13 @@ private:
     /// Runs OnCreate and OnEnable for freshly built objects, in build order.
     void BringToLife(const std::vector<GameObject*>& objects);
     void StartPending();
+    /// Gives a freshly created component its place in the start order.
+    void Created(Component& component) { component.startOrder = nextStartOrder++; }
+    /// Lists a component that was just switched on for its OnStart, unless it has started.
+    void QueueStart(Component& component);
     void ReportHookError(Component& component, std::string_view hook, std::string_view what);
     template <class F>
-    void ForEachActiveComponent(F&& call);
+    void ForEachActiveComponent(bool GameObject::*hook, F&& call);
     void DestroyPending();
     void EndObject(GameObject& object);
 
@@ -124,8 +130,16 @@ private:
     std::unique_ptr<TemplateLibrary> templates;
     RoutineScheduler routines;
     std::unique_ptr<SceneManager> scenes;
-    std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems;
-    std::vector<std::weak_ptr<Component>> unstarted;  // created components waiting for their OnStart
+    // Services with their classes' type records, which identify them: a lookup compares addresses.
+    struct SystemEntry {
+        const std::type_info* cls;
+        std::unique_ptr<System> system;
+    };
+    std::vector<SystemEntry> systems;
+    // Components waiting for their OnStart that were switched on (active and enabled) since, by creation order:
+    // a component joins when it is switched on, and a pass drops those it finds switched off again.
+    std::map<uint64_t, std::weak_ptr<Component>> startable;
+    uint64_t nextStartOrder = 0;
     bool quitRequested = false;
     bool destructionsPending = false;
 };
@@ -146,14 +160,18 @@ T* Runtime::FindFirstActive() const {
 template <class T>
 T& Runtime::AddSystem(std::unique_ptr<T> system) {
     T& ref = *system;
-    systems.emplace_back(typeid(T), std::move(system));
+    systems.push_back({&typeid(T), std::move(system)});
     return ref;
 }
 
 template <class T>
 T* Runtime::GetSystem() const {
     for (const auto& [cls, system] : systems) {
-        if (cls == typeid(T)) return static_cast<T*>(system.get());
+        if (cls == &typeid(T)) return static_cast<T*>(system.get());
+    }
+    // The same class may have a second type record when it comes through another shared library.
+    for (const auto& [cls, system] : systems) {
+        if (*cls == typeid(T)) return static_cast<T*>(system.get());
     }
     return nullptr;
 }

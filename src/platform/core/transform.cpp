@@ -2,6 +2,7 @@
 
 #include "platform/core/game_object.h"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -42,24 +43,75 @@ Affine WorldMatrix(const GameObject& object) {
     return m;
 }
 
-Affine ParentMatrix(const GameObject& object) {
-    return object.Parent() ? WorldMatrix(*object.Parent()) : Affine{};
+bool Same(float x, float y) {
+    return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y);
 }
 
-float ParentZ(const GameObject& object) {
-    return object.Parent() ? object.Parent()->transform.Position().z : 0.0f;
+bool Same(Vec3 p, Vec3 q) {
+    return Same(p.x, q.x) && Same(p.y, q.y) && Same(p.z, q.z);
 }
 
 }  // namespace
 
+uint64_t Transform::Revision() const {
+    const GameObject* parentObject = owner.Parent();
+    const Transform* parent = parentObject ? &parentObject->transform : nullptr;
+    const uint64_t parentRevision = parent ? parent->Revision() : 0;
+    if (known && parent == placement.parent && parentRevision == placement.parentRevision &&
+        Same(localPosition, placement.position) && Same(localRotation, placement.rotation) &&
+        Same(localScale, placement.scale))
+        return revision;
+    known = true;
+    ++revision;
+    placement.position = localPosition;
+    placement.rotation = localRotation;
+    placement.scale = localScale;
+    placement.parent = parent;
+    placement.parentRevision = parentRevision;
+    placement.matrixMade = false;
+    // The same sum as the parent chain's, from the top down: the parent's z already holds everything above.
+    placement.z = localPosition.z + (parent ? parent->placement.z : 0.0f);
+    return revision;
+}
+
+const Transform::Placement& Transform::World() const {
+    Revision();
+    if (!placement.matrixMade) {
+        // Made from the whole chain in one pass, as products from this object up, so that a cached matrix holds
+        // exactly the values an uncached one would.
+        const Affine m = WorldMatrix(owner);
+        placement.a = m.a;
+        placement.b = m.b;
+        placement.c = m.c;
+        placement.d = m.d;
+        placement.tx = m.tx;
+        placement.ty = m.ty;
+        placement.matrixMade = true;
+    }
+    return placement;
+}
+
 Vec3 Transform::Position() const {
-    const Vec2 p = ParentMatrix(owner).Apply(localPosition.XY());
-    return {p.x, p.y, localPosition.z + ParentZ(owner)};
+    const GameObject* parent = owner.Parent();
+    if (!parent) {
+        const Vec2 p = Affine{}.Apply(localPosition.XY());
+        return {p.x, p.y, localPosition.z + 0.0f};
+    }
+    const Placement& world = parent->transform.World();
+    const Vec2 p = Affine{world.a, world.b, world.c, world.d, world.tx, world.ty}.Apply(localPosition.XY());
+    return {p.x, p.y, localPosition.z + world.z};
 }
 
 void Transform::SetPosition(Vec3 world) {
-    const Vec2 p = ParentMatrix(owner).ApplyInverse(world.XY());
-    localPosition = {p.x, p.y, world.z - ParentZ(owner)};
+    const GameObject* parent = owner.Parent();
+    if (!parent) {
+        const Vec2 p = Affine{}.ApplyInverse(world.XY());
+        localPosition = {p.x, p.y, world.z - 0.0f};
+        return;
+    }
+    const Placement& w = parent->transform.World();
+    const Vec2 p = Affine{w.a, w.b, w.c, w.d, w.tx, w.ty}.ApplyInverse(world.XY());
+    localPosition = {p.x, p.y, world.z - w.z};
 }
 
 float Transform::Rotation() const {
@@ -82,16 +134,18 @@ Vec3 Transform::LossyScale() const {
 }
 
 Vec2 Transform::TransformPoint(Vec2 local) const {
-    return WorldMatrix(owner).Apply(local);
+    const Placement& w = World();
+    return Affine{w.a, w.b, w.c, w.d, w.tx, w.ty}.Apply(local);
 }
 
 Vec2 Transform::InverseTransformPoint(Vec2 world) const {
-    return WorldMatrix(owner).ApplyInverse(world);
+    const Placement& w = World();
+    return Affine{w.a, w.b, w.c, w.d, w.tx, w.ty}.ApplyInverse(world);
 }
 
 Vec2 Transform::Right() const {
-    const Affine m = WorldMatrix(owner);
-    const Vec2 r{m.a, m.b};
+    const Placement& w = World();
+    const Vec2 r{w.a, w.b};
     const float len = r.Length();
     return len > 0.0f ? Vec2{r.x / len, r.y / len} : Vec2{1, 0};
 }

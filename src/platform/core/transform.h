@@ -3,6 +3,8 @@
 
 #include "platform/base/math.h"
 
+#include <cstdint>
+
 namespace rt {
 
 class GameObject;
@@ -38,7 +40,33 @@ public:
     [[nodiscard]] Vec2 Right() const;
 
 private:
+    friend class GameObject;
+
+    // The world matrix (x' = a x + c y + tx, y' = b x + d y + ty) and world z of this transform, kept while neither
+    // its own fields nor a parent's change. The fields are public and written directly (physics, the loader, game
+    // code), so a change is found by comparing them with the values the placement was made from; a parent's change
+    // shows as a new revision of the parent, which its children compare with the one they were made from.
+    struct Placement {
+        Vec3 position;
+        float rotation = 0.0f;
+        Vec3 scale;
+        const Transform* parent = nullptr;
+        uint64_t parentRevision = 0;
+        float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+        bool matrixMade = false;  // the matrix is made on first use: most objects only need z and the parent's
+        float z = 0.0f;
+    };
+    // Brings `placement` up to date (except the matrix) and returns its revision.
+    uint64_t Revision() const;
+    // Brings `placement` up to date, matrix included.
+    const Placement& World() const;
+    // Forgets the placement: the object moved to another parent.
+    void Forget() const { known = false; }
+
     GameObject& owner;
+    mutable Placement placement;
+    mutable uint64_t revision = 0;
+    mutable bool known = false;
 };
 
 }  // namespace rt

@@ -104,6 +104,17 @@ private:
     bool all;
 };
 
+// Collects the shapes whose bounding boxes overlap a box.
+class BoundsQuery : public b2QueryCallback {
+public:
+    bool ReportFixture(b2Fixture* fixture) override {
+        found.push_back(ColliderOf(fixture));
+        return true;
+    }
+
+    std::vector<Collider*> found;
+};
+
 }  // namespace
 
 struct PhysicsWorld::State {
@@ -190,6 +201,17 @@ Collider* PhysicsWorld::OverlapCircle(Vec2 center, float radius, LayerMask mask)
 
 std::vector<Collider*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, LayerMask mask) const {
     return state->Overlap(center, radius, mask, true);
+}
+
+std::vector<Collider*> PhysicsWorld::BoundsOverlapping(Vec2 lower, Vec2 upper) const {
+    if (!(lower.x <= upper.x) || !(lower.y <= upper.y)) return {};
+    BoundsQuery query;
+    query.found.reserve(64);
+    b2AABB box;
+    box.lowerBound.Set(lower.x, lower.y);
+    box.upperBound.Set(upper.x, upper.y);
+    state->world.QueryAABB(&query, box);
+    return std::move(query.found);
 }
 
 size_t PhysicsWorld::BodyCount() const {

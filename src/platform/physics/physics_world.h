@@ -53,6 +53,11 @@ public:
     [[nodiscard]] std::vector<Collider*> OverlapCircleAll(Vec2 center, float radius,
                                                           LayerMask mask = LayerMask::All()) const;
 
+    /// Every shape whose bounding box overlaps the box from `lower` to `upper` (world units), whatever its layer:
+    /// candidates for a finer test. Box2D's boxes are a little larger than the shapes, and hold the poses of the
+    /// last step (or of the last teleport), not moves game code made since.
+    [[nodiscard]] std::vector<Collider*> BoundsOverlapping(Vec2 lower, Vec2 upper) const;
+
     /// Calls `handler` after each step, once poses are written back and events delivered, while `subscriber` lives
     /// and is active and enabled: the place for code that must see where the bodies ended up (a following camera).
     void OnStepped(Component& subscriber, std::function<void()> handler);

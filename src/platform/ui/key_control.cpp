@@ -73,6 +73,7 @@ void KeyControls::ReadInput(Runtime& runtime) {
         KeyControl& control = *locked;
         const Key key = Input::KeyFromName(control.key);
         const bool held = Held(*input, key);
+        if (!held && control.pointer == 0) continue;  // nothing to press, move or lift: no rectangle needed
         const Vec2 centre = CanvasRect(control.GetObject()).Center();
         const Vec2 at{centre.x + control.offset.x, centre.y + control.offset.y};
         if (held && control.pointer == 0) {

@@ -1,5 +1,6 @@
 #include "platform/ui/ui_system.h"
 
+#include "platform/core/component_as.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/render/frame_drawer.h"
@@ -28,11 +29,11 @@ bool UiSystem::TakesPointerAt(const GameObject& object, Vec2 point) {
     bool hit = false;
     for (const auto& c : object.Components()) {
         if (!Usable(*c)) continue;
-        if (const auto* handler = dynamic_cast<const PointerHandler*>(c.get())) {
+        if (const auto* handler = ComponentAs<PointerHandler>(c.get())) {
             if (!handler->AcceptsPointers()) return false;
             handles = true;
             hit = hit || handler->HitTest(point);
-        } else if (dynamic_cast<const PointerListener*>(c.get())) {
+        } else if (ComponentAs<PointerListener>(c.get())) {
             listens = true;
         }
     }
@@ -82,7 +83,7 @@ void Deliver(Runtime& runtime, GameObject& object, Event event, Vec2 position) {
     for (size_t i = 0; i < object.Components().size(); ++i) {
         const std::shared_ptr<Component> c = object.Components()[i];
         if (!Usable(*c) || !Usable(object)) continue;
-        if (auto* handler = dynamic_cast<PointerHandler*>(c.get())) {
+        if (auto* handler = ComponentAs<PointerHandler>(c.get())) {
             switch (event) {
                 case Event::Press:
                     runtime.Guard(*c, "OnPress", [&] { handler->OnPress(position); });
@@ -95,7 +96,7 @@ void Deliver(Runtime& runtime, GameObject& object, Event event, Vec2 position) {
                     break;
             }
         }
-        if (auto* listener = dynamic_cast<PointerListener*>(c.get())) {
+        if (auto* listener = ComponentAs<PointerListener>(c.get())) {
             if (event == Event::Press) runtime.Guard(*c, "OnPointerDown", [&] { listener->OnPointerDown(); });
             if (event == Event::Release) runtime.Guard(*c, "OnPointerUp", [&] { listener->OnPointerUp(); });
         }

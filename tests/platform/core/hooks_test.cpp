@@ -31,6 +31,35 @@ TEST_F(Hooks, RunInOrderCreateEnableStartFrameDisableDestroy) {
     EXPECT_TRUE(h.Errors().empty());
 }
 
+TEST_F(Hooks, ComponentsSwitchedOnTogetherStartInTheOrderTheyWereCreated) {
+    h.Open(R"({"name": "S", "objects": [
+        {"name": "A", "active": false, "components": [{"type": "Recorder", "id": "a"}]},
+        {"name": "B", "components": [{"type": "Recorder", "id": "b"}]},
+        {"name": "C", "active": false, "components": [{"type": "Recorder", "id": "c"}]},
+        {"name": "D", "components": [{"type": "Recorder", "id": "d"}]}]})");
+    h.At("C").SetActive(true);
+    h.At("A").SetActive(true);
+    h.At("D").SetActive(false);  // switched off before its first frame: no start until it is back
+    journal.clear();
+    h.Step();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a.OnStart", "b.OnStart", "c.OnStart", "a.OnFrame", "b.OnFrame", "c.OnFrame"}));
+    journal.clear();
+    h.At("D").SetActive(true);
+    h.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"d.OnEnable", "d.OnStart", "a.OnFrame", "b.OnFrame", "c.OnFrame",
+                                                 "d.OnFrame"}));
+}
+
+TEST_F(Hooks, ALookupThatFoundNoComponentFindsOneAddedAfterIt) {
+    h.Open(R"({"name": "S", "objects": [{"name": "A"}]})");
+    GameObject& a = h.At("A");
+    EXPECT_EQ(a.GetComponent<Recorder>(), nullptr);
+    Recorder& added = a.AddComponent<Recorder>();
+    EXPECT_EQ(a.GetComponent<Recorder>(), &added);
+    EXPECT_EQ(a.GetComponent<Component>(), &added);
+}
+
 TEST_F(Hooks, SwitchingAParentOffSwitchesItsChildrenOffAndBackOn) {
     h.Open(R"({"name": "S", "objects": [{"name": "P", "children": [
         {"name": "C", "components": [{"type": "Recorder", "id": "c"}]}]}]})");

@@ -2,6 +2,8 @@
 #include "harness.h"
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace rt::testing {
 namespace {
 
@@ -37,6 +39,43 @@ TEST(Transform, ReparentingKeepsTheWorldPosition) {
     EXPECT_EQ(a.Path(), "A");
     EXPECT_NEAR(a.transform.Position().y, 4.0f, 1e-5f);
 }
+
+// A change to any transform above an object, written straight into its fields, moves the object.
+struct ChainCase {
+    const char* what;
+    void (*change)(Harness& h);
+    Vec2 expected;  // the leaf's world position after the change
+};
+
+class TransformChain : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(TransformChain, ALeafFollowsEveryChangeAboveIt) {
+    Harness h;
+    h.Open(R"({"name": "S", "objects": [{"name": "R", "position": [10, 0, 0], "children": [
+        {"name": "M", "position": [1, 0, 0], "children": [{"name": "L", "position": [1, 0, 0]}]}]},
+        {"name": "Other", "position": [0, 5, 0]}]})");
+    GameObject& leaf = h.At("R/M/L");
+    EXPECT_NEAR(leaf.transform.Position().x, 12.0f, 1e-5f);  // the placement is known before the change
+    EXPECT_NEAR(leaf.transform.TransformPoint({0, 0}).x, 12.0f, 1e-5f);
+    const ChainCase& c = GetParam();
+    c.change(h);
+    const Vec3 p = leaf.transform.Position();
+    EXPECT_NEAR(p.x, c.expected.x, 1e-4f);
+    EXPECT_NEAR(p.y, c.expected.y, 1e-4f);
+    const Vec2 q = leaf.transform.TransformPoint({0, 0});
+    EXPECT_NEAR(q.x, c.expected.x, 1e-4f);
+    EXPECT_NEAR(q.y, c.expected.y, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransformChain,
+    ::testing::Values(
+        ChainCase{"RootMoved", [](Harness& h) { h.At("R").transform.localPosition.y = 3.0f; }, {12, 3}},
+        ChainCase{"RootTurned", [](Harness& h) { h.At("R").transform.localRotation = 90.0f; }, {10, 2}},
+        ChainCase{"RootScaled", [](Harness& h) { h.At("R").transform.localScale.x = -2.0f; }, {6, 0}},
+        ChainCase{"MiddleMoved", [](Harness& h) { h.At("R/M").transform.localPosition.x = 4.0f; }, {15, 0}},
+        ChainCase{"MiddleReparented", [](Harness& h) { h.At("R/M").SetParent(&h.At("Other"), false); }, {2, 5}}),
+    [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace rt::testing

@@ -10,7 +10,10 @@
 #include "harness.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace rt::testing {
 namespace {
@@ -206,6 +209,39 @@ TEST_F(Physics, AnUnknownBodyTypeFailsTheLoadNamingTheField) {
         EXPECT_NE(std::string(e.what()).find("floaty"), std::string::npos) << e.what();
     }
 }
+
+struct BoundsCase {
+    const char* what;
+    Vec2 lower;
+    Vec2 upper;
+    std::vector<std::string> found;  // object names, sorted
+};
+
+class BoundsQuery : public Physics, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(BoundsQuery, FindsTheShapesWhoseBoxesOverlap) {
+    // The ground spans x -10..10, y -0.5..0.5; the box stands at x 30, y 0.5..1.5; a trigger at x -30.
+    h.Open(Scene(std::string(kGround) + "," + Box("Box", 30, 1, R"(, "bodyType": "static")") + "," +
+                 R"({"name": "Trigger", "position": [-30, 0],
+                     "components": [{"type": "BoxCollider2D", "size": [2, 2], "isTrigger": true}]})"));
+    const BoundsCase& c = GetParam();
+    std::vector<std::string> names;
+    for (const Collider* collider : World().BoundsOverlapping(c.lower, c.upper))
+        names.push_back(collider->GetObject().name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundsQuery,
+    ::testing::Values(BoundsCase{"Everything", {-1e9f, -1e9f}, {1e9f, 1e9f}, {"Box", "Ground", "Trigger"}},
+                      BoundsCase{"RightOfTheGround", {10.5f, -1e9f}, {1e9f, 1e9f}, {"Box"}},
+                      BoundsCase{"TheGroundsEdge", {9.9f, 0}, {10.1f, 0.1f}, {"Ground"}},
+                      BoundsCase{"AGapBetween", {12, -5}, {28, 5}, {}},
+                      BoundsCase{"TriggersCount", {-31, -1}, {-29, 1}, {"Trigger"}},
+                      BoundsCase{"UpsideDownBox", {1, 1}, {-1, -1}, {}},
+                      BoundsCase{"NotANumber", {std::nanf(""), 0}, {1, 1}, {}}),
+    [](const ::testing::TestParamInfo<BoundsCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace rt::testing
