@@ -104,7 +104,7 @@ TEST(Timer, OtherMemberTakesStartAndDurationFromTheRoomAndShowsItsElapsedSeconds
     EXPECT_TRUE(TheTimer().startTimer);
     EXPECT_EQ(TheTimer().startTime, start);
     EXPECT_EQ(Timer::timer, 300.0);
-    EXPECT_GE(TheTimer().timerIncrementValue, 50.0);
+    EXPECT_GE(TheTimer().timerIncrementValue, 49.0);  // 50 s on the other's clock; the two agree within 1 s (above)
     EXPECT_LT(TheTimer().timerIncrementValue, 300.0);
     EXPECT_EQ(game.h.At("Label").GetComponent<rt::Text>()->text,
               std::to_string(static_cast<int>(TheTimer().timerIncrementValue)));
