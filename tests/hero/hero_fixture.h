@@ -2,9 +2,10 @@
 // the fire button and magazine label found by name, and a health bar.
 #pragma once
 
-#include "catalogue/layers.h"
 #include "hero/register_hero.h"
 #include "platform/core/registry.h"
+
+#include "game_layers.h"
 
 #include <string>
 
@@ -12,8 +13,7 @@ namespace hero_testing {
 
 /// Names the game's layers and registers the hero's classes.
 inline void RegisterForTests(rt::Registry& registry) {
-    for (const auto& layer : catalogue::kLayers)
-        registry.Layers().Define(layer.number, layer.name);
+    rt::testing::NameGameLayers(registry);
     RegisterHero(registry);
 }
 
