@@ -7,7 +7,8 @@
 #
 # Build folders: build/ (normal), build-asan/ (AddressSanitizer + UBSan), build-fuzz/ (libFuzzer, clang),
 # build-package/ (Release for /usr: the install check and the Debian packages).
-# Each step writes its output to a log in its build folder and prints the last 50 lines of it when it fails.
+# Each step prints one line and writes its output to a log in its build folder, whose last 50 lines it prints when it
+# fails; the last step, the tests, prints the failed tests' output instead.
 # With CI set, warnings are errors in the normal build.
 set -euo pipefail
 
@@ -144,4 +145,14 @@ logged build-package/check-install.log packaging/check-install.sh build-package 
 grep -E "^(E|W): " build-package/package.log | sed 's/^/   lintian /' || true
 
 echo "== tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+# The whole run goes to build/ctest.log. A failure shows the failed tests' output from it (every line but the
+# start and pass lines); either way the ctest summary ("100% tests passed, 0 tests failed out of N") comes last.
+status=0
+ctest --test-dir build --output-on-failure -j "$jobs" >build/ctest.log 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "FAILED: ctest (the failed tests' output, from build/ctest.log):" >&2
+    grep -vE '^ +Start +[0-9]+: |Test +#[0-9]+: .* Passed +[0-9.]+ sec$' build/ctest.log >&2 || true
+fi
+summary=$(grep -E "tests passed, [0-9]+ tests? failed out of" build/ctest.log | tail -n 1 || true)
+echo "${summary:-ctest gave no summary (see build/ctest.log)}"
+exit "$status"
