@@ -235,7 +235,8 @@ void ObjectBuilder::AddComponents(GameObject& object, const Json& list, const st
             if (key == "type" || key == "enabled") continue;
             const FieldInfo* field = type->FindField(key);
             if (!field) Fail(path, "unknown field " + typeName + "." + key);
-            ReadField(path + ": " + typeName + "." + key, [&] { field->read(component.get(), value, *this); });
+            const Json& fieldValue = value;  // a lambda may not capture a structured binding in every compiler
+            ReadField(path + ": " + typeName + "." + key, [&] { field->read(component.get(), fieldValue, *this); });
         }
         object.Attach(std::move(component));
     }
