@@ -140,7 +140,8 @@ fi
 echo "== package: install, move, run the moved install; cpack and lintian"
 # A Release build of the two programs alone (about 1.5 minutes on 2 cores), configured for /usr with no source tree
 # compiled in: the moved install can only work from its own share/runfire/.
-RUNFIRE_JOBS=$jobs logged build-package/package.log scripts/package.sh
+# lintian leaves a cache file in the temporary folder: give it the scratch folder, which goes when the script ends.
+RUNFIRE_JOBS=$jobs TMPDIR="$scratch" logged build-package/package.log scripts/package.sh
 logged build-package/check-install.log packaging/check-install.sh build-package "$scratch/install"
 grep -E "^(E|W): " build-package/package.log | sed 's/^/   lintian /' || true
 
