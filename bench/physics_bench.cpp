@@ -81,7 +81,7 @@ public:
         root = pattern;
         std::filesystem::create_directories(root / "content" / "scenes");
         runtime =
-            std::make_unique<rt::Runtime>(rt::RuntimeOptions{root / "content", root / "data", rt::LogOptions{}, 1});
+            std::make_unique<rt::Runtime>(rt::RuntimeOptions{root / "content", root / "data", rt::LogOptions{}, 1, {}});
         runtime->AddSystem(std::make_unique<rt::PhysicsWorld>());
         rt::RegisterPhysics(runtime->GetRegistry());
         rt::Json objects = rt::Json::array();

@@ -56,7 +56,7 @@ public:
         std::filesystem::create_directories(root / "content" / "scenes");
         std::filesystem::create_directories(root / "content" / "templates");
         runtime =
-            std::make_unique<rt::Runtime>(rt::RuntimeOptions{root / "content", root / "data", rt::LogOptions{}, 1});
+            std::make_unique<rt::Runtime>(rt::RuntimeOptions{root / "content", root / "data", rt::LogOptions{}, 1, {}});
         RegisterBenchComponents(runtime->GetRegistry());
         WriteScene("empty.json", rt::Json{{"name", "Empty"}, {"objects", rt::Json::array()}});
     }

@@ -114,7 +114,7 @@ public:
                       {"type": "FuzzFields", "spawn": "template:Bullet", "target": "@Grunt/Gun"}]}]})");
         WriteFile(content / "templates" / "Broken.json", R"({"name": "Broken", "components": [{"type": "Nope"}]})");
         sceneFile = content / "scenes" / "fuzz.json";
-        runtime = std::make_unique<rt::Runtime>(rt::RuntimeOptions{content, root / "data", rt::LogOptions{}, 7});
+        runtime = std::make_unique<rt::Runtime>(rt::RuntimeOptions{content, root / "data", rt::LogOptions{}, 7, {}});
         RegisterFuzzComponents(runtime->GetRegistry());
         budget = &runtime->AddSystem(std::make_unique<CloneBudget>());
         runtime->Scenes().SetTable({{0, "Fuzz", "fuzz.json"}});

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config python3
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
     libbox2d-dev libenet-dev nlohmann-json3-dev libsqlite3-dev libspdlog-dev libcli11-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -7,7 +7,8 @@
 #
 # Build folders: build/ (normal), build-asan/ (AddressSanitizer + UBSan), build-fuzz/ (libFuzzer, clang),
 # build-package/ (Release for /usr: the install check and the Debian packages).
-# Each step writes its output to a log in its build folder and prints the last 50 lines of it when it fails.
+# Each step prints one line and writes its output to a log in its build folder, whose last 50 lines it prints when it
+# fails; the last step, the tests, prints the failed tests' output instead.
 # With CI set, warnings are errors in the normal build.
 set -euo pipefail
 
@@ -139,9 +140,20 @@ fi
 echo "== package: install, move, run the moved install; cpack and lintian"
 # A Release build of the two programs alone (about 1.5 minutes on 2 cores), configured for /usr with no source tree
 # compiled in: the moved install can only work from its own share/runfire/.
-RUNFIRE_JOBS=$jobs logged build-package/package.log scripts/package.sh
+# lintian leaves a cache file in the temporary folder: give it the scratch folder, which goes when the script ends.
+RUNFIRE_JOBS=$jobs TMPDIR="$scratch" logged build-package/package.log scripts/package.sh
 logged build-package/check-install.log packaging/check-install.sh build-package "$scratch/install"
 grep -E "^(E|W): " build-package/package.log | sed 's/^/   lintian /' || true
 
 echo "== tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+# The whole run goes to build/ctest.log. A failure shows the failed tests' output from it (every line but the
+# start and pass lines); either way the ctest summary ("100% tests passed, 0 tests failed out of N") comes last.
+status=0
+ctest --test-dir build --output-on-failure -j "$jobs" >build/ctest.log 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "FAILED: ctest (the failed tests' output, from build/ctest.log):" >&2
+    grep -vE '^ +Start +[0-9]+: |Test +#[0-9]+: .* Passed +[0-9.]+ sec$' build/ctest.log >&2 || true
+fi
+summary=$(grep -E "tests passed, [0-9]+ tests? failed out of" build/ctest.log | tail -n 1 || true)
+echo "${summary:-ctest gave no summary (see build/ctest.log)}"
+exit "$status"

@@ -1,6 +1,7 @@
 #include "register_game.h"
 
 #include "ads/register_ads.h"
+#include "autoplay/autoplay_bot.h"
 #include "catalogue/layers.h"
 #include "catalogue/scenes.h"
 #include "enemies/register_enemies.h"
@@ -17,8 +18,6 @@
 #include "sound/register_sound.h"
 #include "tutorial/register_tutorial.h"
 #include "world/register_world.h"
-
-#include "autoplay/autoplay_bot.h"
 
 #include <array>
 #include <utility>

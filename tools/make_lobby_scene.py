@@ -29,8 +29,6 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_menu_scenes as menus  # noqa: E402  (the menus' panels and colours)
 import make_run_scenes as run  # noqa: E402  (the shared buttons and labels)
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-CONTENT = ROOT / "content"
 
 LAUNCHER = "@Launcher:Launcher"
 ROW = 52  # height of one list entry, canvas units
@@ -203,9 +201,9 @@ def lobby():
         {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [title(), room(), error(), loading()]}]}
 
 
-def main():
-    run.write(CONTENT / "scenes" / "07-Lobby.json", lobby())
+def main(out):
+    run.write(out / "content" / "scenes" / "07-Lobby.json", lobby())
 
 
 if __name__ == "__main__":
-    main()
+    main(run.output_folder(__doc__.splitlines()[0]))

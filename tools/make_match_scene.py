@@ -34,8 +34,7 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_run_scenes as run  # noqa: E402  (the shared controls, panels and UI helpers)
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-SCENE = ROOT / "content" / "scenes" / "08-Multiplayer.json"
+SCENE = pathlib.Path("content") / "scenes" / "08-Multiplayer.json"  # under the output folder
 
 rect = run.rect
 label = run.label
@@ -254,9 +253,9 @@ def scene():
         canvas()]}
 
 
-def main():
-    run.write(SCENE, scene())
+def main(out):
+    run.write(out / SCENE, scene())
 
 
 if __name__ == "__main__":
-    main()
+    main(run.output_folder(__doc__.splitlines()[0]))

@@ -42,8 +42,6 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_run_scenes as run  # noqa: E402  (the shared control layout and the UI helpers)
 from gun_pictures import picture_parts  # noqa: E402
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-CONTENT = ROOT / "content"
 
 # Colours of docs/look.md (render/palette.h), for the images the scene data tints.
 ACCENT = [1.00, 0.78, 0.25, 1]
@@ -500,14 +498,15 @@ def main_menus():
             run.ad_loader()]}]}
 
 
-def main():
+def main(out):
+    content = out / "content"
     for name, tree in tutorial_templates().items():
-        write(CONTENT / "templates" / f"{name}.json", tree)
+        write(content / "templates" / f"{name}.json", tree)
     scenes = {"00-Tutorial1.json": tutorial1(), "01-Tutorial2.json": tutorial2(), "02-Loading.json": loading(),
               "03-MainMenus.json": main_menus()}
     for file, tree in scenes.items():
-        write(CONTENT / "scenes" / file, tree)
+        write(content / "scenes" / file, tree)
 
 
 if __name__ == "__main__":
-    main()
+    main(run.output_folder(__doc__.splitlines()[0]))

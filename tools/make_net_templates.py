@@ -22,7 +22,6 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_run_scenes as run  # noqa: E402  (the UI helpers and the writer)
 
-CONTENT = run.CONTENT
 BODY = "PlayerMultiplayer"
 PLAY = "@/Canvas/Play"
 BODY_SIZE = [1.0, 2.0]
@@ -119,15 +118,15 @@ def shot():
         {"type": "ShotLifetime", "seconds": 3.0}]}
 
 
-def main():
+def main(out):
     templates = {
         "NetworkTemplates/PlayerManager": manager(),
         f"NetworkTemplates/{BODY}": body(),
         "Match/Bullet2": shot(),
     }
     for name, tree in templates.items():
-        run.write(CONTENT / "templates" / f"{name}.json", tree)
+        run.write(out / "content" / "templates" / f"{name}.json", tree)
 
 
 if __name__ == "__main__":
-    main()
+    main(run.output_folder(__doc__.splitlines()[0]))

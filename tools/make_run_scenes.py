@@ -11,13 +11,13 @@ Canvas/AdLoader (the rewarded ad's waiting indicator; Cancel), Canvas/Joysticks 
 JoySTickSize, or Arrows/ArrowLeft and Arrows/ArrowRight), Counters (ScoreCounter, WeoponCounter,
 MainGameHighScoreSaver), Progress (SavingNumbers), Ads (AdsManager).
 """
+import argparse
 import json
 import pathlib
 
 from gun_pictures import picture_parts
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-CONTENT = ROOT / "content"
 
 # Tuning per difficulty: see docs/tuning.md.
 DIFFICULTIES = {
@@ -407,7 +407,7 @@ def scene(key, d):
 LOW_HEIGHT, HIGH_HEIGHT = 8.5, 12.0
 CROSSING_START = -2.0  # the player's x on the low platform at the start, 8 units before its edge
 CROSSING_FAR_WIDTH = 40.0  # the high platform is long enough to land and run on for the rest of the run
-TESTS = ROOT / "tests" / "scenes"
+TESTS = pathlib.Path("tests") / "scenes"  # where the crossing scenes go, under the output folder
 
 
 def crossing(key, d):
@@ -436,12 +436,22 @@ def write(path, value):
     path.write_text(json.dumps(value, indent=1) + "\n")
 
 
-def main():
+def output_folder(description):
+    """The folder a generator writes into, laid out as the repository (content/scenes, content/templates,
+    tests/scenes): `--out DIR` on the command line, else the repository itself."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--out", type=pathlib.Path, default=ROOT,
+                        help="write under this folder instead of the repository (content/..., tests/scenes/...)")
+    return parser.parse_args().out
+
+
+def main(out):
+    content = out / "content"
     for name, tree in shared_templates().items():
-        write(CONTENT / "templates" / f"{name}.json", tree)
+        write(content / "templates" / f"{name}.json", tree)
     for key, base in DIFFICULTIES.items():
         tree, d = scene(key, base)
-        write(CONTENT / "scenes" / d["file"], tree)
+        write(content / "scenes" / d["file"], tree)
         start = platform(d)
         start["children"] = start["children"][:1]  # the first platform carries nothing of its own
         templates = {
@@ -454,9 +464,9 @@ def main():
                                         d["enemy_shot_speed"]),
         }
         for name, tree in templates.items():
-            write(CONTENT / "templates" / f"{name}.json", tree)
-        write(TESTS / f"crossing-{key}.json", crossing(key, base))
+            write(content / "templates" / f"{name}.json", tree)
+        write(out / TESTS / f"crossing-{key}.json", crossing(key, base))
 
 
 if __name__ == "__main__":
-    main()
+    main(output_folder(__doc__.splitlines()[0]))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -40,6 +41,18 @@ inline constexpr std::array<Layer, 10> kLayers{kDefaultLayer,   kUiLayer,       
     }
     return std::nullopt;
 }
+
+// The layer list's own rules, checked as it compiles: every number fits the slots, numbers and names are distinct.
+[[nodiscard]] constexpr bool LayersAreConsistent() {
+    for (std::size_t i = 0; i < kLayers.size(); ++i) {
+        if (kLayers[i].number < 0 || kLayers[i].number >= kLayerCount || kLayers[i].name.empty()) return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (kLayers[j].number == kLayers[i].number || kLayers[j].name == kLayers[i].name) return false;
+        }
+    }
+    return true;
+}
+static_assert(LayersAreConsistent(), "layer numbers in 0..31, numbers and names distinct");
 
 /// The one-bit collision mask of a layer number, or nothing outside 0..kLayerCount-1.
 [[nodiscard]] constexpr std::optional<uint32_t> LayerMask(int number) {

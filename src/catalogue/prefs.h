@@ -75,4 +75,27 @@ inline constexpr std::array<std::string_view, kIntPrefs.size() + kStringPrefs.si
     kHighScore.key, kT12.key,    kTimeEnd.key, kUserName.key, kScores.key,
 };
 
+// The key list's own rules, checked as it compiles: it names every preference exactly once, and no key has a blank
+// at either end (a lookup would miss it).
+[[nodiscard]] constexpr bool PrefKeysAreConsistent() {
+    const auto listedOnce = [](std::string_view key) {
+        int count = 0;
+        for (std::string_view listed : kAllPrefKeys)
+            count += listed == key ? 1 : 0;
+        return count == 1;
+    };
+    for (const IntPref& pref : kIntPrefs) {
+        if (!listedOnce(pref.key)) return false;
+    }
+    for (const StringPref& pref : kStringPrefs) {
+        if (!listedOnce(pref.key)) return false;
+    }
+    for (std::string_view key : kAllPrefKeys) {
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        if (key.empty() || blank(key.front()) || blank(key.back())) return false;
+    }
+    return true;
+}
+static_assert(PrefKeysAreConsistent(), "kAllPrefKeys lists every preference once, keys without outer blanks");
+
 }  // namespace catalogue

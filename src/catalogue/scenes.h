@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -67,6 +68,25 @@ inline constexpr std::array<SceneEntry, 9> kScenes{{
     return std::nullopt;
 }
 
+// The table's own rules, checked as it compiles: each row at its index, names and files distinct, and each file
+// named "NN-Name.json" after its two-digit index and its scene's name.
+[[nodiscard]] constexpr bool SceneTableIsConsistent() {
+    for (std::size_t i = 0; i < kScenes.size(); ++i) {
+        const SceneEntry& scene = kScenes[i];
+        if (scene.index != static_cast<int>(i) || scene.index > 99) return false;
+        const char prefix[] = {static_cast<char>('0' + scene.index / 10), static_cast<char>('0' + scene.index % 10),
+                               '-'};
+        if (scene.file.size() != 3 + scene.name.size() + 5 || scene.file.substr(0, 3) != std::string_view(prefix, 3) ||
+            scene.file.substr(3, scene.name.size()) != scene.name || !scene.file.ends_with(".json"))
+            return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (kScenes[j].name == scene.name || kScenes[j].file == scene.file) return false;
+        }
+    }
+    return true;
+}
+
+static_assert(SceneTableIsConsistent(), "scene rows in index order, distinct names and files, files NN-Name.json");
 static_assert(kScenes[kMainGameMedium].name == kMainGameMediumName && kScenes[kMultiplayer].index == kMultiplayer);
 static_assert(SceneAt(kFirstScene)->name == kTutorial1Name);
 

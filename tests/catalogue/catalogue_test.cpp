@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -35,21 +34,8 @@ bool HasOuterWhitespace(std::string_view text) {
            std::isspace(static_cast<unsigned char>(text.back())) != 0;
 }
 
-TEST(SceneTable, IndicesRunInOrderAndNamesAndFilesAreDistinct) {
-    for (std::size_t position = 0; position < kScenes.size(); ++position) {
-        EXPECT_EQ(kScenes[position].index, static_cast<int>(position)) << kScenes[position].name;
-    }
-    EXPECT_TRUE(AllDistinct(kScenes, [](const SceneEntry& scene) { return scene.name; }));
-    EXPECT_TRUE(AllDistinct(kScenes, [](const SceneEntry& scene) { return scene.file; }));
-}
-
-TEST(SceneTable, FileNameIsTwoDigitIndexThenName) {
-    for (const SceneEntry& scene : kScenes) {
-        char prefix[8];
-        std::snprintf(prefix, sizeof prefix, "%02d-", scene.index);
-        EXPECT_EQ(scene.file, std::string(prefix) + std::string(scene.name) + ".json");
-    }
-}
+// The tables' own rules (rows in order, distinct names, file names, layer numbers, the preference key list) are
+// static_asserts beside them in src/catalogue/.
 
 TEST(SceneTable, LookupsRoundTripAndRejectNearMisses) {
     for (const SceneEntry& scene : kScenes) {
@@ -119,21 +105,6 @@ TEST(WeaponCode, NoChoiceYetShowsThePistolAndEveryOtherWeaponItself) {
     }
 }
 
-TEST(Preferences, KeyListCoversEveryPreferenceExactlyOnce) {
-    std::vector<std::string_view> declared;
-    for (const IntPref& pref : kIntPrefs)
-        declared.push_back(pref.key);
-    for (const StringPref& pref : kStringPrefs)
-        declared.push_back(pref.key);
-    std::vector<std::string_view> listed(kAllPrefKeys.begin(), kAllPrefKeys.end());
-    std::sort(declared.begin(), declared.end());
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, declared);
-    EXPECT_TRUE(AllDistinct(kAllPrefKeys, [](std::string_view key) { return key; }));
-    for (std::string_view key : kAllPrefKeys)
-        EXPECT_FALSE(HasOuterWhitespace(key)) << '"' << key << '"';
-}
-
 TEST(Preferences, ScoresDefaultIsAnEmptyJsonObject) {
     const auto document = nlohmann::json::parse(kScores.fallback, nullptr, /*allow_exceptions=*/false);
     ASSERT_FALSE(document.is_discarded());
@@ -154,16 +125,11 @@ TEST(Preferences, OwnershipMarksAreDistinctIntPrefsOfRealWeapons) {
     }
 }
 
-TEST(Layers, NumbersFitTheSlotsAndNamesAndNumbersAreDistinct) {
-    std::set<int> numbers;
+TEST(Layers, LookupsAndMasksFollowTheNumbers) {
     for (const Layer& layer : kLayers) {
-        EXPECT_GE(layer.number, 0) << layer.name;
-        EXPECT_LT(layer.number, kLayerCount) << layer.name;
-        EXPECT_TRUE(numbers.insert(layer.number).second) << layer.name;
         EXPECT_EQ(LayerNumber(layer.name), layer.number);
         EXPECT_EQ(LayerMask(layer.number), uint32_t{1} << layer.number);
     }
-    EXPECT_TRUE(AllDistinct(kLayers, [](const Layer& layer) { return layer.name; }));
     EXPECT_EQ(LayerNumber("Default"), 0);
     EXPECT_FALSE(LayerNumber("default").has_value());
     for (int outOfRange : {-1, kLayerCount})

@@ -7,8 +7,10 @@
 #include "hero/register_hero.h"
 
 #include "harness.h"
+#include "scene_json.h"
 
 #include <string>
+#include <vector>
 
 namespace enemies_test {
 
@@ -26,37 +28,54 @@ inline std::string Scene(const std::string& objects) {
 /// The player at (x, y), tagged "Player", with a body, a box and a health component of `healthClass`
 /// ("PlayerHealthM", "PlayerHealth", or "" for none) wired to its own bar.
 inline std::string Player(const std::string& healthClass, float x = 0.0f, float y = 0.0f) {
-    std::string health;
-    if (!healthClass.empty()) health = R"(, {"type": ")" + healthClass + R"(", "healthBar": "@PlayerBar"})";
-    return R"({"name": "Player", "tag": "Player", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
-           R"(], "components": [{"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D"})" + health +
-           R"(]},
-        {"name": "PlayerBar", "components": [{"type": "Canvas"},
-            {"type": "HealthBarPlayer", "slider": "@PlayerBar/Slider", "fill": "@PlayerBar/Slider"}],
-         "children": [{"name": "Slider", "components": [{"type": "RectTransform"},
-            {"type": "Slider", "interactable": false}, {"type": "Image"}]}]})";
+    using rt::testing::ComponentEntry;
+    using rt::testing::ObjectEntry;
+    std::vector<nlohmann::json> components{ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}),
+                                           ComponentEntry("BoxCollider2D")};
+    if (!healthClass.empty()) components.push_back(ComponentEntry(healthClass, {{"healthBar", "@PlayerBar"}}));
+    const nlohmann::json slider =
+        ObjectEntry("Slider", {ComponentEntry("RectTransform"), ComponentEntry("Slider", {{"interactable", false}}),
+                               ComponentEntry("Image")});
+    return rt::testing::EntriesText(
+        {ObjectEntry("Player", components, {}, {{"tag", "Player"}, {"position", {x, y}}}),
+         ObjectEntry("PlayerBar",
+                     {ComponentEntry("Canvas"), ComponentEntry("HealthBarPlayer", {{"slider", "@PlayerBar/Slider"},
+                                                                                   {"fill", "@PlayerBar/Slider"}})},
+                     {slider})});
 }
 
 /// The kill counter with its label at Canvas/Score.
 inline std::string Counter() {
-    return R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [{"name": "Score",
-        "components": [{"type": "Text"}, {"type": "ScoreCounter", "scoreT": "@Canvas/Score"}]}]})";
+    using rt::testing::ComponentEntry;
+    using rt::testing::ObjectEntry;
+    return ObjectEntry("Canvas", {ComponentEntry("Canvas")},
+                       {ObjectEntry("Score", {ComponentEntry("Text"),
+                                              ComponentEntry("ScoreCounter", {{"scoreT", "@Canvas/Score"}})})})
+        .dump();
 }
 
 /// An enemy of health class `healthClass` named `name` at (x, 0), with `maxHealth`, a child "Gun" (wired where
 /// the class has the field) and a floating bar "Bar" whose slider runs 0..maxHealth from red to green.
 inline std::string Enemy(const std::string& healthClass, const std::string& name = "Enemy", int maxHealth = 20,
                          float x = 0.0f) {
-    const std::string gun = healthClass == "EnemyHealth" ? "" : R"(, "gun": "@)" + name + R"(/Gun")";
-    return R"({"name": ")" + name + R"(", "tag": "Enemy", "position": [)" + std::to_string(x) +
-           R"(, 0], "components": [{"type": ")" + healthClass + R"(", "maxHealth": )" + std::to_string(maxHealth) +
-           R"(, "healthBar": "@)" + name + "/Bar\"" + gun + R"(}],
-        "children": [{"name": "Gun"}, {"name": "Bar", "components": [{"type": "Canvas"},
-            {"type": "HealthBarenemyBehaviour", "slider": "@)" +
-           name + R"(/Bar/Slider", "fill": "@)" + name + R"(/Bar/Slider", "offset": [0, 1.5, 0],
-             "gradient": {"keys": [{"time": 0, "color": [1, 0, 0]}, {"time": 1, "color": [0, 1, 0]}]}}],
-            "children": [{"name": "Slider", "components": [{"type": "RectTransform", "size": [80, 10]},
-                {"type": "Slider", "interactable": false}, {"type": "Image"}]}]}]})";
+    using rt::testing::ComponentEntry;
+    using rt::testing::ObjectEntry;
+    nlohmann::json health{{"maxHealth", maxHealth}, {"healthBar", "@" + name + "/Bar"}};
+    if (healthClass != "EnemyHealth") health["gun"] = "@" + name + "/Gun";
+    const nlohmann::json gradient{{"keys", {{{"time", 0}, {"color", {1, 0, 0}}}, {{"time", 1}, {"color", {0, 1, 0}}}}}};
+    const nlohmann::json slider =
+        ObjectEntry("Slider", {ComponentEntry("RectTransform", {{"size", {80, 10}}}),
+                               ComponentEntry("Slider", {{"interactable", false}}), ComponentEntry("Image")});
+    const nlohmann::json bar = ObjectEntry(
+        "Bar",
+        {ComponentEntry("Canvas"), ComponentEntry("HealthBarenemyBehaviour", {{"slider", "@" + name + "/Bar/Slider"},
+                                                                              {"fill", "@" + name + "/Bar/Slider"},
+                                                                              {"offset", {0, 1.5, 0}},
+                                                                              {"gradient", gradient}})},
+        {slider});
+    return ObjectEntry(name, {ComponentEntry(healthClass, health)}, {ObjectEntry("Gun"), bar},
+                       {{"tag", "Enemy"}, {"position", {x, 0}}})
+        .dump();
 }
 
 /// The enemy damage entry on an object, as the player's shots reach it; nullptr when it has none.

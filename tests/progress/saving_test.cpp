@@ -7,6 +7,7 @@
 #include "progress/saving_system.h"
 
 #include "harness.h"
+#include "text_file.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,11 +27,6 @@ std::string SavingFixtureScene(const std::string& scene, const std::string& fiel
         {"name": "Panel", "active": false},
         {"name": "Progress", "components": [{"type": "SavingNumbers", )" +
            fields + R"( "death": "@Panel"}]}]})";
-}
-
-std::string ReadSaveBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteSaveBytes(const fs::path& path, const std::string& bytes) {
@@ -208,7 +204,7 @@ TEST_P(SavingBrokenFile, LoadsAsNothingAndIsKeptAside) {
     bool kept = false;
     for (const auto& entry : fs::directory_iterator(h.Rt().GetFiles().DataPath())) {
         if (entry.path().filename().string().rfind("player.data.broken-", 0) == 0)
-            kept = kept || ReadSaveBytes(entry.path()) == bytes;
+            kept = kept || ReadText(entry.path()) == bytes;
     }
     EXPECT_TRUE(kept) << "the broken bytes are moved aside, not lost";
     // The next save does not destroy them either.

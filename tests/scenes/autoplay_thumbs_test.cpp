@@ -1,6 +1,7 @@
 // The autoplay bot plays the medium run's own controls as thumbs do: one right thumb for FIRE and JUMP (never both
 // held at once), and a FIRE that vanishes under it (a reload hides it) is pressed again, with a fresh touch, once it
 // is back.
+#include "autoplay/autoplay_bot.h"
 #include "catalogue/names.h"
 #include "catalogue/scenes.h"
 #include "platform/app/app.h"
@@ -8,7 +9,6 @@
 #include "platform/core/runtime.h"
 #include "platform/ui/pointer_listener.h"
 
-#include "autoplay/autoplay_bot.h"
 #include "harness.h"
 #include "register_game.h"
 #include "tutorials_done_save.h"

@@ -3,21 +3,10 @@
 #include "platform/app/app.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <fstream>
 
 namespace rt::testing {
-
-std::filesystem::path MakeTempDir(const std::string& prefix) {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 Harness::Harness(const std::function<void(Registry&)>& registerExtra, const std::filesystem::path& contentDir) {
     root = MakeTempDir("runfire-test");
@@ -31,6 +20,7 @@ Harness::Harness(const std::function<void(Registry&)>& registerExtra, const std:
     options.contentDir = content;
     options.dataDir = data;
     options.log.capture = true;
+    options.environmentPrefix = "RUNFIRE_";  // the game's, as its definition gives it (src/main.cpp)
     runtime = std::make_unique<Runtime>(options);
     AddRuntimeSystems(*runtime, RuntimeMode{true, {}});
     RegisterRuntime(runtime->GetRegistry());
@@ -39,9 +29,7 @@ Harness::Harness(const std::function<void(Registry&)>& registerExtra, const std:
 
 Harness::~Harness() {
     runtime->GetRegistry().ResetStatics();
-    runtime.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    runtime.reset();  // its folder goes with the test's other temporary folders (temp_dir.h)
 }
 
 std::filesystem::path Harness::WriteScene(const std::string& file, std::string_view json) {

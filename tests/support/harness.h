@@ -3,6 +3,8 @@
 
 #include "platform/core/runtime.h"
 
+#include "temp_dir.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,8 +44,5 @@ private:
     std::filesystem::path data;
     std::unique_ptr<Runtime> runtime;
 };
-
-/// A fresh empty folder under the system's temporary folder.
-[[nodiscard]] std::filesystem::path MakeTempDir(const std::string& prefix);
 
 }  // namespace rt::testing

@@ -3,8 +3,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace rt::testing {
@@ -52,13 +50,6 @@ std::vector<std::string> ScriptedRunArgs(const std::filesystem::path& dir, int s
             (dir / "script.json").string(),
             "--dump",
             (dir / "dump.json").string()};
-}
-
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 const nlohmann::json& DumpedObject(const nlohmann::json& dump, const std::string& path) {

@@ -1,6 +1,7 @@
 // Running the real `runfire` binary from tests, and reading what it wrote.
 #pragma once
 
+#include "text_file.h"
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -29,9 +30,6 @@ RunOutcome RunCommand(const std::vector<std::string>& command, const std::filesy
 /// The arguments of a headless run of `scene` for `frames` frames that plays the input script `dir`/script.json and
 /// writes its state dump to `dir`/dump.json.
 [[nodiscard]] std::vector<std::string> ScriptedRunArgs(const std::filesystem::path& dir, int scene, int frames);
-
-/// A file's whole content; empty when it cannot be read.
-[[nodiscard]] std::string ReadText(const std::filesystem::path& file);
 
 /// The object of a path in a state dump; throws when it is not there.
 [[nodiscard]] const nlohmann::json& DumpedObject(const nlohmann::json& dump, const std::string& path);

@@ -2,7 +2,6 @@
 // the ground with its controls and the progress component, the message label, and the two tutorial enemies.
 #pragma once
 
-#include "catalogue/layers.h"
 #include "catalogue/scenes.h"
 #include "enemies/register_enemies.h"
 #include "hero/register_hero.h"
@@ -13,6 +12,7 @@
 #include "tutorial/register_tutorial.h"
 #include "world/register_world.h"
 
+#include "game_layers.h"
 #include "harness.h"
 
 #include <filesystem>
@@ -27,8 +27,7 @@ inline constexpr int kWaitFrames = 100;
 
 /// Names the game's layers and registers every class the tutorial scenes use.
 inline void RegisterForTutorialTests(rt::Registry& registry) {
-    for (const auto& layer : catalogue::kLayers)
-        registry.Layers().Define(layer.number, layer.name);
+    rt::testing::NameGameLayers(registry);
     RegisterHero(registry);
     RegisterEnemies(registry);
     RegisterWorld(registry);

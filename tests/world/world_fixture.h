@@ -8,10 +8,13 @@
 #include "world/register_world.h"
 
 #include "harness.h"
+#include "scene_json.h"
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt::testing {
 
@@ -35,37 +38,50 @@ inline constexpr std::array<std::array<std::string_view, 4>, 4> kHolders{{
 /// unit box, a PlayerM and its holders as children (the primary of `heldCode` on, everything else off); "Controls",
 /// the controller's and the health's other objects; and "Health", a PlayerHealthM with its bar.
 inline std::string PlayerRig(int heldCode = 1, std::string_view tag = "Player") {
-    std::string holders;
-    std::string wiring;
+    using nlohmann::json;
+    json playerM{{"h", "@Controls/h"},
+                 {"a", "@Controls/a"},
+                 {"arrowL", "@Controls/ArrowLeft"},
+                 {"arrowR", "@Controls/ArrowRight"},
+                 {"joyStcik", "@Controls/Joystick"},
+                 {"joy", "@Controls/Jump"},
+                 {"groundCheck", "@Controls/GroundCheck"},
+                 {"gunsImage", "@Controls/Icon"}};
+    std::vector<json> holders;
     for (size_t type = 0; type < kHolders.size(); ++type) {
         for (size_t i = 0; i < kHolders[type].size(); ++i) {
             const std::string name(kHolders[type][i]);
             const bool on = i == 0 && static_cast<int>(type) + 1 == heldCode;
-            holders += std::string(holders.empty() ? "" : ", ") + R"({"name": ")" + name + R"(", "active": )" +
-                       (on ? "true" : "false") + "}";
-            wiring += R"(, ")" + name + R"(": "@Player/)" + name + R"(")";
+            holders.push_back(ObjectEntry(name, {}, {}, {{"active", on}}));
+            playerM[name] = "@Player/" + name;
         }
     }
-    return R"({"name": "Player", "tag": ")" + std::string(tag) + R"(", "components": [
-            {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D"},
-            {"type": "PlayerM", "h": "@Controls/h", "a": "@Controls/a", "arrowL": "@Controls/ArrowLeft",
-             "arrowR": "@Controls/ArrowRight", "joyStcik": "@Controls/Joystick", "joy": "@Controls/Jump",
-             "groundCheck": "@Controls/GroundCheck", "gunsImage": "@Controls/Icon")" +
-           wiring + R"(}],
-          "children": [)" +
-           holders + R"(]},
-        {"name": "Controls", "children": [
-            {"name": "h"}, {"name": "a"}, {"name": "ArrowLeft", "active": false}, {"name": "ArrowRight"},
-            {"name": "Joystick", "active": false}, {"name": "GroundCheck"},
-            {"name": "Jump", "components": [{"type": "JoyButton"}]}, {"name": "Icon", "components": [{"type": "Image"}]},
-            {"name": "Joysticks"}, {"name": "Score"}, {"name": "Fighting"}, {"name": "GameOver", "active": false},
-            {"name": "AnotherLife"}]},
-        {"name": "Health", "components": [
-            {"type": "PlayerHealthM", "playerObject": "@Player", "joysticks": "@Controls/Joysticks",
-             "score": "@Controls/Score", "fightingS": "@Controls/Fighting", "gameOver": "@Controls/GameOver",
-             "healthBar": "@Health"},
-            {"type": "HealthBarPlayer", "slider": "@Health", "fill": "@Health"}, {"type": "Slider"},
-            {"type": "Image"}]})";
+    const json off{{"active", false}};
+    const std::vector<json> controls{ObjectEntry("h"),
+                                     ObjectEntry("a"),
+                                     ObjectEntry("ArrowLeft", {}, {}, off),
+                                     ObjectEntry("ArrowRight"),
+                                     ObjectEntry("Joystick", {}, {}, off),
+                                     ObjectEntry("GroundCheck"),
+                                     ObjectEntry("Jump", {ComponentEntry("JoyButton")}),
+                                     ObjectEntry("Icon", {ComponentEntry("Image")}),
+                                     ObjectEntry("Joysticks"),
+                                     ObjectEntry("Score"),
+                                     ObjectEntry("Fighting"),
+                                     ObjectEntry("GameOver", {}, {}, off),
+                                     ObjectEntry("AnotherLife")};
+    const json health{{"playerObject", "@Player"},        {"joysticks", "@Controls/Joysticks"},
+                      {"score", "@Controls/Score"},       {"fightingS", "@Controls/Fighting"},
+                      {"gameOver", "@Controls/GameOver"}, {"healthBar", "@Health"}};
+    return EntriesText(
+        {ObjectEntry("Player",
+                     {ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}), ComponentEntry("BoxCollider2D"),
+                      ComponentEntry("PlayerM", playerM)},
+                     holders, {{"tag", std::string(tag)}}),
+         ObjectEntry("Controls", {}, controls),
+         ObjectEntry("Health", {ComponentEntry("PlayerHealthM", health),
+                                ComponentEntry("HealthBarPlayer", {{"slider", "@Health"}, {"fill", "@Health"}}),
+                                ComponentEntry("Slider"), ComponentEntry("Image")})});
 }
 
 /// A scene of the given object entries (comma-joined).

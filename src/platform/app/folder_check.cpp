@@ -4,12 +4,13 @@
 
 namespace rt {
 
-std::string LogFilePath(const AppDirectories& dirs, const std::optional<std::string>& logFile) {
-    return logFile ? *logFile : (dirs.state / "runfire.log").string();
+std::string LogFilePath(const AppDirectories& dirs, const std::optional<std::string>& logFile,
+                        const std::string& program) {
+    return logFile ? *logFile : (dirs.state / (program + ".log")).string();
 }
 
 std::optional<std::string> FolderCheck(const AppDirectories& dirs, bool dataDirGiven,
-                                       const std::optional<std::string>& logFile) {
+                                       const std::optional<std::string>& logFile, const std::string& program) {
     const std::string dataName = dataDirGiven ? "--data-dir " : "the data folder ";
     if (auto problem = FolderProblem(dirs.data); !problem.empty())
         return dataName + dirs.data.string() + ": " + problem;
@@ -17,7 +18,7 @@ std::optional<std::string> FolderCheck(const AppDirectories& dirs, bool dataDirG
         if (auto problem = FolderProblem(dirs.state); !problem.empty())
             return "the state folder " + dirs.state.string() + ": " + problem;
     }
-    const std::string file = LogFilePath(dirs, logFile);
+    const std::string file = LogFilePath(dirs, logFile, program);
     if (auto problem = LogFileProblem(file); !problem.empty())
         return (logFile ? "--log " : "the log file ") + file + ": " + problem;
     return std::nullopt;

@@ -19,7 +19,7 @@ namespace {
 // Games that can log beside each other in one folder; any more share the last file.
 constexpr int kLogSlots = 8;
 
-// The log file of a slot: `runfire.log`, then `runfire-2.log`, `runfire-3.log` ...
+// The log file of a slot: `game.log`, then `game-2.log`, `game-3.log` ...
 std::string SlotPath(const std::filesystem::path& wanted, int slot) {
     if (slot == 1) return wanted.string();
     std::filesystem::path path = wanted;
@@ -77,7 +77,7 @@ Log::Log(const LogOptions& options) : capture(options.capture), repeatFlushInter
         }
     }
     if (options.console) sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_st>());
-    logger = std::make_shared<spdlog::logger>("runfire", sinks.begin(), sinks.end());
+    logger = std::make_shared<spdlog::logger>("log", sinks.begin(), sinks.end());
     logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
     logger->set_level(spdlog::level::info);
     if (!filePath.empty() && filePath != options.filePath)

@@ -16,7 +16,7 @@ namespace rt {
 /// Where log lines go. Every sink is optional; with none, lines are dropped.
 struct LogOptions {
     /// Rotating file; empty for none. A second game writing the same log at the same time gets its own file beside
-    /// it, `runfire-2.log` for `runfire.log`, so that neither rotates the other's file away.
+    /// it, `game-2.log` for `game.log`, so that neither rotates the other's file away.
     std::string filePath;
     bool console = false;           ///< also write to standard error
     bool capture = false;           ///< keep lines in memory (tests, the state dump)

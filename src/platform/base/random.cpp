@@ -1,5 +1,7 @@
 #include "platform/base/random.h"
 
+#include <cmath>
+
 namespace rt {
 
 int Random::Range(int lo, int hi) {
@@ -12,7 +14,9 @@ int Random::Range(int lo, int hi) {
 float Random::Range(float lo, float hi) {
     if (!(hi > lo)) return lo;
     std::uniform_real_distribution<float> dist(lo, hi);
-    return dist(engine);
+    // The distribution can round up to hi itself (a narrow range, or a draw next to 1): keep hi out.
+    const float x = dist(engine);
+    return x < hi ? x : std::nextafter(hi, lo);
 }
 
 }  // namespace rt

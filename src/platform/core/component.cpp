@@ -3,10 +3,20 @@
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace rt {
 
 std::string EmptyReferenceMessage(const char* what) {
-    return std::string("reference is empty or its target was destroyed (") + what + ")";
+    // `what` is a compiler's type name ("N7Testing8RecorderE"); the message shows it as written ("rt::Recorder").
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(what, nullptr, nullptr, &status),
+                                                               &std::free);
+    return std::string("reference is empty or its target was destroyed (") +
+           (status == 0 && readable ? readable.get() : what) + ")";
 }
 
 GameObject& Component::GetObject() const {

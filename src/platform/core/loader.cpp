@@ -184,46 +184,33 @@ GameObject& ObjectBuilder::BuildTree(const Json& spec, GameObject* parent, const
 }
 
 void ObjectBuilder::ApplyPlacement(GameObject& object, const Json& spec, const std::string& path) {
-    auto where = [&](const char* key) { return path + ": " + key; };
-    try {
-        if (auto v = spec.find("tag"); v != spec.end()) {
-            if (!v->is_string()) FailType("a text", *v);
-            object.tag = v->get<std::string>();
+    auto field = [&](const char* key, auto&& read) {
+        if (auto v = spec.find(key); v != spec.end()) ReadField(path + ": " + key, [&] { read(*v); });
+    };
+    field("tag", [&](const Json& v) {
+        if (!v.is_string()) FailType("a text", v);
+        object.tag = v.get<std::string>();
+    });
+    field("layer", [&](const Json& v) {
+        if (v.is_string()) {
+            auto number = Layers().Number(v.get<std::string>());
+            if (!number) throw FieldError("unknown layer \"" + v.get<std::string>() + "\"");
+            object.layer = *number;
+        } else if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() < LayerTable::kCount) {
+            object.layer = v.get<int>();
+        } else {
+            throw FieldError("a layer is a layer name or a number 0..31");
         }
-        if (auto v = spec.find("layer"); v != spec.end()) {
-            location = where("layer");
-            if (v->is_string()) {
-                auto number = Layers().Number(v->get<std::string>());
-                if (!number) throw FieldError("unknown layer \"" + v->get<std::string>() + "\"");
-                object.layer = *number;
-            } else if (v->is_number_integer() && v->get<int64_t>() >= 0 && v->get<int64_t>() < LayerTable::kCount) {
-                object.layer = v->get<int>();
-            } else {
-                throw FieldError("a layer is a layer name or a number 0..31");
-            }
-        }
-        if (auto v = spec.find("active"); v != spec.end()) {
-            location = where("active");
-            bool on = true;
-            Codec<bool>::Read(*v, on, *this);
-            object.activeSelf = on;
-            object.activeInHierarchy = on && (!object.Parent() || object.Parent()->ActiveInHierarchy());
-        }
-        if (auto v = spec.find("position"); v != spec.end()) {
-            location = where("position");
-            Codec<Vec3>::Read(*v, object.transform.localPosition, *this);
-        }
-        if (auto v = spec.find("rotation"); v != spec.end()) {
-            location = where("rotation");
-            Codec<float>::Read(*v, object.transform.localRotation, *this);
-        }
-        if (auto v = spec.find("scale"); v != spec.end()) {
-            location = where("scale");
-            Codec<Vec3>::Read(*v, object.transform.localScale, *this);
-        }
-    } catch (const FieldError& e) {
-        throw LoadError(source + ": " + location + ": " + e.what());
-    }
+    });
+    field("active", [&](const Json& v) {
+        bool on = true;
+        Codec<bool>::Read(v, on, *this);
+        object.activeSelf = on;
+        object.activeInHierarchy = on && (!object.Parent() || object.Parent()->ActiveInHierarchy());
+    });
+    field("position", [&](const Json& v) { Codec<Vec3>::Read(v, object.transform.localPosition, *this); });
+    field("rotation", [&](const Json& v) { Codec<float>::Read(v, object.transform.localRotation, *this); });
+    field("scale", [&](const Json& v) { Codec<Vec3>::Read(v, object.transform.localScale, *this); });
     // Children built before an "active": false above them must see it.
     for (GameObject* child : object.Children())
         child->UpdateActiveInHierarchy(object.ActiveInHierarchy());
@@ -246,21 +233,29 @@ void ObjectBuilder::AddComponents(GameObject& object, const Json& list, const st
         }
         for (const auto& [key, value] : entry.items()) {
             if (key == "type" || key == "enabled") continue;
-            location = path + ": " + typeName + "." + key;
             const FieldInfo* field = type->FindField(key);
-            if (!field) Fail(location.substr(0, path.size()), "unknown field " + typeName + "." + key);
-            try {
-                field->read(component.get(), value, *this);
-            } catch (const FieldError& e) {
-                throw LoadError(source + ": " + location + ": " + e.what());
-            }
+            if (!field) Fail(path, "unknown field " + typeName + "." + key);
+            const Json& fieldValue = value;  // a lambda may not capture a structured binding in every compiler
+            ReadField(path + ": " + typeName + "." + key, [&] { field->read(component.get(), fieldValue, *this); });
         }
         object.Attach(std::move(component));
     }
 }
 
+void ObjectBuilder::ReadField(const std::string& where, const std::function<void()>& read) {
+    const size_t first = deferred.size();
+    try {
+        read();
+    } catch (const FieldError& e) {
+        throw LoadError(source + ": " + where + ": " + e.what());
+    }
+    // References the field deferred report under its location when they fail to resolve.
+    for (size_t i = first; i < deferred.size(); ++i)
+        deferred[i].where = where;
+}
+
 void ObjectBuilder::Defer(std::function<void()> resolve) {
-    deferred.push_back({location, scope, std::move(resolve)});
+    deferred.push_back({{}, scope, std::move(resolve)});
 }
 
 void ObjectBuilder::ResolveReferences() {

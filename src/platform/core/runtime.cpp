@@ -4,16 +4,25 @@
 #include "platform/storage/files.h"
 #include "platform/storage/preferences.h"
 
+#include <cstdlib>
+
 namespace rt {
 
 Runtime::Runtime(const RuntimeOptions& options)
     : contentDir(options.contentDir),
+      environmentPrefix(options.environmentPrefix),
       log(std::make_unique<Log>(options.log)),
       random(options.seed),
       prefs(std::make_unique<Preferences>(options.dataDir / Preferences::kFileName, *log)),
       files(std::make_unique<Files>(options.dataDir, *log)),
       templates(std::make_unique<TemplateLibrary>(options.contentDir / "templates")),
       scenes(std::make_unique<SceneManager>(*this)) {}
+
+std::optional<std::string> Runtime::Environment(std::string_view name) const {
+    const char* value = std::getenv((environmentPrefix + std::string(name)).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
 
 Runtime::~Runtime() {
     // Scenes end first: their OnDestroy hooks may still use the services.

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -37,6 +38,9 @@ struct RuntimeOptions {
     std::filesystem::path dataDir;     ///< the preference store and save files; created when missing
     LogOptions log;
     uint64_t seed = 1;  ///< the shared random generator's seed
+    /// Prefix of the game's environment variables, from its definition ("GAME_": Environment("ROOMS") reads
+    /// $GAME_ROOMS).
+    std::string environmentPrefix;
 };
 
 class Runtime {
@@ -53,6 +57,8 @@ public:
     [[nodiscard]] Log& GetLog() { return *log; }
     [[nodiscard]] Preferences& GetPrefs() { return *prefs; }
     [[nodiscard]] Files& GetFiles() { return *files; }
+    /// The game's environment variable `name` (the prefix put in front), or nothing when unset.
+    [[nodiscard]] std::optional<std::string> Environment(std::string_view name) const;
     [[nodiscard]] SceneManager& Scenes() { return *scenes; }
     [[nodiscard]] TemplateLibrary& Templates() { return *templates; }
     [[nodiscard]] RoutineScheduler& Routines() { return routines; }
@@ -121,6 +127,7 @@ private:
     void EndObject(GameObject& object);
 
     std::filesystem::path contentDir;
+    std::string environmentPrefix;
     std::unique_ptr<Log> log;
     Registry registry;
     Clock clock;

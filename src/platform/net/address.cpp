@@ -21,9 +21,8 @@ bool IsLoopback(std::string_view host) {
     return host == "localhost" || host.starts_with("127.");
 }
 
-std::string DefaultRoomAddress() {
-    const char* configured = std::getenv("RUNFIRE_ROOMS");
-    if (configured && ParseHostPort(configured)) return configured;
+std::string DefaultRoomAddress(const std::optional<std::string>& configured) {
+    if (configured && ParseHostPort(*configured)) return *configured;
     return "127.0.0.1:7777";
 }
 

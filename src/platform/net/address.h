@@ -17,7 +17,8 @@ struct HostPort {
 [[nodiscard]] std::optional<HostPort> ParseHostPort(std::string_view text);
 /// True for "localhost" and 127.0.0.0/8 addresses.
 [[nodiscard]] bool IsLoopback(std::string_view host);
-/// The room service address of the build's settings: $RUNFIRE_ROOMS, else 127.0.0.1:7777.
-[[nodiscard]] std::string DefaultRoomAddress();
+/// The room service address of the settings: `configured` (the game's ROOMS environment variable) when it is a
+/// valid host:port, else 127.0.0.1:7777.
+[[nodiscard]] std::string DefaultRoomAddress(const std::optional<std::string>& configured);
 
 }  // namespace rt::net

@@ -45,7 +45,7 @@ RoomClient::RoomClient(Runtime* runtime, RoomClientOptions options)
 RoomClient::~RoomClient() = default;
 
 bool RoomClient::ConnectUsingSettings(const std::string& version) {
-    return Connect(net::DefaultRoomAddress(), version);
+    return Connect(net::DefaultRoomAddress(runtime ? runtime->Environment("ROOMS") : std::nullopt), version);
 }
 
 bool RoomClient::Connect(const std::string& target, const std::string& version) {

@@ -54,7 +54,8 @@ public:
     /// hostServer and used; if the port is taken by something that is not a room server, `disconnected` reports it.
     /// Without hosting, `disconnected` says that no room server answers.
     bool Connect(const std::string& address, const std::string& appVersion);
-    /// Connects to the build's configured address ($RUNFIRE_ROOMS, default 127.0.0.1:7777).
+    /// Connects to the configured address: the game's ROOMS environment variable (RUNFIRE_ROOMS for this game),
+    /// else 127.0.0.1:7777.
     bool ConnectUsingSettings(const std::string& appVersion);
     /// Leaves the room and disconnects politely without waiting: the goodbye finishes in later Polls (see
     /// net::RoomTransport::Goodbye); `leftRoom` and `disconnected` follow in the next Poll.

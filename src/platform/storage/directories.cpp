@@ -13,8 +13,6 @@
 namespace rt {
 namespace {
 
-constexpr const char* kAppName = "runfire";
-
 // An environment variable that names an absolute path; XDG says to ignore empty or relative ones.
 std::optional<std::filesystem::path> AbsoluteFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
@@ -40,7 +38,8 @@ std::filesystem::path HomeDirectory() {
 
 }  // namespace
 
-AppDirectories AppDirectories::Resolve(const std::optional<std::filesystem::path>& dataDirOverride) {
+AppDirectories AppDirectories::Resolve(const std::optional<std::filesystem::path>& dataDirOverride,
+                                       const std::string& folder) {
     AppDirectories directories;
     std::error_code ec;
     if (dataDirOverride && !dataDirOverride->empty()) {
@@ -50,8 +49,8 @@ AppDirectories AppDirectories::Resolve(const std::optional<std::filesystem::path
     } else {
         const auto dataHome = AbsoluteFromEnvironment("XDG_DATA_HOME");
         const auto stateHome = AbsoluteFromEnvironment("XDG_STATE_HOME");
-        directories.data = (dataHome ? *dataHome : HomeDirectory() / ".local" / "share") / kAppName;
-        directories.state = (stateHome ? *stateHome : HomeDirectory() / ".local" / "state") / kAppName;
+        directories.data = (dataHome ? *dataHome : HomeDirectory() / ".local" / "share") / folder;
+        directories.state = (stateHome ? *stateHome : HomeDirectory() / ".local" / "state") / folder;
     }
     std::filesystem::create_directories(directories.data, ec);
     std::filesystem::create_directories(directories.state, ec);

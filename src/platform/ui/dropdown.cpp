@@ -2,6 +2,7 @@
 
 #include "platform/core/runtime.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/field_box.h"
 
 #include <algorithm>
 #include <array>
@@ -51,10 +52,7 @@ void Dropdown::OnRelease(Vec2 position, bool over) {
 
 void Dropdown::DrawOnCanvas(Painter& painter) {
     const Rect header = CanvasRect(GetObject());
-    const float radius = std::min(ui_style::kCornerRadius * 0.75f, std::min(header.w, header.h) * 0.5f);
-    painter.FillRect(header, ui_style::kFieldBackground, radius);
-    painter.StrokeRect(header, open ? ui_style::kFocusBorder : ui_style::kFieldBorder, ui_style::kBorderWidth, radius);
-    const float pad = std::min(16.0f, header.w * 0.1f);
+    const float pad = DrawFieldBox(painter, header, open);
     const float arrowSpace = header.h * 0.8f;
     const Rect caption{header.x + pad, header.y, std::max(0.0f, header.w - pad - arrowSpace), header.h};
     if (value >= 0 && static_cast<size_t>(value) < options.size())

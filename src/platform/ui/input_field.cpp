@@ -2,6 +2,7 @@
 
 #include "platform/core/runtime.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/field_box.h"
 #include "platform/ui/field_focus.h"
 
 #include <algorithm>
@@ -94,10 +95,7 @@ bool InputField::CaretShown() const {
 
 void InputField::DrawOnCanvas(Painter& painter) {
     const Rect rect = CanvasRect(GetObject());
-    const float radius = std::min(ui_style::kCornerRadius * 0.75f, std::min(rect.w, rect.h) * 0.5f);
-    painter.FillRect(rect, ui_style::kFieldBackground, radius);
-    painter.StrokeRect(rect, focused ? ui_style::kFocusBorder : ui_style::kFieldBorder, ui_style::kBorderWidth, radius);
-    const float pad = std::min(16.0f, rect.w * 0.1f);
+    const float pad = DrawFieldBox(painter, rect, focused);
     const Rect inner{rect.x + pad, rect.y, std::max(0.0f, rect.w - 2.0f * pad), rect.h};
     if (text.empty() && !focused) {
         painter.DrawText(placeholder, inner, fontSize, ui_style::kPlaceholder, TextAlign::Left);

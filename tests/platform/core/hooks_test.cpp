@@ -105,6 +105,23 @@ TEST_F(Hooks, FollowingAnEmptyReferenceThrowsIntoTheLogNotTheGame) {
     EXPECT_THROW((void)recorder->target->name, MissingReference);
 }
 
+TEST(EmptyReference, NamesTheTypeAsWrittenInTheSource) {
+    const auto messageOf = [](auto&& follow) -> std::string {
+        try {
+            follow();
+        } catch (const MissingReference& e) {
+            return e.what();
+        }
+        return "no throw";
+    };
+    const Ref<GameObject> object;
+    const Ref<Recorder> recorder;
+    EXPECT_EQ(messageOf([&] { (void)object->name; }),
+              "reference is empty or its target was destroyed (rt::GameObject)");
+    EXPECT_EQ(messageOf([&] { (void)recorder->value; }),
+              "reference is empty or its target was destroyed (rt::testing::Recorder)");
+}
+
 TEST_F(Hooks, ComponentSwitchRunsEnableAndDisableAndStopsFrames) {
     h.Open(R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Recorder", "id": "a"}]}]})");
     h.Step();

@@ -62,7 +62,7 @@ TEST(AppDirectoriesTest, ResolvesFromOverrideThenXdgThenHome) {
         SCOPED_TRACE(c.what);
         ScopedEnv data("XDG_DATA_HOME", c.xdgData);
         ScopedEnv state("XDG_STATE_HOME", c.xdgState);
-        const AppDirectories resolved = AppDirectories::Resolve(c.dataOverride);
+        const AppDirectories resolved = AppDirectories::Resolve(c.dataOverride, "runfire");
         EXPECT_EQ(resolved.data, c.data);
         EXPECT_EQ(resolved.state, c.state);
         EXPECT_TRUE(std::filesystem::is_directory(resolved.data));

@@ -80,7 +80,7 @@ TEST_F(PreferencesOpenTest, BrokenFilesAreMovedAsideIntactAndTheStoreStartsEmpty
         std::filesystem::create_directories(dir.Path());
         log.ClearCaptured();
         c.make(file);
-        const std::string original = test::ReadFile(file);
+        const std::string original = test::ReadText(file);
         {
             Preferences prefs(file, log);
             const std::vector<std::string> errors = ErrorLines(log);
@@ -92,7 +92,7 @@ TEST_F(PreferencesOpenTest, BrokenFilesAreMovedAsideIntactAndTheStoreStartsEmpty
         }
         const std::vector<std::filesystem::path> broken = BrokenFiles();
         ASSERT_EQ(broken.size(), 1u);
-        EXPECT_EQ(test::ReadFile(broken[0]), original);
+        EXPECT_EQ(test::ReadText(broken[0]), original);
 
         Preferences reopened(file, log);
         EXPECT_EQ(reopened.GetInt("volume", 0), 4);
@@ -108,7 +108,7 @@ TEST_F(PreferencesOpenTest, TheLogBesideABrokenFileMovesWithIt) {
     ASSERT_EQ(ErrorLines(log).size(), 1u);
     const std::vector<std::filesystem::path> broken = BrokenFiles();
     ASSERT_EQ(broken.size(), 2u);  // the file and its -wal
-    EXPECT_EQ(test::ReadFile(broken[1]), "old log");
+    EXPECT_EQ(test::ReadText(broken[1]), "old log");
     EXPECT_EQ(broken[1].string(), broken[0].string() + "-wal");
 }
 

@@ -215,7 +215,7 @@ TEST_F(RecordFileTest, BadFilesLoadAsNothingWithOneErrorLineAndAreKept) {
         const std::vector<std::string> names = test::ListDir(dir.Path());
         ASSERT_EQ(names.size(), 1u);
         EXPECT_TRUE(names[0].starts_with("player.data.broken-")) << names[0];
-        EXPECT_EQ(test::ReadFile(dir.Path() / names[0]), bytes);
+        EXPECT_EQ(test::ReadText(dir.Path() / names[0]), bytes);
     }
 }
 

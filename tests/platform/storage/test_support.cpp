@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace rt::test {
@@ -27,13 +26,6 @@ std::vector<std::string> ErrorLines(const Log& log) {
         if (line.error) lines.push_back(line.text);
     }
     return lines;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {

@@ -3,6 +3,7 @@
 
 #include "platform/base/log.h"
 
+#include "text_file.h"
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -35,7 +36,8 @@ inline LogOptions CaptureOnly() {
 /// The captured error lines.
 [[nodiscard]] std::vector<std::string> ErrorLines(const Log& log);
 
-[[nodiscard]] std::string ReadFile(const std::filesystem::path& path);
+/// A file's whole content (text_file.h).
+using rt::testing::ReadText;
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 /// Names of the entries in a directory, sorted.
 [[nodiscard]] std::vector<std::string> ListDir(const std::filesystem::path& path);

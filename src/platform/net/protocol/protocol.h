@@ -1,4 +1,5 @@
-// The room service's wire protocol: one MessagePack map per ENet packet, its type under "t".
+// The room service's wire protocol (version kProtocolVersion): one MessagePack message per ENet packet, a map with its
+// type under "t", except the object states (Sync, SyncEvent), which are a fixed MessagePack array.
 //
 // Decoding checks every field's presence, type, length and range against the message type's schema before any
 // code reads it, so a decoded Message can be read without further checks. docs/protocol.md describes each type.

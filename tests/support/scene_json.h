@@ -1,0 +1,36 @@
+// Small builders for the JSON of fixture scenes: objects and components as JSON values instead of pasted text, so
+// that names and numbers go in as values and the brackets always match.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace rt::testing {
+
+/// A component entry: {"type": type} with `fields` beside it.
+inline nlohmann::json ComponentEntry(const std::string& type, nlohmann::json fields = nlohmann::json::object()) {
+    fields["type"] = type;
+    return fields;
+}
+
+/// An object entry named `name` with `components`, `children` and further keys (`extra`: "tag", "position" ...).
+inline nlohmann::json ObjectEntry(const std::string& name, std::vector<nlohmann::json> components = {},
+                                  std::vector<nlohmann::json> children = {},
+                                  nlohmann::json extra = nlohmann::json::object()) {
+    extra["name"] = name;
+    if (!components.empty()) extra["components"] = std::move(components);
+    if (!children.empty()) extra["children"] = std::move(children);
+    return extra;
+}
+
+/// Object entries as the text of a scene's "objects" list, for fixtures that join pieces with ", ".
+inline std::string EntriesText(const std::vector<nlohmann::json>& entries) {
+    std::string text;
+    for (const auto& entry : entries)
+        text += (text.empty() ? "" : ", ") + entry.dump();
+    return text;
+}
+
+}  // namespace rt::testing
