@@ -3,8 +3,27 @@
 #include "platform/ui/canvas.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace rt {
+
+namespace {
+
+// Bit for bit, so that a kept rectangle is only reused for exactly the inputs it was made from.
+bool Same(float x, float y) {
+    return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y);
+}
+
+bool Same(Vec2 p, Vec2 q) {
+    return Same(p.x, q.x) && Same(p.y, q.y);
+}
+
+bool Same(const Rect& p, const Rect& q) {
+    return Same(p.x, q.x) && Same(p.y, q.y) && Same(p.w, q.w) && Same(p.h, q.h);
+}
+
+}  // namespace
 
 rt::Rect RectTransform::RectIn(rt::Rect parent) const {
     const float left = parent.x + parent.w * anchorMin.x;
@@ -18,16 +37,26 @@ rt::Rect RectTransform::RectIn(rt::Rect parent) const {
 }
 
 rt::Rect RectTransform::Rect() const {
-    const GameObject& object = GetObject();
-    if (object.GetComponent<Canvas>()) return CanvasBounds();
-    return RectIn(object.Parent() ? CanvasRect(*object.Parent()) : CanvasBounds());
+    if (GetObject().GetComponent<Canvas>()) return CanvasBounds();
+    return Placed();
+}
+
+rt::Rect RectTransform::Placed() const {
+    const GameObject* parentObject = GetObject().Parent();
+    const rt::Rect parent = parentObject ? CanvasRect(*parentObject) : CanvasBounds();
+    if (known && Same(parent, layout.parent) && Same(anchorMin, layout.anchorMin) &&
+        Same(anchorMax, layout.anchorMax) && Same(position, layout.position) && Same(size, layout.size))
+        return layout.rect;
+    layout = {anchorMin, anchorMax, position, size, parent, RectIn(parent)};
+    known = true;
+    return layout.rect;
 }
 
 Rect CanvasRect(const GameObject& object) {
-    // Walks up to the nearest object that fixes a rectangle; nesting is shallow, so no caching.
+    // Walks up to the nearest object that fixes a rectangle; each RectTransform keeps its own until it changes.
     for (const GameObject* o = &object; o; o = o->Parent()) {
         if (o->GetComponent<Canvas>()) return CanvasBounds();
-        if (const auto* rect = o->GetComponent<RectTransform>()) return rect->Rect();
+        if (const auto* rect = o->GetComponent<RectTransform>()) return rect->Placed();
     }
     return CanvasBounds();
 }

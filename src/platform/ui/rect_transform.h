@@ -12,6 +12,10 @@
 
 namespace rt {
 
+class GameObject;
+
+[[nodiscard]] Rect CanvasRect(const GameObject& object);
+
 class RectTransform : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f};  ///< 0..1 of the parent rectangle, from its top-left corner
@@ -26,6 +30,28 @@ public:
     /// Moves the element so that its centre is at `point` (canvas units), whatever its anchors: what keeps a bar or
     /// a label over a point of the world (see Camera::WorldToScreen).
     void CentreAt(Vec2 point);
+
+private:
+    friend rt::Rect CanvasRect(const GameObject& object);
+
+    // The rectangle inside the parent's, for an object that is not itself a canvas.
+    [[nodiscard]] rt::Rect Placed() const;
+
+    // The rectangle last worked out and what it was made from. The fields are public and written directly (game
+    // code sets a size every frame, often to the value it already has), so a change is found by comparing them,
+    // and the parent's rectangle, with the values kept here. The parent's rectangle itself is compared (not a
+    // revision of it): it covers a re-parent, a parent's layout change and a parent component replaced at the same
+    // address alike.
+    struct Layout {
+        Vec2 anchorMin;
+        Vec2 anchorMax;
+        Vec2 position;
+        Vec2 size;
+        rt::Rect parent;
+        rt::Rect rect;
+    };
+    mutable Layout layout;
+    mutable bool known = false;
 };
 
 }  // namespace rt
