@@ -9,6 +9,7 @@
 #include "multiplayer/room_manager.h"
 #include "platform/core/registry.h"
 #include "platform/net/room_types.h"
+#include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 
