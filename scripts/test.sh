@@ -92,11 +92,12 @@ echo "== sanitizer build"
 configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DRUNFIRE_SANITIZE=ON \
     -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF --
 echo "== sanitizer tests"
-# The whole duel between two real processes runs two minutes of real time, and the window tests (label "window") drive
-# the game under an X server in real time: both run in the normal build only (the duel's parts and the window's
-# input handling run here too, in the module tests).
+# The whole duel between two real processes runs two minutes of real time, the window tests (label "window") drive
+# the game under an X server in real time, and the crossing test starts the binary 120 times per difficulty to find
+# which take-off frames clear a step (scene data, not code paths): they run in the normal build only (the duel's
+# parts, the window's input handling and the jump run here too, in the module tests).
 logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE window \
-    -E '^Duel\.TwoPlayersMeetFightAMatchAndGoBackToTheMenu$'
+    -E '^(Duel\.TwoPlayersMeetFightAMatchAndGoBackToTheMenu|Difficulties/Crossing\..*)$'
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 
 # Each fuzz target is fuzz/<name>_fuzz.cpp built as fuzz_<name>, seeded from fuzz/corpus/<name>/.
