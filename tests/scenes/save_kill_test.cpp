@@ -12,8 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -47,6 +50,33 @@ pid_t StartGame(const std::filesystem::path& dir, const std::filesystem::path& s
     _exit(127);
 }
 
+// How long a start takes until the menu has rewritten player.data at least once, in microseconds (0: not within 10 s);
+// the game is killed then.
+int StartUpMicroseconds(const std::filesystem::path& dir, const std::filesystem::path& scene, const std::string& path) {
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = StartGame(dir, scene);
+    int elapsed = 0;
+    while (child > 0 && elapsed < 10'000'000) {
+        LogOptions quiet;
+        quiet.capture = true;
+        Log log(quiet);
+        Files files(dir / "data", log);
+        if (files.Exists(path)) {
+            const auto record = files.LoadRecord(path);
+            const auto data = record ? PlayerData::FromRecord(*record) : std::nullopt;
+            if (data && data->level > 1) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        elapsed = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    }
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return elapsed < 10'000'000 ? std::max(elapsed, 1) : 0;
+}
+
 TEST(SaveFiles, SurviveSigkillWhileTheMenuRewritesThemEveryFrame) {
     const auto dir = MakeTempDir("save-kill");
     const auto scene = dir / "menu.json";
@@ -56,7 +86,12 @@ TEST(SaveFiles, SurviveSigkillWhileTheMenuRewritesThemEveryFrame) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delay(kMinKillDelayUs, kMaxKillDelayUs);
+    // A loaded machine (or a sanitizer build) starts the game more slowly: the kills are spread from the same start-up
+    // time on, measured once here, so that most still land while the menu is writing.
+    const int startUpUs = StartUpMicroseconds(dir, scene, path);
+    ASSERT_GT(startUpUs, 0) << "the menu never wrote player.data";
+    std::filesystem::remove_all(dir / "data");
+    std::uniform_int_distribution<int> delay(kMinKillDelayUs + startUpUs / 2, kMaxKillDelayUs + startUpUs);
 
     bool existed = false;
     int killedAfterWrites = 0;
