@@ -37,10 +37,14 @@ inline constexpr double kPromptBurst = 16.0;
 /// How long an idle server waits for a datagram before it runs its timers (and ENet's), in seconds.
 inline constexpr double kIdleWaitSeconds = 0.005;
 
+/// Long before the server started: the first change of a listing is published at once.
+inline constexpr double kLobbyNever = 1.0e9;
+
 struct ServerOptions {
     std::string bindAddress;  ///< empty for every interface
     uint16_t port = 7777;
     size_t maxPeers = 256;
+    size_t maxPeersPerAddress = rt::net::kDefaultPeersPerAddress;  ///< connections from one IP address at once
     uint32_t peerTimeoutMs = 10000;  ///< a silent connection counts as dropped after this long
     double rejoinSeconds = rt::net::kRejoinWindowSeconds;
     std::function<void(std::string_view)> log;  ///< diagnostic lines; none when empty
@@ -75,6 +79,7 @@ private:
         bool ready = false;    // hello accepted
         bool closing = false;  // disconnected by the server; ignore what it still sends
         double connectedAt = 0.0;
+        uint32_t address = 0;  // the peer's IPv4 address as ENet holds it
         std::string nickname;
         bool inLobby = false;
         std::string room;        // empty when in no room
@@ -82,6 +87,7 @@ private:
         int actor = 0;
         TokenBucket requests{rt::net::kMessagesPerSecond, rt::net::kMessageBurst};
         TokenBucket syncs{rt::net::kSyncsPerSecond, rt::net::kSyncBurst};
+        TokenBucket frameCalls{rt::net::kFrameCallsPerSecond, rt::net::kFrameCallBurst};
         TokenBucket pings{rt::net::kPingsPerSecond, rt::net::kPingBurst};
     };
 
@@ -94,6 +100,7 @@ private:
     void Handle(Peer& peer, const rt::net::Message& message);
     void RelaySync(Peer& peer, const rt::net::Message& message, std::string_view bytes);
     void RelayCall(Peer& peer, const rt::net::RpcWire& call);
+    void RelayFrameCall(Peer& peer, const rt::net::Message& message, std::string_view bytes);
     void SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel);
     void HandleCreate(Peer& peer, const rt::net::Message& message);
     void HandleJoin(Peer& peer, const rt::net::Message& message);
@@ -121,6 +128,8 @@ private:
     std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
     std::set<std::string> dirtyRooms;                   // listings to publish to the lobby
     std::map<std::string, RoomListing> publishedRooms;  // what the lobby was last told (listed rooms)
+    std::map<std::string, RoomListing> shownEarly;      // listings in a full list sent before they were published
+    double lastPublish = -kLobbyNever;                  // when changed listings last went to the lobby
     std::random_device entropy;
     double lastTick = 0.0;
     // One service per tick is what batching costs anyway (each is a pass over every peer), so services that start

@@ -239,15 +239,21 @@ TEST_F(Abuse, RefusesWrongVersionsIdentitiesAndSilentPeers) {
 }
 
 TEST_F(Abuse, BoundsThePeersWaitingForTheirHello) {
+    // The server's waiting places filled from several addresses, as many from each as one address may hold.
+    const auto address = [](size_t n) { return "127.0.0." + std::to_string(10 + n); };
     std::vector<std::unique_ptr<RawPeer>> waiting;
     for (size_t i = 0; i < rt::net::kMaxPendingPeers; ++i) {
-        waiting.push_back(std::make_unique<RawPeer>(server.Port()));
+        waiting.push_back(std::make_unique<RawPeer>(server.Port(), rt::net::kProtocolVersion,
+                                                    address(i / rt::net::kMaxPendingPeersPerAddress)));
         waiting.back()->background = [this] { ann.client.Poll(); };
         ASSERT_TRUE(waiting.back()->WaitConnected()) << i;
     }
-    RawPeer oneTooMany(server.Port());
-    oneTooMany.background = [this] { ann.client.Poll(); };
-    EXPECT_EQ(oneTooMany.WaitDisconnected(), static_cast<uint32_t>(DisconnectReason::ServerFull));
+    // One more from a full address, and one from a new one: the server has no waiting place for either.
+    for (const std::string& from : {address(0), address(rt::net::kMaxPendingPeers)}) {
+        RawPeer oneTooMany(server.Port(), rt::net::kProtocolVersion, from);
+        oneTooMany.background = [this] { ann.client.Poll(); };
+        EXPECT_EQ(oneTooMany.WaitDisconnected(), static_cast<uint32_t>(DisconnectReason::ServerFull)) << from;
+    }
     // Only waiting peers count: once they have said hello, newcomers are welcome again.
     for (auto& peer : waiting)
         peer->Send(MsgType::Hello, {{"app", rt::net::kApplicationName}, {"build", "test"}, {"nick", "late"}});
