@@ -130,7 +130,7 @@ void PlayerMulti::endGame() {
 
 void PlayerMulti::OwnedFrame() {
     if (Prefs().GetInt(catalogue::kTimeEnd.key, catalogue::kTimeEnd.fallback) == catalogue::kMatchTimeUp)
-        view->Rpc(kEndGameCall);
+        view->RpcEveryFrame(kEndGameCall);
     if (!arrowL) arrowL = GetRuntime().FindByName(catalogue::kArrowLeft);
     if (!arrowR) arrowR = GetRuntime().FindByName(catalogue::kArrowRight);
     if (arrowL && arrowL->ActiveInHierarchy() && arrowR) {

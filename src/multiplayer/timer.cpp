@@ -60,7 +60,7 @@ void Timer::RunningStep(double networkTime) {
     timerIncrementValue = networkTime - startTime;
     const auto seconds = static_cast<int32_t>(timerIncrementValue);  // truncated toward zero
     if (view) {
-        view->Rpc("TimerRPC", {seconds});
+        view->RpcEveryFrame("TimerRPC", {seconds});
     } else {
         TimerRPC(seconds);
     }

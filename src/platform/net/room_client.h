@@ -144,6 +144,12 @@ public:
     /// kMaxSubViews - 1; on the wire the name carries it as "sub|name".
     void Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo = false,
              int sub = 0);
+    /// Calls a method made every frame (a running timer's value, a repeated match end) on every member: this member
+    /// runs it at once; the others get the latest call of this view and name, unreliably, a few times a second
+    /// (net::kFrameCallSendSeconds), in the datagram of this member's next object state where there is one. Only for
+    /// calls whose receivers keep the latest value or change nothing on a repeat: the ones in between are never sent,
+    /// and one may be lost.
+    void FrameCall(int view, const std::string& name, const net::NetValues& args, int sub = 0);
     /// How many network views one networked object may carry.
     static constexpr int kMaxSubViews = ViewDirectory::kMaxSubViews;
     /// Sends a synchronisation state of an own view (unreliable, sequenced).
@@ -213,6 +219,7 @@ private:
     void OnProperties(const nlohmann::json& body);
     void OnRoomProperties(const nlohmann::json& body);
     void OnSync(const nlohmann::json& body);
+    void OnFrameCallEvent(const nlohmann::json& body);
     void OnSceneLoad(int index);
     // requests (room_client_requests.cpp)
     bool RefuseRoomRequest(const std::string& name);
@@ -222,6 +229,7 @@ private:
     void OnRpc(RpcCall call);
     void Deliver(const RpcCall& call);
     void DeliverHeld();
+    void SendFrameCalls();
     void DestroyLocalCopy(int view);
     void ResetRoom(bool destroyObjects);
     template <class F>
@@ -254,6 +262,10 @@ private:
     int nextLocalView = 1;
     const NetObjectInfo* instantiating = nullptr;
     int instantiatingViews = 0;  // views of the object being instantiated so far
+
+    std::vector<RpcCall> frameCalls;  // the latest call made every frame of each view and wire name, not yet sent
+    double lastFrameCallSend = 0.0;   // local seconds
+    bool stateQueued = false;         // a state was sent since the last poll: the frame calls may ride with it
 
     bool waitingForScene = false;  // a synced scene load is pending: hold room messages until it switches in
     std::deque<net::Message> held;

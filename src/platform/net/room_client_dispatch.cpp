@@ -137,9 +137,23 @@ void RoomClient::Dispatch(const net::Message& message) {
         case MsgType::SyncEvent:
             OnSync(b);
             break;
+        case MsgType::FrameCallEvent:
+            OnFrameCallEvent(b);
+            break;
         default:
             break;
     }
+}
+
+void RoomClient::OnFrameCallEvent(const Json& b) {
+    RpcCall call{b["view"].get<int>(), b["name"].get<std::string>(), net::ValuesFromJson(b["args"]),
+                 b["sender"].get<int>()};
+    ViewDirectory::SplitSubView(call);
+    // Not held for a view still to come: the next one follows within a fraction of a second.
+    if (FindView(call.view, call.sub)) Deliver(call);
+    Notify([&](RoomListener& l) {
+        if (l.rpc) l.rpc(call);
+    });
 }
 
 void RoomClient::OnJoined(const Json& b) {
