@@ -5,6 +5,8 @@
 #include "recorder.h"
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace rooms::testing {
 namespace {
 
@@ -77,8 +79,20 @@ TEST(FrameCalls, EverythingAFrameSendsLeavesInOneDatagram) {
     ann.client.CreateRoom("alone", {true, true, 2});
     ASSERT_TRUE(ann.WaitInRoom());
     const int view = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
-    // Past the quick first pings, and quiet: every answer so far has arrived and been acknowledged.
+    // Past the quick first pings, and quiet: nothing has arrived for a while, so every answer so far has come and
+    // been acknowledged.
     PumpUntil([&] { ann.client.Poll(); }, [] { return false; }, 1.2);
+    auto lastArrival = std::chrono::steady_clock::now();
+    uint64_t received = ann.client.TrafficSoFar().datagramsReceived;
+    ASSERT_TRUE(PumpUntil([&] { ann.client.Poll(); },
+                          [&] {
+                              const auto now = std::chrono::steady_clock::now();
+                              if (ann.client.TrafficSoFar().datagramsReceived != received) {
+                                  received = ann.client.TrafficSoFar().datagramsReceived;
+                                  lastArrival = now;
+                              }
+                              return now - lastArrival > std::chrono::milliseconds(150);
+                          }));
 
     ann.client.Rpc(view, "RPC_Shoot", {1}, false);
     ann.client.SendSync(view, rt::SyncState{{1.0f, 2.0f}, {0.5f, 0.0f}, 1, ann.client.Time()});
