@@ -5,7 +5,9 @@
 #include "recorder.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace rooms::testing {
 namespace {
@@ -72,34 +74,69 @@ TEST(FrameCalls, RunAtOnceForTheCallerAndReachTheOthersAsTheirLatestValue) {
     EXPECT_EQ(ann.errors, std::vector<int>{static_cast<int>(rt::net::ErrorCode::NoSuchView)});
 }
 
-TEST(FrameCalls, EverythingAFrameSendsLeavesInOneDatagram) {
-    ServerProcess server;
-    Recorder ann("Ann");
-    ASSERT_TRUE(ann.Connect(server.Address()));
-    ann.client.CreateRoom("alone", {true, true, 2});
-    ASSERT_TRUE(ann.WaitInRoom());
-    const int view = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
-    // Past the quick first pings, and quiet: nothing has arrived for a while, so every answer so far has come and
-    // been acknowledged.
-    PumpUntil([&] { ann.client.Poll(); }, [] { return false; }, 1.2);
+// Polls until nothing has arrived at any of them for a while: every answer so far has come and been acknowledged.
+bool WaitQuiet(std::initializer_list<Recorder*> recorders) {
+    const auto arrived = [&] {
+        uint64_t sum = 0;
+        for (Recorder* r : recorders)
+            sum += r->client.TrafficSoFar().datagramsReceived;
+        return sum;
+    };
     auto lastArrival = std::chrono::steady_clock::now();
-    uint64_t received = ann.client.TrafficSoFar().datagramsReceived;
-    ASSERT_TRUE(PumpUntil([&] { ann.client.Poll(); },
-                          [&] {
-                              const auto now = std::chrono::steady_clock::now();
-                              if (ann.client.TrafficSoFar().datagramsReceived != received) {
-                                  received = ann.client.TrafficSoFar().datagramsReceived;
-                                  lastArrival = now;
-                              }
-                              return now - lastArrival > std::chrono::milliseconds(150);
-                          }));
+    uint64_t seen = arrived();
+    return PumpUntil(
+        [&] {
+            for (Recorder* r : recorders)
+                r->client.Poll();
+        },
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (arrived() != seen) {
+                seen = arrived();
+                lastArrival = now;
+            }
+            return now - lastArrival > std::chrono::milliseconds(150);
+        });
+}
 
-    ann.client.Rpc(view, "RPC_Shoot", {1}, false);
-    ann.client.SendSync(view, rt::SyncState{{1.0f, 2.0f}, {0.5f, 0.0f}, 1, ann.client.Time()});
-    ann.client.FrameCall(view, "TimerRPC", {3});
-    const auto before = ann.client.TrafficSoFar();
-    ann.client.Poll();
-    EXPECT_EQ(ann.client.TrafficSoFar().datagramsSent - before.datagramsSent, 1u);
+TEST(FrameCalls, WhatAFrameSendsLeavesInOneDatagramAndReachesEachReceiverInOne) {
+    ServerProcess server;
+    Recorder ann("Ann"), ben("Ben");
+    ASSERT_TRUE(ann.Connect(server.Address()));
+    ASSERT_TRUE(ben.Connect(server.Address()));
+    ann.client.CreateRoom("duel", {true, true, 2});
+    ASSERT_TRUE(ann.WaitInRoom());
+    ben.client.JoinRoom("duel");
+    ASSERT_TRUE(ben.WaitInRoom());
+    const int view = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
+    // Past the quick first pings.
+    PumpUntil(
+        [&] {
+            ann.client.Poll();
+            ben.client.Poll();
+        },
+        [] { return false; }, 1.2);
+
+    // A stray answer (a ping's) may add a datagram to one try, never to all three.
+    uint64_t fewestSent = UINT64_MAX, fewestReceived = UINT64_MAX;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        ASSERT_TRUE(WaitQuiet({&ann, &ben}));
+        ann.client.Rpc(view, "RPC_Shoot", {attempt}, false);
+        ann.client.SendSync(view, rt::SyncState{{1.0f, 2.0f}, {0.5f, 0.0f}, 1, ann.client.Time()});
+        ann.client.FrameCall(view, "TimerRPC", {attempt});
+        const auto sentBefore = ann.client.TrafficSoFar().datagramsSent;
+        const auto receivedBefore = ben.client.TrafficSoFar().datagramsReceived;
+        ann.client.Poll();
+        fewestSent = std::min(fewestSent, ann.client.TrafficSoFar().datagramsSent - sentBefore);
+        const auto got = [&](const char* name) {
+            const auto calls = Named(ben.rpcs, name);
+            return !calls.empty() && rt::net::AsInt(calls.back().args.at(0)) == attempt;
+        };
+        ASSERT_TRUE(PumpUntil([&] { ben.client.Poll(); }, [&] { return got("RPC_Shoot") && got("TimerRPC"); }));
+        fewestReceived = std::min(fewestReceived, ben.client.TrafficSoFar().datagramsReceived - receivedBefore);
+    }
+    EXPECT_EQ(fewestSent, 1u);
+    EXPECT_EQ(fewestReceived, 1u);
 }
 
 }  // namespace
