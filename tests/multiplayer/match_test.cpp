@@ -442,6 +442,19 @@ TEST_F(RealMatch, AHitOfLessThanOneChangesNothing) {
     EXPECT_EQ(health.currentHealth, 75.0f);
 }
 
+TEST_F(RealMatch, TheOtherMemberMovesThisMembersScoreOnlyByOneDeath) {
+    Start({{"MatchDuration", 300.0}, {"StartTime", 0.0}});
+    const int self = game.client.LocalActor();
+    for (const int delta : {-5, 0, 2, 1000000})
+        remote.client.AddScore(self, delta);
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return remote.errors.size() == 4; }));
+    EXPECT_EQ(remote.errors, std::vector<int>(4, static_cast<int>(rt::net::ErrorCode::NotAllowed)));
+    remote.client.AddScore(self, 1);  // one death, as the game counts it
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return game.client.Score(self) == 1; }));
+    game.h.Step(3);
+    EXPECT_EQ(game.client.Score(self), 1);
+}
+
 struct LeaveCase {
     const char* how;
     std::function<void(RemotePeer&)> leave;
