@@ -395,17 +395,24 @@ void RoomServer::EnterRoom(Peer& peer, Room& room, int actor) {
     peer.room = room.Name();
     peer.inRoom = &room;
     peer.actor = actor;
+    peer.lobbyBeforeRoom = peer.inLobby;
     peer.inLobby = false;
     dirtyRooms.insert(peer.room);
 }
 
-void RoomServer::LeaveRoom(Peer& peer, bool tellLeaver) {
-    if (peer.inRoom) peer.inRoom->Leave(peer.actor, tellLeaver);
+void RoomServer::LeaveRoom(Peer& peer, bool tellLeaver, bool onPurpose) {
+    if (peer.inRoom) peer.inRoom->Leave(peer.actor, tellLeaver, onPurpose);
     dirtyRooms.insert(peer.room);
     peer.inRoom = nullptr;
     RemoveRoomIfEmpty(peer.room);
     peer.room.clear();
     peer.actor = 0;
+    if (tellLeaver && peer.lobbyBeforeRoom) {
+        // Back in the lobby it came from: the list as it is now, and its changes from here on.
+        peer.lobbyBeforeRoom = false;
+        peer.inLobby = true;
+        SendRoomList(peer);
+    }
 }
 
 void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
@@ -427,7 +434,7 @@ void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
 
 void RoomServer::Kick(Peer& peer, DisconnectReason reason, std::string_view why) {
     Say("disconnecting peer " + std::to_string(peer.link) + ": " + std::string(why));
-    if (!peer.room.empty()) LeaveRoom(peer, false);
+    if (!peer.room.empty()) LeaveRoom(peer, false, false);
     peer.closing = true;
     enet_peer_disconnect(peer.peer, static_cast<uint32_t>(reason));
 }

@@ -82,8 +82,9 @@ private:
         uint32_t address = 0;  // the peer's IPv4 address as ENet holds it
         std::string nickname;
         bool inLobby = false;
-        std::string room;        // empty when in no room
-        Room* inRoom = nullptr;  // the room named by `room`, so messages need no look-up by name
+        bool lobbyBeforeRoom = false;  // was in the lobby when it entered its room: back there when it leaves
+        std::string room;              // empty when in no room
+        Room* inRoom = nullptr;        // the room named by `room`, so messages need no look-up by name
         int actor = 0;
         TokenBucket requests{rt::net::kMessagesPerSecond, rt::net::kMessageBurst};
         TokenBucket syncs{rt::net::kSyncsPerSecond, rt::net::kSyncBurst};
@@ -106,7 +107,8 @@ private:
     void HandleJoin(Peer& peer, const rt::net::Message& message);
     void HandleRejoin(Peer& peer, const rt::net::Message& message);
     void EnterRoom(Peer& peer, Room& room, int actor);
-    void LeaveRoom(Peer& peer, bool tellLeaver);
+    /// Takes the peer out of its room; `onPurpose` false when the server removes it (the others hear a drop).
+    void LeaveRoom(Peer& peer, bool tellLeaver, bool onPurpose = true);
     void Kick(Peer& peer, rt::net::DisconnectReason reason, std::string_view why);
     void Tick();
     void SendTo(Peer& peer, rt::net::MsgType type, nlohmann::json body);

@@ -122,6 +122,8 @@ TEST_F(Abuse, RefusesDestroyingOrSyncingAnotherMembersObject) {
 
 TEST_F(Abuse, RefusesMasterOnlyAndOtherMembersWritesWithAnErrorReply) {
     auto raw = Intruder();
+    ann.client.SetScore(3);
+    ASSERT_TRUE(PumpUntil([&] { ann.client.Poll(); }, [&] { return ann.client.Score(1) == 3; }));
     struct Case {
         MsgType type;
         Json body;
@@ -133,6 +135,12 @@ TEST_F(Abuse, RefusesMasterOnlyAndOtherMembersWritesWithAnErrorReply) {
         {MsgType::LoadScene, {{"index", 8}}, ErrorCode::NotMaster},
         {MsgType::SetPlayerProps, {{"actor", 1}, {"props", {{"itemIndex", 1}}}}, ErrorCode::NotAllowed},
         {MsgType::SetScore, {{"actor", 1}, {"value", 99}}, ErrorCode::NotAllowed},
+        // Another member's score moves only by one death (+1) or the master's reset to 0.
+        {MsgType::SetScore, {{"actor", 1}, {"value", 0}}, ErrorCode::NotAllowed},
+        {MsgType::AddScore, {{"actor", 1}, {"delta", -3}}, ErrorCode::NotAllowed},
+        {MsgType::AddScore, {{"actor", 1}, {"delta", 0}}, ErrorCode::NotAllowed},
+        {MsgType::AddScore, {{"actor", 1}, {"delta", 2}}, ErrorCode::NotAllowed},
+        {MsgType::AddScore, {{"actor", 1}, {"delta", 1000000}}, ErrorCode::NotAllowed},
         {MsgType::Rpc,
          {{"view", 77777}, {"name", "x"}, {"args", Json::array()}, {"buffered", true}},
          ErrorCode::NoSuchView},
@@ -146,10 +154,34 @@ TEST_F(Abuse, RefusesMasterOnlyAndOtherMembersWritesWithAnErrorReply) {
     PumpAnn(0.1);
     EXPECT_TRUE(ann.roomProps.empty());
     EXPECT_TRUE(ann.sceneLoads.empty());
-    EXPECT_EQ(ann.client.Score(1), 0);
+    EXPECT_EQ(ann.client.Score(1), 3);
     EXPECT_TRUE(ann.client.CurrentRoomOptions().open);
     EXPECT_FALSE(raw->Disconnected());
     ExpectRoomGoesOn();
+}
+
+TEST_F(Abuse, TakesAnotherMembersScoreOnlyAsOneDeathAndTheMastersResetOfEveryScore) {
+    Recorder ben("Ben");
+    ASSERT_TRUE(ben.Connect(server.Address()));
+    ben.client.JoinRoom("arena");
+    ASSERT_TRUE(ben.WaitInRoom());
+    const auto both = [&] {
+        ann.client.Poll();
+        ben.client.Poll();
+    };
+    ben.client.SetScore(7);  // its own score, any value
+    ben.client.AddScore(1, 1);
+    ASSERT_TRUE(PumpUntil(both, [&] { return ann.client.Score(1) == 1 && ann.client.Score(2) == 7; }));
+    ben.client.ResetScores();  // not the master: nothing is sent
+    PumpUntil(
+        both, [] { return false; }, 0.1);
+    EXPECT_EQ(ann.client.Score(2), 7);
+    EXPECT_TRUE(ben.errors.empty());
+
+    ann.client.ResetScores();
+    ASSERT_TRUE(PumpUntil(both, [&] { return ben.client.Score(1) == 0 && ben.client.Score(2) == 0; }));
+    EXPECT_EQ(ann.client.Score(2), 0);
+    EXPECT_TRUE(ann.errors.empty());
 }
 
 TEST_F(Abuse, DisconnectsAPeerThatSendsMalformedOrOversizedInput) {

@@ -192,7 +192,10 @@ void RoomClient::OnReceived(std::string_view bytes) {
     net::DecodeResult decoded = net::Decode(bytes, net::Direction::ToClient);
     if (!decoded.message) return;  // a newer server's message this client does not know
     if (waitingForScene && decoded.message->type == MsgType::FrameCallEvent) return;  // the next one will do
-    if (waitingForScene && decoded.message->type != MsgType::Pong) {
+    // The marker's Pong waits with the room state it follows; the clock's own Pongs are read at once.
+    const bool marker =
+        decoded.message->type == MsgType::Pong && decoded.message->body["ct"].get<double>() == kMemberListMarker;
+    if (waitingForScene && (decoded.message->type != MsgType::Pong || marker)) {
         if (held.size() < 4096) held.push_back(std::move(*decoded.message));
     } else {
         Dispatch(*decoded.message);

@@ -120,8 +120,10 @@ public:
     [[nodiscard]] std::optional<net::NetValue> PlayerProperty(int actor, const std::string& key) const;
     /// Sets the local member's room score.
     void SetScore(int value);
-    /// Adds to any member's room score.
+    /// Adds to a member's room score (the server takes another member's only as +1, one death).
     void AddScore(int actor, int delta);
+    /// Sets every member's room score to 0 (master client only; others change nothing).
+    void ResetScores();
     /// A member's room score; 0 when unset or unknown.
     [[nodiscard]] int Score(int actor) const;
     /// Sets room properties (master client only; others are refused).
@@ -215,7 +217,8 @@ private:
     void Dispatch(const net::Message& message);
     void OnJoined(const nlohmann::json& body);
     void OnPlayerEntered(const nlohmann::json& body);
-    void OnPlayerLeft(int actor);
+    void OnPlayerLeft(int actor, bool dropped);
+    void OnMemberListComplete();
     void OnProperties(const nlohmann::json& body);
     void OnRoomProperties(const nlohmann::json& body);
     void OnSync(const nlohmann::json& body);
@@ -254,6 +257,11 @@ private:
     std::set<double> pingsInFlight;  // send times of unanswered pings
 
     bool inLobby = false;
+    bool lobbyBeforeRoom = false;    // in the lobby when the room was joined: the server puts it back there on leaving
+    bool memberListPending = false;  // joined: the room's members are still arriving (until the marker's Pong)
+    // The client clock a marker ping carries: the server answers requests in order, so its Pong comes after the
+    // whole room state that the join sent (members, properties, objects, buffered calls).
+    static constexpr double kMemberListMarker = -1.0;
     std::string nickname;
     RoomMirror room;
     std::map<int, NetObjectInfo> objects;

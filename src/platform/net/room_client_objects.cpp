@@ -193,6 +193,7 @@ void RoomClient::ResetRoom(bool destroyObjects) {
     localCopies.clear();
     objects.clear();
     room.ClearRoom();
+    memberListPending = false;
     views.ClearHeld();
     nextLocalView = 1;
     frameCalls.clear();

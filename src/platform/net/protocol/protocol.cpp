@@ -100,7 +100,7 @@ const std::vector<TypeSpec>& Schemas() {
             {T::JoinFailed, {code, text}},
             {T::Left, {}},
             {T::PlayerEntered, {actor, nick}},
-            {T::PlayerLeft, {actor}},
+            {T::PlayerLeft, {actor, Optional(Field("dropped", Kind::Bool))}},
             {T::MasterChanged, {actor}},
             {T::PlayerProps, {actor, props}},
             {T::RoomProps, {props}},
