@@ -139,6 +139,36 @@ INSTANTIATE_TEST_SUITE_P(
         OutageCase{"ServerDropsTheLink", {"--peer-timeout-ms", "1000"}, true, 3.0}),
     [](const auto& info) { return info.param.name; });
 
+TEST(Reconnect, ARejoinSettlesWhatChangedMeanwhileAndRunsNoCallTwice) {
+    CutRoom room({"--peer-timeout-ms", "1000"}, Quick(15.0));
+    ASSERT_NO_FATAL_FAILURE(room.Meet());
+    Recorder& ann = room.ann;
+    Recorder& ben = room.ben;
+    const int gone = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
+    ann.client.Rpc(room.view, "Before", {1}, true);
+    ben.client.Rpc(room.view, "Own", {2}, true);
+    ASSERT_TRUE(room.Pump([&] { return ben.client.Objects().count(gone) == 1 && ben.rpcs.size() == 2; }));
+    room.relay.Cut();
+    room.Pump([] { return false; }, 1.5);  // the server has dropped Ben's link
+    ann.client.Destroy(gone);
+    const int came = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
+    ann.client.Rpc(room.view, "Meanwhile", {3}, true);
+    room.Pump([] { return false; }, 1.5);
+    room.relay.Restore();
+    ASSERT_TRUE(room.Pump([&] { return ben.reconnected == 1; }, 8.0));
+    room.Pump([] { return false; }, 0.3);
+
+    EXPECT_EQ(ben.client.Objects().count(gone), 0u);
+    EXPECT_EQ(ben.client.Objects().count(came), 1u);
+    EXPECT_EQ(ben.client.Objects().count(room.view), 1u);
+    EXPECT_EQ(ben.destroyed, std::vector<int>{gone});
+    std::vector<std::string> calls;
+    for (const rt::RpcCall& call : ben.rpcs)
+        calls.push_back(call.name);
+    // Ben's own call ran when he made it, before Ann's arrived; each ran once.
+    EXPECT_EQ(calls, (std::vector<std::string>{"Own", "Before", "Meanwhile"}));
+}
+
 struct LateCase {
     std::string name;
     std::vector<std::string> serverArgs;
