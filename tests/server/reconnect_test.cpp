@@ -157,15 +157,25 @@ TEST(Reconnect, ARejoinSettlesWhatChangedMeanwhileAndRunsNoCallTwice) {
     ann.client.Destroy(gone);
     const int came = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
     ann.client.Rpc(room.view, "Meanwhile", {3}, true);
+    // Ben's own changes while he is away go once his link is back.
+    ASSERT_TRUE(ben.client.Reconnecting());
+    const int benNew = ben.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
+    ben.client.Destroy(room.view);
+    ben.client.SetPlayerProperties({{"itemIndex", 4}});
     room.Pump([] { return false; }, 1.5);
     room.relay.Restore();
     ASSERT_TRUE(room.Pump([&] { return ben.reconnected == 1; }, 8.0));
+    ASSERT_TRUE(room.Pump([&] { return ann.client.Objects().count(benNew) == 1 && !ann.destroyed.empty(); }));
     room.Pump([] { return false; }, 0.3);
 
     EXPECT_EQ(ben.client.Objects().count(gone), 0u);
     EXPECT_EQ(ben.client.Objects().count(came), 1u);
-    EXPECT_EQ(ben.client.Objects().count(room.view), 1u);
-    EXPECT_EQ(ben.destroyed, std::vector<int>{gone});
+    EXPECT_EQ(ben.client.Objects().count(room.view), 0u);  // not brought back by the replay
+    EXPECT_EQ(ben.client.Objects().count(benNew), 1u);
+    EXPECT_EQ(ben.destroyed, (std::vector<int>{room.view, gone}));
+    EXPECT_EQ(ann.destroyed, (std::vector<int>{gone, room.view}));  // her own, then Ben's
+    EXPECT_EQ(rt::net::AsInt(*ann.client.PlayerProperty(2, "itemIndex")), 4);
+    EXPECT_EQ(rt::net::AsInt(*ben.client.PlayerProperty(2, "itemIndex")), 4);
     std::vector<std::string> calls;
     for (const rt::RpcCall& call : ben.rpcs)
         calls.push_back(call.name);
@@ -230,6 +240,32 @@ TEST(Reconnect, AMasterBackAfterTheServerHandedTheRoleOnIsToldItIsNoLongerTheMas
     EXPECT_EQ(ben.masters, std::vector<int>{2});
     EXPECT_FALSE(ben.client.IsMasterClient());
     EXPECT_EQ(ben.client.MasterActor(), 2);
+}
+
+TEST(Reconnect, ALongSpellOfCallsMadeWhileAwayGoesOutInOrderWithoutFloodingTheServer) {
+    CutRoom room({"--peer-timeout-ms", "1000"}, Quick(15.0));
+    ASSERT_NO_FATAL_FAILURE(room.Meet());
+    Recorder& ben = room.ben;
+    room.relay.Cut();
+    room.Pump([] { return false; }, 1.2);
+    ASSERT_TRUE(ben.client.Reconnecting());
+    constexpr int kCalls = 3000;  // a call every frame of a long outage, unpaced
+    for (int i = 0; i < kCalls; ++i)
+        ben.client.Rpc(room.view, "Burst", {i}, false);
+    room.Pump([] { return false; }, 1.8);
+    room.relay.Restore();
+    ASSERT_TRUE(room.Pump([&] { return ben.reconnected == 1; }, 8.0));
+    room.Pump([] { return false; }, 1.0);
+    EXPECT_TRUE(ben.disconnects.empty());
+    EXPECT_TRUE(ben.client.InRoom());
+    std::vector<int> heard;
+    for (const rt::RpcCall& call : room.ann.rpcs) {
+        if (call.name == "Burst") heard.push_back(rt::net::AsInt(call.args.at(0)));
+    }
+    ASSERT_FALSE(heard.empty());
+    EXPECT_LT(heard.size(), static_cast<size_t>(kCalls));
+    for (size_t i = 0; i < heard.size(); ++i)
+        EXPECT_EQ(heard[i], static_cast<int>(i)) << "in order from the first";
 }
 
 TEST(Reconnect, LeavingTheRoomWhileTheLinkIsRebuiltLeavesOnceItIsBack) {

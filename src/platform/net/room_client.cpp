@@ -53,7 +53,7 @@ bool RoomClient::Connect(const std::string& target, const std::string& version) 
         return false;
     if (state != RoomClientState::Disconnected) Disconnect();
     watch.Stop();
-    leaveAfterRebuild = false;
+    heldOutgoing.clear();
     address = target;
     appVersion = version;
     connectAttempt = 0;
@@ -145,12 +145,12 @@ RejoinTicket RoomClient::Ticket() const {
 }
 
 void RoomClient::Send(MsgType type, Json body) {
-    if (HeldBack(type)) return;
+    if (HeldBack(type)) return HoldOutgoing(type, net::Encode(net::Message{type, std::move(body)}));
     if (!transport.Send(type, std::move(body))) ReportTooLarge();
 }
 
 void RoomClient::SendBytes(MsgType type, const std::vector<uint8_t>& bytes) {
-    if (HeldBack(type)) return;
+    if (HeldBack(type)) return HoldOutgoing(type, bytes);
     if (!transport.SendBytes(type, bytes)) ReportTooLarge();
 }
 
@@ -192,6 +192,7 @@ void RoomClient::Poll() {
 void RoomClient::OnReceived(std::string_view bytes) {
     if (watch.Heard(LocalSeconds())) {
         reconnecting = false;
+        SendHeldOutgoing();
         Notify([](RoomListener& l) {
             if (l.reconnected) l.reconnected();
         });

@@ -72,7 +72,8 @@ public:
     void DropWithoutGoodbye();
     /// Connects again and takes back the member's place in its room. (A link that goes silent or drops while
     /// connected is rebuilt by the client itself: `reconnecting`, then `reconnected` or, once the server's
-    /// window has passed, `disconnected`; the room, its members, objects and local copies are kept meanwhile.)
+    /// window has passed, `disconnected`; the room, its members, objects and local copies are kept meanwhile, and
+    /// the reliable requests made meanwhile go once the link is back.)
     bool Rejoin(const RejoinTicket& ticket);
     /// What a rejoin needs; actor 0 when not in a room.
     [[nodiscard]] RejoinTicket Ticket() const;
@@ -118,7 +119,6 @@ public:
     void JoinRoom(const std::string& name);
     /// Why a room request with this name would not be sent; empty when it would.
     [[nodiscard]] std::string RoomRequestRefusal(const std::string& name) const;
-    /// Leaves the room (while the link is being rebuilt: once it is back, so the others hear of it at once).
     void LeaveRoom();
     [[nodiscard]] const std::string& RoomName() const { return room.name; }
     [[nodiscard]] const RoomOptions& CurrentRoomOptions() const { return room.options; }
@@ -239,6 +239,8 @@ private:
     void EndConnection(const std::string& reason);
     [[nodiscard]] bool Rebuilding() const { return watch.Current() == net::LinkWatch::Phase::Rebuilding; }
     [[nodiscard]] bool HeldBack(net::MsgType type) const;
+    void HoldOutgoing(net::MsgType type, std::vector<uint8_t> bytes);
+    void SendHeldOutgoing();
     [[nodiscard]] bool ReplayedCall(std::string_view bytes, int sender);
     void SettleRejoin();
     // incoming (room_client_dispatch.cpp)
@@ -282,9 +284,11 @@ private:
     double attemptDeadline = 0.0;
     std::optional<RejoinTicket> rebuildTicket;  // the room to take back once the link is rebuilt
     bool rebuildLobby = false;                  // the lobby to join again once the link is rebuilt
-    bool leaveAfterRebuild = false;             // the room was left while the link was being rebuilt
-    std::optional<double> rejoinMarker;         // the ping sent after the rejoin: its answer ends the room's replay
-    std::set<int> unconfirmedObjects;           // kept objects and members the rejoin has not re-announced yet
+    // Reliable messages made while the link was quiet or rebuilt, sent once it is back (unreliable ones go).
+    std::vector<std::pair<net::MsgType, std::vector<uint8_t>>> heldOutgoing;
+    std::set<int> destroyedWhileAway;  // own objects destroyed meanwhile: the rejoin's replay does not bring them back
+    std::optional<double> rejoinMarker;  // the ping sent after the rejoin: its answer ends the room's replay
+    std::set<int> unconfirmedObjects;    // kept objects and members the rejoin has not re-announced yet
     std::set<int> unconfirmedMembers;
     std::unordered_map<size_t, int> seenCalls;  // calls heard in this room, so a rejoin's replay runs none twice
     net::NetworkClock clock;

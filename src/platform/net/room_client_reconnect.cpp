@@ -4,6 +4,7 @@
 #include "platform/net/address.h"
 #include "platform/net/room_client.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace rt {
@@ -15,6 +16,9 @@ namespace {
 
 /// How many distinct calls a room remembers for a rejoin's replay; past it, new ones are not remembered.
 constexpr size_t kRememberedCalls = 16384;
+/// How many reliable messages wait for the link; past it, newer ones go. Well inside the burst the server takes at
+/// once, so that sending them all when the link is back is no flood.
+constexpr auto kMaxHeldOutgoing = static_cast<size_t>(net::kMessageBurst / 4);
 
 }  // namespace
 
@@ -65,9 +69,11 @@ void RoomClient::OnLinkRebuilt() {
     }
     Send(MsgType::RejoinRoom,
          {{"room", rebuildTicket->room}, {"actor", rebuildTicket->actor}, {"secret", rebuildTicket->secret}});
+    // Only others' objects can have gone meanwhile: a member's own go by its own destroy alone.
     unconfirmedObjects.clear();
-    for (const auto& [view, info] : objects)
-        unconfirmedObjects.insert(view);
+    for (const auto& [view, info] : objects) {
+        if (info.owner != room.localActor) unconfirmedObjects.insert(view);
+    }
     unconfirmedMembers.clear();
     for (const RoomMember& member : room.members) {
         if (member.actor != room.localActor) unconfirmedMembers.insert(member.actor);
@@ -99,7 +105,11 @@ void RoomClient::FinishRebuild() {
     watch.Rebuilt(LocalSeconds());
     reconnecting = false;
     rebuildTicket.reset();
-    if (state == RoomClientState::JoiningRoom) {
+    const bool roomRequestHeld = std::any_of(heldOutgoing.begin(), heldOutgoing.end(), [](const auto& m) {
+        return m.first == MsgType::CreateRoom || m.first == MsgType::JoinRoom;
+    });
+    SendHeldOutgoing();
+    if (state == RoomClientState::JoiningRoom && !roomRequestHeld) {
         // The request went with the old link.
         state = RoomClientState::Connected;
         Notify([](RoomListener& l) {
@@ -109,7 +119,6 @@ void RoomClient::FinishRebuild() {
     Notify([](RoomListener& l) {
         if (l.reconnected) l.reconnected();
     });
-    if (std::exchange(leaveAfterRebuild, false) && InRoom()) LeaveRoom();
 }
 
 void RoomClient::GiveUpRebuild(const std::string& reason) {
@@ -124,7 +133,7 @@ void RoomClient::GiveUpRebuild(const std::string& reason) {
 
 void RoomClient::EndConnection(const std::string& reason) {
     watch.Stop();
-    leaveAfterRebuild = false;
+    heldOutgoing.clear();
     reconnecting = false;
     const bool wasInRoom = InRoom();
     ResetRoom(true);
@@ -140,9 +149,25 @@ void RoomClient::EndConnection(const std::string& reason) {
 }
 
 bool RoomClient::HeldBack(MsgType type) const {
-    // While the link is rebuilt only the messages that rebuild it go; the game's wait until the place is back.
-    return Rebuilding() && type != MsgType::Hello && type != MsgType::RejoinRoom && type != MsgType::JoinLobby &&
-           type != MsgType::Ping;
+    // While the link is quiet or rebuilt only the messages that keep or rebuild it go: the game's wait until the
+    // link is back (an abandoned link would lose them).
+    return watch.Reconnecting() && type != MsgType::Hello && type != MsgType::RejoinRoom &&
+           type != MsgType::JoinLobby && type != MsgType::Ping;
+}
+
+void RoomClient::SendHeldOutgoing() {
+    destroyedWhileAway.clear();
+    std::vector<std::pair<MsgType, std::vector<uint8_t>>> held;
+    held.swap(heldOutgoing);
+    for (const auto& [type, bytes] : held)
+        SendBytes(type, bytes);
+    transport.Flush();
+}
+
+void RoomClient::HoldOutgoing(MsgType type, std::vector<uint8_t> bytes) {
+    if (bytes.empty()) return ReportTooLarge();
+    if (net::ChannelOf(type) != 0 || heldOutgoing.size() >= kMaxHeldOutgoing) return;  // states are stale by then
+    heldOutgoing.emplace_back(type, std::move(bytes));
 }
 
 bool RoomClient::ReplayedCall(std::string_view bytes, int sender) {
