@@ -22,6 +22,8 @@ downwards; see docs/formats.md):
   Canvas/ConnectionLost               shown when the connection ends (ConnectionLostPanel on Canvas); MainMenu
   Canvas/OpponentLeft                 shown when the other member leaves on purpose (OpponentLeftPanel on
                                       OpponentLeftNotice): Message "<nickname> left the match", MainMenu
+  Canvas/Reconnecting                 shown while the link is quiet or being rebuilt (ReconnectingOverlay on
+                                      Canvas); its Message reads "Reconnecting…"
   Timer                               Timer + the scene's network view 2
   Maps                                MapChooser; Maps/Map1, Maps/Map2 (inactive until chosen)
   SpawnManager                        its children carry SpawnPoints
@@ -239,12 +241,25 @@ def opponent_left():
                   button_colour=GOOD)
 
 
+RECONNECTING = "Reconnecting\u2026"
+
+
+def reconnecting():
+    """A strip over the top of the play layer: the match stays in view (and playable) while the link is rebuilt."""
+    strip = {"name": "Reconnecting", "active": False, "components": [
+        rect([0.5, 0], [0, 130], [460, 64]), {"type": "Image", "sprite": "panel", "color": PANEL_SOLID}],
+        "children": [label("Message", RECONNECTING, [0.5, 0.5], [0, 0], [440, 56], font=32)]}
+    strip["children"][0]["components"][1]["color"] = ACCENT
+    return strip
+
+
 def canvas():
     return {"name": "Canvas", "components": [
         {"type": "Canvas"},
         {"type": "ConnectionLostPanel", "panel": "@Canvas/ConnectionLost",
-         "message": "@Canvas/ConnectionLost/Message:Text"}], "children": [
-        play_layer(), score_board(), paused(), connection_lost(), opponent_left()]}
+         "message": "@Canvas/ConnectionLost/Message:Text"},
+        {"type": "ReconnectingOverlay", "overlay": "@Canvas/Reconnecting"}], "children": [
+        play_layer(), score_board(), paused(), reconnecting(), connection_lost(), opponent_left()]}
 
 
 def scene():

@@ -275,9 +275,14 @@ void Launcher::OnDisconnected(const std::string& reason) {
         --switchesAway;
         return;
     }
-    // A server that cannot be reached may be a mistyped address: the lobby's title, with its server field, stays
-    // within reach. A lost connection has no lobby to go back to.
-    ShowError((wasConnected ? "Connection lost: " : "Could not connect: ") + reason, !wasConnected);
+    // A version mismatch is a sentence of its own: the player has something to do about it.
+    if (reason == rt::RoomClient::kVersionMismatchText) {
+        ShowError(reason, false);
+    } else {
+        // A server that cannot be reached may be a mistyped address: the lobby's title, with its server field,
+        // stays within reach. A lost connection has no lobby to go back to.
+        ShowError((wasConnected ? "Connection lost: " : "Could not connect: ") + reason, !wasConnected);
+    }
     Logger().Info(errorText ? errorText->text : reason);
 }
 

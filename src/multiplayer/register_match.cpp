@@ -2,6 +2,7 @@
 #include "multiplayer/game_resseter.h"
 #include "multiplayer/opponent_left_panel.h"
 #include "multiplayer/pause_m.h"
+#include "multiplayer/reconnecting_overlay.h"
 #include "multiplayer/register_multiplayer.h"
 #include "multiplayer/row_ui.h"
 #include "multiplayer/score.h"
@@ -28,4 +29,5 @@ void RegisterMatch(rt::Registry& registry) {
     RT_COMPONENT(GameResseter);
     RT_COMPONENT(ConnectionLostPanel, RT_FIELD(panel), RT_FIELD(message), RT_OPERATION(MainMenu));
     RT_COMPONENT(OpponentLeftPanel, RT_FIELD(panel), RT_FIELD(message));
+    RT_COMPONENT(ReconnectingOverlay, RT_FIELD(overlay));
 }

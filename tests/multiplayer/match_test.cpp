@@ -611,6 +611,9 @@ TEST(MatchScene, HoldsThePathsTheBodyTemplateAndScriptsAddress) {
     EXPECT_FALSE(game.h.At("Canvas/ScoreBoard").ActiveSelf());
     EXPECT_FALSE(game.h.At("Canvas/Paused").ActiveSelf());
     EXPECT_FALSE(game.h.At("Canvas/ConnectionLost").ActiveSelf());
+    ASSERT_NE(game.h.Rt().FindPath("Canvas/Reconnecting/Message"), nullptr);
+    EXPECT_FALSE(game.h.At("Canvas/Reconnecting").ActiveSelf());
+    EXPECT_EQ(game.h.At("Canvas/Reconnecting/Message").GetComponent<rt::Text>()->text, "Reconnecting\u2026");
     EXPECT_TRUE(game.h.Errors().empty());
 }
 

@@ -26,6 +26,12 @@ void RoomClient::Dispatch(const net::Message& message) {
     const Json& b = message.body;
     switch (message.type) {
         case MsgType::Welcome:
+            welcomed = true;
+            if (Rebuilding()) {
+                OnLinkRebuilt();
+                break;
+            }
+            watch.Start(LocalSeconds());
             state = RoomClientState::Connected;
             clock.Reset();
             nextPing = 0.0;
@@ -49,6 +55,7 @@ void RoomClient::Dispatch(const net::Message& message) {
                 break;
             }
             if (pingsInFlight.erase(sent) > 0) clock.AddSample(sent, LocalSeconds(), b["st"].get<double>());
+            if (rejoinMarker == sent) SettleRejoin();
             break;
         }
         case MsgType::Error: {
@@ -80,6 +87,10 @@ void RoomClient::Dispatch(const net::Message& message) {
             OnJoined(b);
             break;
         case MsgType::JoinFailed: {
+            if (Rebuilding() && rebuildTicket) {
+                GiveUpRebuild("the server no longer holds this player's place in the room");
+                break;
+            }
             state = RoomClientState::Connected;
             const std::string text = b["text"].get<std::string>();
             Notify([&](RoomListener& l) {
@@ -165,6 +176,7 @@ void RoomClient::OnFrameCallEvent(const Json& b) {
 void RoomClient::OnJoined(const Json& b) {
     const bool rejoined = b["rejoined"].get<bool>();
     if (!rejoined) ResetRoom(true);
+    const int masterBefore = room.masterActor;
     state = RoomClientState::InRoom;
     lobbyBeforeRoom = inLobby;
     inLobby = false;
@@ -174,9 +186,20 @@ void RoomClient::OnJoined(const Json& b) {
     room.masterActor = b["master"].get<int>();
     room.options = {b["listed"].get<bool>(), b["open"].get<bool>(), b["max"].get<int>()};
     room.MemberEntry(room.localActor).nickname = nickname;
-    // The other members follow this message; `joinedRoom` waits for all of them, so the list is whole and in order.
-    memberListPending = true;
-    Send(MsgType::Ping, {{"ct", kMemberListMarker}});
+    if (!Rebuilding()) {
+        // The other members follow this message; `joinedRoom` waits for all of them, so the list is whole and in
+        // order. Taking the place back after a lost link is no new join: `reconnected` tells it once the room is
+        // settled.
+        memberListPending = true;
+        Send(MsgType::Ping, {{"ct", kMemberListMarker}});
+    }
+    if (rejoined && masterBefore != 0 && masterBefore != room.masterActor) {
+        // The master was handed on while this member was away.
+        const int actor = room.masterActor;
+        Notify([&](RoomListener& l) {
+            if (l.masterChanged) l.masterChanged(actor);
+        });
+    }
     const int scene = b["scene"].get<int>();
     if (automaticallySyncScene && scene >= 0 && runtime && runtime->Scenes().Active().Index() != scene)
         OnSceneLoad(scene);
@@ -191,6 +214,7 @@ void RoomClient::OnMemberListComplete() {
 
 void RoomClient::OnPlayerEntered(const Json& b) {
     const int actor = b["actor"].get<int>();
+    unconfirmedMembers.erase(actor);
     const bool known = Member(actor) != nullptr;
     RoomMember& member = room.MemberEntry(actor);
     member.nickname = b["nick"].get<std::string>();

@@ -49,6 +49,7 @@ void RoomClient::Destroy(int view) {
     const auto it = objects.find(view);
     if (it == objects.end() || it->second.owner != room.localActor) return;
     Send(MsgType::Destroy, {{"view", view}});
+    if (watch.Reconnecting()) destroyedWhileAway.insert(view);
     OnDestroyed(view);
 }
 
@@ -115,6 +116,8 @@ void RoomClient::LoadSceneSynced(int index) {
 }
 
 void RoomClient::OnInstantiated(const NetObjectInfo& info) {
+    unconfirmedObjects.erase(info.view);
+    if (rejoinMarker && destroyedWhileAway.contains(info.view)) return;  // its destroy is on its way
     const bool known = objects.contains(info.view);
     objects[info.view] = info;
     if (!known || !LocalObject(info.view)) {
@@ -199,6 +202,11 @@ void RoomClient::ResetRoom(bool destroyObjects) {
     frameCalls.clear();
     waitingForScene = false;
     held.clear();
+    seenCalls.clear();
+    unconfirmedObjects.clear();
+    unconfirmedMembers.clear();
+    rejoinMarker.reset();
+    destroyedWhileAway.clear();
 }
 
 void RoomClient::DeliverHeld() {
