@@ -20,6 +20,8 @@ downwards; see docs/formats.md):
   Canvas/Paused/{Resume,MainMenu,Quit}
   Canvas/ScoreBoard                   ScoreUi; the rows (RowUi, labels Rank, Name, Score) are cloned into it; Leave
   Canvas/ConnectionLost               shown when the connection ends (ConnectionLostPanel on Canvas); MainMenu
+  Canvas/Reconnecting                 shown while the link is quiet or being rebuilt (ReconnectingOverlay on
+                                      Canvas); its Message reads "Reconnecting…"
   Timer                               Timer + the scene's network view 2
   Maps                                MapChooser; Maps/Map1, Maps/Map2 (inactive until chosen)
   SpawnManager                        its children carry SpawnPoints
@@ -225,12 +227,25 @@ def connection_lost():
         button("MainMenu", "Main menu", [0, 85], [300, 70], "@Canvas:ConnectionLostPanel.MainMenu", font=30)])
 
 
+RECONNECTING = "Reconnecting\u2026"
+
+
+def reconnecting():
+    """A strip over the top of the play layer: the match stays in view (and playable) while the link is rebuilt."""
+    strip = {"name": "Reconnecting", "active": False, "components": [
+        rect([0.5, 0], [0, 130], [460, 64]), {"type": "Image", "sprite": "panel", "color": PANEL_SOLID}],
+        "children": [label("Message", RECONNECTING, [0.5, 0.5], [0, 0], [440, 56], font=32)]}
+    strip["children"][0]["components"][1]["color"] = ACCENT
+    return strip
+
+
 def canvas():
     return {"name": "Canvas", "components": [
         {"type": "Canvas"},
         {"type": "ConnectionLostPanel", "panel": "@Canvas/ConnectionLost",
-         "message": "@Canvas/ConnectionLost/Message:Text"}], "children": [
-        play_layer(), score_board(), paused(), connection_lost()]}
+         "message": "@Canvas/ConnectionLost/Message:Text"},
+        {"type": "ReconnectingOverlay", "overlay": "@Canvas/Reconnecting"}], "children": [
+        play_layer(), score_board(), paused(), reconnecting(), connection_lost()]}
 
 
 def scene():

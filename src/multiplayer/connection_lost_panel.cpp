@@ -20,6 +20,6 @@ void ConnectionLostPanel::MainMenu() {
 }
 
 void ConnectionLostPanel::OnDisconnected(const std::string& reason) {
-    if (message) message->text = "Connection lost: " + reason;
+    if (message) message->text = reason == rt::RoomClient::kVersionMismatchText ? reason : "Connection lost: " + reason;
     panel->SetActive(true);
 }

@@ -200,7 +200,12 @@ void Launcher::OnJoinFailed(const std::string& text) {
 
 void Launcher::OnDisconnected(const std::string& reason) {
     if (leaving) return;
-    ShowError((wasConnected ? "Connection lost: " : "Could not connect: ") + reason, false);
+    // A version mismatch is a sentence of its own: the player has something to do about it.
+    if (reason == rt::RoomClient::kVersionMismatchText) {
+        ShowError(reason, false);
+    } else {
+        ShowError((wasConnected ? "Connection lost: " : "Could not connect: ") + reason, false);
+    }
     Logger().Info(errorText ? errorText->text : reason);
 }
 

@@ -1,6 +1,7 @@
 #include "multiplayer/connection_lost_panel.h"
 #include "multiplayer/game_resseter.h"
 #include "multiplayer/pause_m.h"
+#include "multiplayer/reconnecting_overlay.h"
 #include "multiplayer/register_multiplayer.h"
 #include "multiplayer/row_ui.h"
 #include "multiplayer/score.h"
@@ -26,4 +27,5 @@ void RegisterMatch(rt::Registry& registry) {
                  RT_OPERATION(MainMenu), RT_OPERATION(Quit));
     RT_COMPONENT(GameResseter);
     RT_COMPONENT(ConnectionLostPanel, RT_FIELD(panel), RT_FIELD(message), RT_OPERATION(MainMenu));
+    RT_COMPONENT(ReconnectingOverlay, RT_FIELD(overlay));
 }

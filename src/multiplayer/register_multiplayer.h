@@ -12,5 +12,6 @@ void RegisterLobby(rt::Registry& registry);
 /// The networked body and its manager: PlayerManager, SpawnManager, SpawnPoints, PlayerMulti, PlayerHealthMulti,
 /// PlayerStats, UserNameDisplay, SingleShotGun, Bullet2.
 void RegisterBody(rt::Registry& registry);
-/// The match around the bodies: Timer, ScoreManager, ScoreUi, RowUi, ScoreBoardButtons, PauseM, GameResseter.
+/// The match around the bodies: Timer, ScoreManager, ScoreUi, RowUi, ScoreBoardButtons, PauseM, GameResseter,
+/// ConnectionLostPanel, ReconnectingOverlay.
 void RegisterMatch(rt::Registry& registry);

@@ -435,12 +435,26 @@ TEST(ConnectionLostPanel, ALostConnectionShowsThePanelAndItsControlReachesTheMen
 TEST(MatchScene, HoldsThePathsTheBodyTemplateAndScriptsAddress) {
     GamePeer game;
     game.Open(catalogue::kMultiplayer);
-    for (const char* path :
-         {"Canvas/Play/Healthbar", "Canvas/Play/Fixed Joystick", "Canvas/Play/Arrows/ArrowLeft",
-          "Canvas/Play/Arrows/ArrowRight", "Canvas/Play/Jump Joystick", "Canvas/Play/Shoot Joystick ",
-          "Canvas/Play/TimerLabel", "Canvas/Play/Kills", "Canvas/Play/Pause", "Canvas/Paused/Resume",
-          "Canvas/Paused/MainMenu", "Canvas/Paused/Quit", "Canvas/ScoreBoard/Leave", "Canvas/ConnectionLost/MainMenu",
-          "Maps/Map1", "Maps/Map2", "SpawnManager", "Timer", "Audio"}) {
+    for (const char* path : {"Canvas/Play/Healthbar",
+                             "Canvas/Play/Fixed Joystick",
+                             "Canvas/Play/Arrows/ArrowLeft",
+                             "Canvas/Play/Arrows/ArrowRight",
+                             "Canvas/Play/Jump Joystick",
+                             "Canvas/Play/Shoot Joystick ",
+                             "Canvas/Play/TimerLabel",
+                             "Canvas/Play/Kills",
+                             "Canvas/Play/Pause",
+                             "Canvas/Paused/Resume",
+                             "Canvas/Paused/MainMenu",
+                             "Canvas/Paused/Quit",
+                             "Canvas/ScoreBoard/Leave",
+                             "Canvas/ConnectionLost/MainMenu",
+                             "Canvas/Reconnecting/Message",
+                             "Maps/Map1",
+                             "Maps/Map2",
+                             "SpawnManager",
+                             "Timer",
+                             "Audio"}) {
         EXPECT_NE(game.h.Rt().FindPath(path), nullptr) << path;
     }
     EXPECT_EQ(game.h.At("Canvas/Play/Healthbar").tag, "Healthbar");
@@ -449,6 +463,8 @@ TEST(MatchScene, HoldsThePathsTheBodyTemplateAndScriptsAddress) {
     EXPECT_FALSE(game.h.At("Canvas/ScoreBoard").ActiveSelf());
     EXPECT_FALSE(game.h.At("Canvas/Paused").ActiveSelf());
     EXPECT_FALSE(game.h.At("Canvas/ConnectionLost").ActiveSelf());
+    EXPECT_FALSE(game.h.At("Canvas/Reconnecting").ActiveSelf());
+    EXPECT_EQ(game.h.At("Canvas/Reconnecting/Message").GetComponent<rt::Text>()->text, "Reconnecting\u2026");
     EXPECT_TRUE(game.h.Errors().empty());
 }
 

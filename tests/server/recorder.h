@@ -10,11 +10,14 @@
 namespace rooms::testing {
 
 struct Recorder {
-    explicit Recorder(const std::string& nick = "player") : client(nullptr, Options()) {
+    explicit Recorder(const std::string& nick = "player", rt::RoomClientOptions options = Options())
+        : client(nullptr, std::move(options)) {
         client.SetNickname(nick);
         rt::RoomListener l;
         l.connected = [this] { ++connected; };
         l.disconnected = [this](const std::string& r) { disconnects.push_back(r); };
+        l.reconnecting = [this] { ++reconnecting; };
+        l.reconnected = [this] { ++reconnected; };
         l.joinedRoom = [this] { ++joined; };
         l.joinFailed = [this](const std::string& r) { joinFailures.push_back(r); };
         l.leftRoom = [this] { ++left; };
@@ -58,6 +61,8 @@ struct Recorder {
 
     rt::RoomClient client;
     int connected = 0;
+    int reconnecting = 0;
+    int reconnected = 0;
     int joined = 0;
     int left = 0;
     int roomLists = 0;

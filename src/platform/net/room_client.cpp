@@ -17,7 +17,7 @@ std::string ReasonText(uint32_t reason) {
         case net::DisconnectReason::None:
             return "the connection was lost";
         case net::DisconnectReason::VersionMismatch:
-            return "the server speaks another protocol version";
+            return RoomClient::kVersionMismatchText;
         case net::DisconnectReason::BadIdentity:
             return "the server refused this application";
         case net::DisconnectReason::HelloTimeout:
@@ -39,7 +39,7 @@ std::string ReasonText(uint32_t reason) {
 }  // namespace
 
 RoomClient::RoomClient(Runtime* runtime, RoomClientOptions options)
-    : runtime(runtime), options(std::move(options)), listeners(runtime) {}
+    : runtime(runtime), options(std::move(options)), watch(this->options.link), listeners(runtime) {}
 
 // The transport says goodbye at once on destruction; the hosted server stops after it.
 RoomClient::~RoomClient() = default;
@@ -52,6 +52,7 @@ bool RoomClient::Connect(const std::string& target, const std::string& version) 
     if (!net::ParseHostPort(target) || version.size() > net::kMaxAppFieldBytes || !net::IsCleanUtf8(version))
         return false;
     if (state != RoomClientState::Disconnected) Disconnect();
+    watch.Stop();
     address = target;
     appVersion = version;
     connectAttempt = 0;
@@ -61,7 +62,8 @@ bool RoomClient::Connect(const std::string& target, const std::string& version) 
 
 bool RoomClient::StartConnect() {
     const auto hp = net::ParseHostPort(address);
-    if (!transport.Open(hp->host, hp->port)) {
+    welcomed = false;
+    if (!transport.Open(hp->host, hp->port, options.protocolVersion)) {
         state = RoomClientState::Disconnected;
         return false;
     }
@@ -102,6 +104,8 @@ void RoomClient::OnConnectTimeout() {
 
 void RoomClient::Disconnect() {
     if (state == RoomClientState::Disconnected) return;
+    watch.Stop();
+    reconnecting = false;
     // The server treats the goodbye as leaving the room; it goes out without holding up this frame.
     transport.Goodbye();
     const bool wasInRoom = InRoom();
@@ -120,6 +124,8 @@ void RoomClient::Disconnect() {
 }
 
 void RoomClient::DropWithoutGoodbye() {
+    watch.Stop();
+    reconnecting = false;
     transport.Close();
     ResetRoom(false);
     inLobby = false;
@@ -138,10 +144,12 @@ RejoinTicket RoomClient::Ticket() const {
 }
 
 void RoomClient::Send(MsgType type, Json body) {
+    if (HeldBack(type)) return;
     if (!transport.Send(type, std::move(body))) ReportTooLarge();
 }
 
 void RoomClient::SendBytes(MsgType type, const std::vector<uint8_t>& bytes) {
+    if (HeldBack(type)) return;
     if (!transport.SendBytes(type, bytes)) ReportTooLarge();
 }
 
@@ -154,7 +162,8 @@ void RoomClient::ReportTooLarge() {
 void RoomClient::Ping() {
     const double now = LocalSeconds();
     if (now < nextPing) return;
-    nextPing = now + (pingsSent++ < 10 ? 0.1 : 1.0);  // a quick first estimate, then a steady watch
+    // A quick first estimate, then a steady watch: the answers keep a healthy quiet link from looking silent.
+    nextPing = now + (pingsSent++ < 10 ? 0.1 : kPingSeconds);
     if (pingsInFlight.size() > 8) pingsInFlight.erase(pingsInFlight.begin());
     pingsInFlight.insert(now);
     Send(MsgType::Ping, {{"ct", now}});
@@ -174,20 +183,30 @@ void RoomClient::Poll() {
     events.disconnected = [this](uint32_t reason, bool wasUp) { OnTransportDisconnect(reason, wasUp); };
     transport.Service(events);
     if (state == RoomClientState::Connecting && !transport.Up() && LocalSeconds() > connectDeadline) OnConnectTimeout();
-    if (transport.Up() && state >= RoomClientState::Connected) Ping();
+    WatchLink();
+    if (transport.Up() && welcomed && state >= RoomClientState::Connected) Ping();
     transport.Flush();
 }
 
 void RoomClient::OnReceived(std::string_view bytes) {
+    if (watch.Heard(LocalSeconds())) {
+        reconnecting = false;
+        Notify([](RoomListener& l) {
+            if (l.reconnected) l.reconnected();
+        });
+    }
     if (!waitingForScene) {
         // Relayed calls, the most frequent reliable message, are read without a JSON tree.
         if (std::optional<net::RpcEventWire> call = net::ReadRpcEvent(bytes)) {
+            if (ReplayedCall(bytes, call->sender)) return;
             OnRpc(RpcCall{call->view, std::move(call->name), std::move(call->args), call->sender});
             return;
         }
     }
     net::DecodeResult decoded = net::Decode(bytes, net::Direction::ToClient);
     if (!decoded.message) return;  // a newer server's message this client does not know
+    if (decoded.message->type == MsgType::RpcEvent && ReplayedCall(bytes, decoded.message->body["sender"].get<int>()))
+        return;
     if (waitingForScene && decoded.message->type != MsgType::Pong) {
         if (held.size() < 4096) held.push_back(std::move(*decoded.message));
     } else {
@@ -196,30 +215,29 @@ void RoomClient::OnReceived(std::string_view bytes) {
 }
 
 void RoomClient::OnTransportDisconnect(uint32_t reason, bool wasUp) {
+    if (reason == 0 && Rebuilding()) {
+        watch.AttemptFailed(LocalSeconds());  // refused or dropped again: the next attempt follows the backoff
+        return;
+    }
+    if (reason == 0 && wasUp && welcomed && state >= RoomClientState::Connected) {
+        // Dropped without a goodbye or a reason (a timeout): the watch rebuilds the link.
+        watch.Dropped(LocalSeconds());
+        return;
+    }
     if (state == RoomClientState::Connecting && !wasUp && reason == 0) {
         // Refused before the handshake without a reason: same as nobody answering.
         connectDeadline = 0.0;
         OnConnectTimeout();
         return;
     }
-    const bool wasInRoom = InRoom();
-    ResetRoom(true);
-    inLobby = false;
-    state = RoomClientState::Disconnected;
-    const std::string text = ReasonText(reason);
-    if (wasInRoom)
-        Notify([](RoomListener& l) {
-            if (l.leftRoom) l.leftRoom();
-        });
-    Notify([&](RoomListener& l) {
-        if (l.disconnected) l.disconnected(text);
-    });
+    EndConnection(ReasonText(reason));
 }
 
 void RoomClient::Dump(nlohmann::json& services) const {
     static constexpr const char* kStates[] = {"disconnected", "connecting", "connected", "joining", "in room"};
     const Traffic traffic = TrafficSoFar();
     services["rooms"] = {{"state", kStates[static_cast<int>(state)]},
+                         {"reconnecting", reconnecting},
                          {"actor", room.localActor},
                          {"room", room.name},
                          {"hosting", IsHosting()},

@@ -9,6 +9,7 @@
 
 #include "platform/core/system.h"
 #include "platform/net/hosted_server.h"
+#include "platform/net/link_watch.h"
 #include "platform/net/network_clock.h"
 #include "platform/net/protocol/protocol.h"
 #include "platform/net/room_listeners.h"
@@ -23,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rt {
@@ -38,6 +40,11 @@ struct RoomClientOptions {
     bool hostWhenNobodyAnswers = true;  ///< start a room server on a silent loopback port (needs hostServer)
     net::HostServerFactory hostServer;  ///< makes that server; empty: this client never hosts
     std::string templateFolder = "NetworkTemplates/";  ///< remote members may only instantiate templates here
+    /// When a silent link counts as quiet, is given up and rebuilt, and when rebuilding it is pointless.
+    net::LinkWatch::Timing link;
+    double reconnectAttemptTimeout = 1.5;  ///< seconds one attempt to reach the server again may take
+    /// The protocol version announced to the server (another value only to test how a mismatch reads).
+    uint32_t protocolVersion = net::kProtocolVersion;
 };
 
 class RoomClient : public System {
@@ -61,20 +68,32 @@ public:
     /// net::RoomTransport::Goodbye); `leftRoom` and `disconnected` follow in the next Poll.
     void Disconnect();
     /// Abandons the connection without a goodbye, as a crash or a lost network would (the server keeps the
-    /// member's place for the rejoin window).
+    /// member's place for the rejoin window); this client does not reconnect by itself after it.
     void DropWithoutGoodbye();
-    /// Connects again and takes back the member's place in its room.
+    /// Connects again and takes back the member's place in its room. (A link that goes silent or drops while
+    /// connected is rebuilt by the client itself: `reconnecting`, then `reconnected` or, once the server's
+    /// window has passed, `disconnected`; the room, its members, objects and local copies are kept meanwhile.)
     bool Rejoin(const RejoinTicket& ticket);
     /// What a rejoin needs; actor 0 when not in a room.
     [[nodiscard]] RejoinTicket Ticket() const;
     [[nodiscard]] RoomClientState State() const { return state; }
     [[nodiscard]] bool IsConnected() const { return state >= RoomClientState::Connected; }
     [[nodiscard]] bool InRoom() const { return state == RoomClientState::InRoom; }
+    /// True from `reconnecting` until `reconnected` or the final `disconnected`.
+    [[nodiscard]] bool Reconnecting() const { return reconnecting; }
     /// True when this client started the room server it uses.
     [[nodiscard]] bool IsHosting() const { return hosted != nullptr; }
     /// Sets the factory of the room server this client hosts on a silent loopback port (the game's start-up hands
     /// it over; the runtime has none of its own).
     void HostServersWith(net::HostServerFactory factory) { options.hostServer = std::move(factory); }
+    /// Announces another protocol version from the next connection on (to see how a mismatch reads).
+    void AnnounceProtocolVersion(uint32_t version) { options.protocolVersion = version; }
+
+    /// What `disconnected` says when the server speaks another protocol version.
+    static constexpr const char* kVersionMismatchText =
+        "The game and the server are different versions: update the game";
+    /// How often a connected client asks the server for the time, in seconds (its answers keep a quiet link heard).
+    static constexpr double kPingSeconds = 0.5;
 
     /// Sends and receives; delivers every callback. Called once per frame.
     void Poll();
@@ -192,7 +211,7 @@ public:
     // ---- frame loop ----
     void Callbacks(Runtime&) override { Poll(); }
     void SceneSwitched(Runtime&) override;
-    /// Adds "rooms" to the state dump: state, actor, room, hosting, round trip and the traffic so far.
+    /// Adds "rooms" to the state dump: state, reconnecting, actor, room, hosting, round trip and the traffic so far.
     void Dump(nlohmann::json& services) const override;
 
 private:
@@ -205,6 +224,17 @@ private:
     void SendBytes(net::MsgType type, const std::vector<uint8_t>& bytes);
     void ReportTooLarge();
     void Ping();
+    // reconnection (room_client_reconnect.cpp)
+    void WatchLink();
+    void StartAttempt();
+    void OnLinkRebuilt();
+    void FinishRebuild();
+    void GiveUpRebuild(const std::string& reason);
+    void EndConnection(const std::string& reason);
+    [[nodiscard]] bool Rebuilding() const { return watch.Current() == net::LinkWatch::Phase::Rebuilding; }
+    [[nodiscard]] bool HeldBack(net::MsgType type) const;
+    [[nodiscard]] bool ReplayedCall(std::string_view bytes, int sender);
+    void SettleRejoin();
     // incoming (room_client_dispatch.cpp)
     void Dispatch(const net::Message& message);
     void OnJoined(const nlohmann::json& body);
@@ -240,6 +270,16 @@ private:
     double connectDeadline = 0.0;
     int connectAttempt = 0;
     std::optional<RejoinTicket> pendingRejoin;
+    bool reconnecting = false;
+    bool welcomed = false;  // the server's welcome arrived on the current link
+    net::LinkWatch watch;
+    double attemptDeadline = 0.0;
+    std::optional<RejoinTicket> rebuildTicket;  // the room to take back once the link is rebuilt
+    bool rebuildLobby = false;                  // the lobby to join again once the link is rebuilt
+    std::optional<double> rejoinMarker;         // the ping sent after the rejoin: its answer ends the room's replay
+    std::set<int> unconfirmedObjects;           // kept objects and members the rejoin has not re-announced yet
+    std::set<int> unconfirmedMembers;
+    std::unordered_map<size_t, int> seenCalls;  // calls heard in this room, so a rejoin's replay runs none twice
     net::NetworkClock clock;
     double nextPing = 0.0;
     int pingsSent = 0;

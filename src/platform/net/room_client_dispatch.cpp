@@ -26,6 +26,12 @@ void RoomClient::Dispatch(const net::Message& message) {
     const Json& b = message.body;
     switch (message.type) {
         case MsgType::Welcome:
+            welcomed = true;
+            if (Rebuilding()) {
+                OnLinkRebuilt();
+                break;
+            }
+            watch.Start(LocalSeconds());
             state = RoomClientState::Connected;
             clock.Reset();
             nextPing = 0.0;
@@ -45,6 +51,7 @@ void RoomClient::Dispatch(const net::Message& message) {
         case MsgType::Pong: {
             const double sent = b["ct"].get<double>();
             if (pingsInFlight.erase(sent) > 0) clock.AddSample(sent, LocalSeconds(), b["st"].get<double>());
+            if (rejoinMarker == sent) SettleRejoin();
             break;
         }
         case MsgType::Error: {
@@ -76,6 +83,10 @@ void RoomClient::Dispatch(const net::Message& message) {
             OnJoined(b);
             break;
         case MsgType::JoinFailed: {
+            if (Rebuilding() && rebuildTicket) {
+                GiveUpRebuild("the server no longer holds this player's place in the room");
+                break;
+            }
             state = RoomClientState::Connected;
             const std::string text = b["text"].get<std::string>();
             Notify([&](RoomListener& l) {
@@ -153,9 +164,11 @@ void RoomClient::OnJoined(const Json& b) {
     room.masterActor = b["master"].get<int>();
     room.options = {b["listed"].get<bool>(), b["open"].get<bool>(), b["max"].get<int>()};
     room.MemberEntry(room.localActor).nickname = nickname;
-    Notify([](RoomListener& l) {
-        if (l.joinedRoom) l.joinedRoom();
-    });
+    // Taking the place back after a lost link is no new join: `reconnected` tells it once the room is settled.
+    if (!Rebuilding())
+        Notify([](RoomListener& l) {
+            if (l.joinedRoom) l.joinedRoom();
+        });
     const int scene = b["scene"].get<int>();
     if (automaticallySyncScene && scene >= 0 && runtime && runtime->Scenes().Active().Index() != scene)
         OnSceneLoad(scene);
@@ -163,6 +176,7 @@ void RoomClient::OnJoined(const Json& b) {
 
 void RoomClient::OnPlayerEntered(const Json& b) {
     const int actor = b["actor"].get<int>();
+    unconfirmedMembers.erase(actor);
     const bool known = Member(actor) != nullptr;
     RoomMember& member = room.MemberEntry(actor);
     member.nickname = b["nick"].get<std::string>();

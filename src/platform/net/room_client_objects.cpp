@@ -84,6 +84,7 @@ void RoomClient::LoadSceneSynced(int index) {
 }
 
 void RoomClient::OnInstantiated(const NetObjectInfo& info) {
+    unconfirmedObjects.erase(info.view);
     const bool known = objects.contains(info.view);
     objects[info.view] = info;
     if (!known || !LocalObject(info.view)) {
@@ -166,6 +167,10 @@ void RoomClient::ResetRoom(bool destroyObjects) {
     nextLocalView = 1;
     waitingForScene = false;
     held.clear();
+    seenCalls.clear();
+    unconfirmedObjects.clear();
+    unconfirmedMembers.clear();
+    rejoinMarker.reset();
 }
 
 void RoomClient::DeliverHeld() {

@@ -36,7 +36,7 @@ RoomTransport::~RoomTransport() {
     }
 }
 
-bool RoomTransport::Open(const std::string& hostName, uint16_t port) {
+bool RoomTransport::Open(const std::string& hostName, uint16_t port, uint32_t version) {
     Close();
     enet_initialize();
     host = enet_host_create(nullptr, 1, 2, 0, 0);
@@ -49,7 +49,7 @@ bool RoomTransport::Open(const std::string& hostName, uint16_t port) {
         return false;
     }
     target.port = port;
-    peer = enet_host_connect(host, &target, 2, kProtocolVersion);
+    peer = enet_host_connect(host, &target, 2, version);
     if (!peer) {
         Close();
         return false;

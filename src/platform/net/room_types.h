@@ -80,7 +80,12 @@ enum class RoomClientState { Disconnected, Connecting, Connected, JoiningRoom, I
 /// Callbacks of the room client, all run inside Poll (the frame loop's callbacks phase). Leave any empty.
 struct RoomListener {
     std::function<void()> connected;
+    /// The final end of the connection (after a failed reconnection too).
     std::function<void(const std::string& reason)> disconnected;
+    /// Nothing has been heard from the server for a while: the client is waiting for it or reconnecting.
+    std::function<void()> reconnecting;
+    /// The link came back by itself, or the client reconnected (and, if it was in a room, took its place back).
+    std::function<void()> reconnected;
     std::function<void()> lobbyJoined;
     std::function<void(const std::vector<RoomListing>& changed)> roomList;
     std::function<void()> joinedRoom;

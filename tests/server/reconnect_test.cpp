@@ -1,0 +1,143 @@
+// A client whose link to a real runfire-rooms goes quiet, through a relay of the test's own that cuts it: the
+// client tells that it is reconnecting, keeps its room and takes its place back, or ends once the window has passed.
+// A goodbye or the server's own end never makes it reconnect; a server of another version is said so.
+#include "support/launch/launch.h"
+
+#include "recorder.h"
+#include "udp_relay.h"
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rooms::testing {
+namespace {
+
+using launch::PumpUntil;
+using launch::ServerProcess;
+using rt::testing::UdpRelay;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Options of a client that rebuilds a quiet link quickly (the server in these tests notices a drop after a second).
+rt::RoomClientOptions Quick(double window) {
+    rt::RoomClientOptions o = Recorder::Options();
+    o.link.quiet = 1.0;
+    o.link.abandon = 2.0;
+    o.link.window = window;
+    o.reconnectAttemptTimeout = 1.0;
+    return o;
+}
+
+// Ann on the server directly, Ben through the relay, both in one room; Ben has a property and an object.
+struct CutRoom {
+    explicit CutRoom(std::vector<std::string> serverArgs, rt::RoomClientOptions benOptions = Recorder::Options())
+        : server(std::move(serverArgs)), relay(server.Port()), ben("Ben", std::move(benOptions)) {}
+
+    void Meet() {
+        ASSERT_TRUE(ann.Connect(server.Address()));
+        ASSERT_TRUE(ben.Connect(relay.Address()));
+        ann.client.CreateRoom("cut", {true, true, 2});
+        ASSERT_TRUE(ann.WaitInRoom());
+        ben.client.JoinRoom("cut");
+        ASSERT_TRUE(ben.WaitInRoom());
+        ben.client.SetPlayerProperties({{"itemIndex", 3}});
+        view = ben.client.Instantiate("NetworkTemplates/Body", {1, 2, 0}, 0.0f, 0, {});
+        ASSERT_TRUE(Pump([&] { return ann.instantiated.size() == 1 && !ann.playerProps.empty(); }));
+    }
+    bool Pump(const std::function<bool()>& done, double seconds = 3.0) {
+        return PumpUntil(
+            [&] {
+                ann.client.Poll();
+                ben.client.Poll();
+            },
+            done, seconds);
+    }
+    // Cuts Ben's link for `seconds` (polling both meanwhile); the seconds from the cut to Ben's `reconnecting`.
+    double CutFor(double seconds) {
+        const auto start = Clock::now();
+        relay.Cut();
+        double toOverlay = -1.0;
+        Pump(
+            [&] {
+                if (toOverlay < 0.0 && ben.reconnecting > 0) toOverlay = SecondsSince(start);
+                return SecondsSince(start) >= seconds;
+            },
+            seconds + 1.0);
+        relay.Restore();
+        return toOverlay;
+    }
+
+    Recorder ann{"Ann"};
+    ServerProcess server;
+    UdpRelay relay;
+    Recorder ben;
+    int view = 0;
+};
+
+struct OutageCase {
+    std::string name;
+    std::vector<std::string> serverArgs;
+    bool quickClient;  // rebuilds a quiet link after 2 s instead of waiting for it
+    double cutSeconds;
+    friend void PrintTo(const OutageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Outage : public ::testing::TestWithParam<OutageCase> {};
+
+TEST_P(Outage, AThreeSecondCutTellsReconnectingThenReconnectedAndKeepsTheRoom) {
+    const OutageCase& c = GetParam();
+    CutRoom room(c.serverArgs, c.quickClient ? Quick(15.0) : Recorder::Options());
+    ASSERT_NO_FATAL_FAILURE(room.Meet());
+    Recorder& ben = room.ben;
+    const double toOverlay = room.CutFor(c.cutSeconds);
+    EXPECT_EQ(ben.reconnecting, 1);
+    EXPECT_GT(toOverlay, 0.0);
+    const auto back = Clock::now();
+    ASSERT_TRUE(room.Pump([&] { return ben.reconnected == 1; }, 8.0));
+    std::printf("[ figure ] %s: cut to reconnecting %.2f s, link back to reconnected %.2f s\n", c.name.c_str(),
+                toOverlay, SecondsSince(back));
+
+    EXPECT_TRUE(ben.disconnects.empty());
+    EXPECT_EQ(ben.connected, 1);  // a rebuilt link is no new connection to the listeners
+    EXPECT_EQ(ben.joined, 1);
+    EXPECT_TRUE(ben.client.InRoom());
+    EXPECT_FALSE(ben.client.Reconnecting());
+    EXPECT_EQ(ben.client.LocalActor(), 2);
+    EXPECT_EQ(ben.client.Objects().count(room.view), 1u);
+    EXPECT_EQ(rt::net::AsInt(*ben.client.PlayerProperty(2, "itemIndex")), 3);
+    ASSERT_NE(ben.client.Member(1), nullptr);
+    EXPECT_TRUE(room.ann.playerLeft.empty());
+    EXPECT_TRUE(room.ann.destroyed.empty());
+    EXPECT_TRUE(ben.destroyed.empty());
+
+    // The link works again both ways, under the same actor.
+    const auto heardFrom = [](const Recorder& r, int sender) {
+        for (const rt::RpcCall& call : r.rpcs) {
+            if (call.sender == sender) return true;
+        }
+        return false;
+    };
+    ben.client.Rpc(room.view, "RPC_TakeDamge", {5}, false);
+    room.ann.client.Rpc(room.view, "RPC_TakeDamge", {7}, false);
+    EXPECT_TRUE(room.Pump([&] { return heardFrom(room.ann, 2) && heardFrom(ben, 1); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, Outage,
+    ::testing::Values(
+        // The server waits longer than the cut: the link carries on, or (when ENet's retries come too late)
+        // the client rebuilds it after 5 s and replaces the old one.
+        OutageCase{"ServerWaits", {}, false, 3.0},
+        // The server drops the link after a second: the client rebuilds it and takes its place back.
+        OutageCase{"ServerDropsTheLink", {"--peer-timeout-ms", "1000"}, true, 3.0}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace rooms::testing

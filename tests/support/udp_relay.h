@@ -1,0 +1,53 @@
+// A UDP relay on loopback between clients and a server, for tests of a link that goes quiet: datagrams pass both
+// ways until the test cuts the link, and are dropped while it is cut. Each client address (a client that connects
+// again comes from a new port) gets a socket of its own towards the server, as it would without the relay. It runs
+// on a thread of its own, which ends with the relay.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace rt::testing {
+
+class UdpRelay {
+public:
+    /// Listens on a free 127.0.0.1 port and forwards to 127.0.0.1:`serverPort`; throws when it cannot.
+    explicit UdpRelay(uint16_t serverPort);
+    ~UdpRelay();
+    UdpRelay(const UdpRelay&) = delete;
+    UdpRelay& operator=(const UdpRelay&) = delete;
+
+    /// "127.0.0.1:<port>": where a client connects instead of the server.
+    [[nodiscard]] std::string Address() const;
+    /// Drops every datagram, both ways, from now on.
+    void Cut() { cut = true; }
+    /// Lets datagrams pass again.
+    void Restore() { cut = false; }
+    /// Datagrams dropped while cut.
+    [[nodiscard]] uint64_t Dropped() const { return dropped; }
+
+private:
+    struct Route {
+        sockaddr_in client{};
+        int upstream = -1;  // connected to the server: its answers to this client arrive here
+    };
+
+    void Run(const std::stop_token& stop);
+    /// The route of a client address, made on its first datagram; nullptr when the relay has too many.
+    const Route* RouteOf(const sockaddr_in& client);
+
+    int clientSide = -1;  // bound to the relay's port: the clients' datagrams arrive here
+    uint16_t serverPort = 0;
+    uint16_t port = 0;
+    std::vector<Route> routes;  // used by the relay's thread only
+    std::atomic<bool> cut{false};
+    std::atomic<uint64_t> dropped{0};
+    std::jthread worker;
+};
+
+}  // namespace rt::testing
