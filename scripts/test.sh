@@ -150,8 +150,12 @@ grep -E "^(E|W): " build-package/package.log | sed 's/^/   lintian /' || true
 echo "== tests"
 # The whole run goes to build/ctest.log. A failure shows the failed tests' output from it (every line but the
 # start and pass lines); either way the ctest summary ("100% tests passed, 0 tests failed out of N") comes last.
+# The three chaos tests (label chaos) each play a real-time match of two minutes that mostly waits on the network
+# (a few percent of a core): as root, where they run, they get job slots of their own beside the others.
+test_jobs=$jobs
+[ "$(id -u)" -eq 0 ] && test_jobs=$((jobs + 3))
 status=0
-ctest --test-dir build --output-on-failure -j "$jobs" >build/ctest.log 2>&1 || status=$?
+ctest --test-dir build --output-on-failure -j "$test_jobs" >build/ctest.log 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
     echo "FAILED: ctest (the failed tests' output, from build/ctest.log):" >&2
     grep -vE '^ +Start +[0-9]+: |Test +#[0-9]+: .* Passed +[0-9.]+ sec$' build/ctest.log >&2 || true

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +48,33 @@ constexpr int kLastFrame = kScoreboardFrame + 30;
 
 const std::string kHit = " info PlayerMultiplayer\n";
 const std::string kDeath = " info Died\n";
+
+/// When each line of a run's log ending in `line` was written, in seconds (the lines are stamped
+/// "YYYY-MM-DD HH:MM:SS.mmm ...").
+std::vector<double> LoggedAt(const std::string& log, const std::string& line) {
+    std::vector<double> times;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) {
+        const size_t start = log.rfind('\n', at);
+        std::tm stamp{};
+        double seconds = 0;
+        if (std::sscanf(log.c_str() + (start == std::string::npos ? 0 : start + 1), "%d-%d-%d %d:%d:%lf",
+                        &stamp.tm_year, &stamp.tm_mon, &stamp.tm_mday, &stamp.tm_hour, &stamp.tm_min, &seconds) != 6)
+            continue;
+        stamp.tm_year -= 1900;
+        stamp.tm_mon -= 1;
+        times.push_back(static_cast<double>(timegm(&stamp)) + seconds);
+    }
+    return times;
+}
+
+/// The x positions of the bodies in a dump, smallest first: Ann's body stands at the left wall, Ben's to its right.
+std::vector<double> BodiesX(const json& dump) {
+    std::vector<double> xs;
+    for (const json* body : WithComponent(dump, "PlayerMulti"))
+        xs.push_back((*body)["position"][0].get<double>());
+    std::sort(xs.begin(), xs.end());
+    return xs;
+}
 
 class Chaos : public ::testing::Test {
 protected:
@@ -146,10 +174,22 @@ protected:
     /// The two kills, as both members saw them: every hit counted once, one kill message per death.
     void ExpectTheKills() {
         const std::string annLog = ann.Log(), benLog = ben.Log();
-        EXPECT_EQ(Count(benLog, kDeath), 2u) << "see " << ben.dir / "run.log";
+        const std::vector<double> deaths = LoggedAt(benLog, kDeath);
+        ASSERT_EQ(deaths.size(), 2u) << "see " << ben.dir / "run.log";
         EXPECT_EQ(Count(annLog, kDeath), 0u) << "see " << ann.dir / "run.log";
-        // Each shot flies on both members and hits Ben's body on both; four such hits of 25 make a death.
-        EXPECT_EQ(Count(annLog, kHit) + Count(benLog, kHit), 8u) << "see " << root;
+        // Each shot flies on both members, and each copy that hits Ben's body forwards 25 to his own copy: a death
+        // takes four hits, so a hit counted twice would kill after three. The copies do not always agree (the
+        // bodies stand a little apart on the two members), and a hit that comes after the death changes nothing,
+        // so a burst may show more than four. Its hits come before the respawn 5 s after its death.
+        std::vector<double> hits = LoggedAt(annLog, kHit);
+        const std::vector<double> benHits = LoggedAt(benLog, kHit);
+        hits.insert(hits.end(), benHits.begin(), benHits.end());
+        for (size_t burst = 0; burst < deaths.size(); ++burst) {
+            const double from = burst == 0 ? 0.0 : deaths[burst - 1] + 2.5, to = deaths[burst] + 2.5;
+            const auto inBurst = std::count_if(hits.begin(), hits.end(), [&](double t) { return t > from && t <= to; });
+            EXPECT_GE(inBurst, 4) << "burst " << burst << ": see " << root;
+        }
+        // One kill message per death: Ann counted two kills, Ben none.
         EXPECT_EQ(ann.Read(kKillsDoneFrame)["statics"]["PlayerHealthMulti.scoreIntPlayer1"], 2);
         EXPECT_EQ(ben.Read(kKillsDoneFrame)["statics"]["PlayerHealthMulti.scoreIntPlayer1"], 0);
     }
@@ -194,15 +234,6 @@ protected:
     }
 };
 
-/// The x positions of the bodies in a dump, smallest first: Ann's body stands at the left wall, Ben's to its right.
-std::vector<double> BodiesX(const json& dump) {
-    std::vector<double> xs;
-    for (const json* body : WithComponent(dump, "PlayerMulti"))
-        xs.push_back((*body)["position"][0].get<double>());
-    std::sort(xs.begin(), xs.end());
-    return xs;
-}
-
 TEST_F(Chaos, AWholeMatchPlaysToTheScoreboardWithDelayAndLoss) {
     SetUpLab("a");
     if (IsSkipped() || HasFatalFailure()) return;
@@ -226,16 +257,21 @@ TEST_F(Chaos, AThreeSecondCutShowsReconnectingAndTheMatchGoesOn) {
     Play([this] { CutBen(kShortCutFrames); });
     if (HasFatalFailure()) return;
 
-    std::optional<int> shown;
+    std::optional<int> shown, gone;
     for (int frame = kCutFrame; frame <= kCutFrame + kShortCutFrames + 240; frame += 6) {
         const json dump = ben.Read(frame);
         if (ShownIn(dump, "Canvas/Reconnecting")) {
             shown = shown.value_or(frame);
             EXPECT_EQ(Label(dump, "Canvas/Reconnecting/Message"), "Reconnecting…") << "frame " << frame;
+        } else if (shown && !gone) {
+            gone = frame;
         }
     }
-    EXPECT_TRUE(shown) << "Ben never saw Canvas/Reconnecting between frames " << kCutFrame << " and "
+    ASSERT_TRUE(shown) << "Ben never saw Canvas/Reconnecting between frames " << kCutFrame << " and "
                        << kCutFrame + kShortCutFrames + 240;
+    std::printf("Ben saw \"Reconnecting…\" from %.1f s after the cut to %.1f s after it (the cut lasted %.1f s)\n",
+                (*shown - kCutFrame) / double(kFps), gone ? (*gone - kCutFrame) / double(kFps) : -1.0,
+                kShortCutFrames / double(kFps));
     // The match goes on: the overlay is gone, Ben is the same member, both bodies stand where they stood (a body
     // made again would stand at a spawn point), and Ann sees Ben's body walk afterwards.
     const json benBefore = ben.Read(kKillsDoneFrame), benAfter = ben.Read(kAfterCutFrame);
@@ -273,6 +309,8 @@ TEST_F(Chaos, ACutLongerThanTheRejoinWindowLosesOneClientAndTheOtherPlaysOn) {
         if (!lost && ShownIn(dump, "Canvas/ConnectionLost")) lost = frame;
     }
     ASSERT_TRUE(lost) << "Ben never saw Canvas/ConnectionLost in the " << kLongCutFrames / kFps << " s of the cut";
+    std::printf("Ben saw \"Reconnecting…\" %.1f s and the connection-lost panel %.1f s after the cut\n",
+                reconnecting ? (*reconnecting - kCutFrame) / double(kFps) : -1.0, (*lost - kCutFrame) / double(kFps));
     EXPECT_TRUE(reconnecting && *reconnecting < *lost) << "Ben saw no Canvas/Reconnecting before the panel";
     EXPECT_GE(*lost, kCutFrame + kRejoinWindowFrames) << "the panel came before the rejoin window had passed";
     // Ann's match runs to its end: her scoreboard, with her two kills.
