@@ -456,6 +456,24 @@ TEST_F(Lobby, ALostConnectionOpensTheErrorPanelWithAWayBackToTheMenu) {
     EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), catalogue::kLoading);
 }
 
+TEST(LobbyVersions, AServerOfAnotherVersionIsSaidInASentenceOnTheErrorPanel) {
+    rooms::launch::ServerProcess server;
+    setenv("RUNFIRE_ROOMS", server.Address().c_str(), 1);
+    GamePeer game;
+    game.client.AnnounceProtocolVersion(rt::net::kProtocolVersion + 1);
+    game.Open(catalogue::kLobby);
+    const auto open = [&](const char* panel) {
+        return game.h.At(std::string("Canvas/") + panel).GetComponent<Menu>()->open;
+    };
+    const bool reached = RunUntil(game, nullptr, [&] { return open("Error"); });
+    unsetenv("RUNFIRE_ROOMS");
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(game.h.At("Canvas/Error/Message").GetComponent<rt::Text>()->text,
+              "The game and the server are different versions: update the game");
+    EXPECT_FALSE(game.h.At("Canvas/Error/Title").ActiveInHierarchy());
+    EXPECT_FALSE(game.client.Reconnecting());
+}
+
 // ---- without a server ----
 
 TEST(MenuManager, OpensEveryPanelOfTheNameAndClosesTheRest) {

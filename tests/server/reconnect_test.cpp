@@ -133,11 +133,143 @@ INSTANTIATE_TEST_SUITE_P(
     Cuts, Outage,
     ::testing::Values(
         // The server waits longer than the cut: the link carries on, or (when ENet's retries come too late)
-        // the client rebuilds it after 5 s and replaces the old one.
+        // the client rebuilds it after 4 s of silence and replaces the old one.
         OutageCase{"ServerWaits", {}, false, 3.0},
         // The server drops the link after a second: the client rebuilds it and takes its place back.
         OutageCase{"ServerDropsTheLink", {"--peer-timeout-ms", "1000"}, true, 3.0}),
     [](const auto& info) { return info.param.name; });
+
+TEST(Reconnect, ARejoinSettlesWhatChangedMeanwhileAndRunsNoCallTwice) {
+    CutRoom room({"--peer-timeout-ms", "1000"}, Quick(15.0));
+    ASSERT_NO_FATAL_FAILURE(room.Meet());
+    Recorder& ann = room.ann;
+    Recorder& ben = room.ben;
+    const int gone = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
+    ann.client.Rpc(room.view, "Before", {1}, true);
+    ben.client.Rpc(room.view, "Own", {2}, true);
+    ASSERT_TRUE(room.Pump([&] { return ben.client.Objects().count(gone) == 1 && ben.rpcs.size() == 2; }));
+    room.relay.Cut();
+    room.Pump([] { return false; }, 1.5);  // the server has dropped Ben's link
+    ann.client.Destroy(gone);
+    const int came = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
+    ann.client.Rpc(room.view, "Meanwhile", {3}, true);
+    room.Pump([] { return false; }, 1.5);
+    room.relay.Restore();
+    ASSERT_TRUE(room.Pump([&] { return ben.reconnected == 1; }, 8.0));
+    room.Pump([] { return false; }, 0.3);
+
+    EXPECT_EQ(ben.client.Objects().count(gone), 0u);
+    EXPECT_EQ(ben.client.Objects().count(came), 1u);
+    EXPECT_EQ(ben.client.Objects().count(room.view), 1u);
+    EXPECT_EQ(ben.destroyed, std::vector<int>{gone});
+    std::vector<std::string> calls;
+    for (const rt::RpcCall& call : ben.rpcs)
+        calls.push_back(call.name);
+    // Ben's own call ran when he made it, before Ann's arrived; each ran once.
+    EXPECT_EQ(calls, (std::vector<std::string>{"Own", "Before", "Meanwhile"}));
+}
+
+struct LateCase {
+    std::string name;
+    std::vector<std::string> serverArgs;
+    double clientWindow;  // seconds of silence after which the client stops trying
+    double cutSeconds;
+    std::string reason;  // what `disconnected` says
+    friend void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LateReturn : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(LateReturn, ACutLongerThanTheWindowEndsTheConnectionOnceAndTheOtherMemberSeesTheMemberGo) {
+    const LateCase& c = GetParam();
+    CutRoom room(c.serverArgs, Quick(c.clientWindow));
+    ASSERT_NO_FATAL_FAILURE(room.Meet());
+    Recorder& ben = room.ben;
+    room.CutFor(c.cutSeconds);
+    ASSERT_TRUE(room.Pump([&] { return !ben.disconnects.empty(); }, 6.0));
+    room.Pump([] { return false; }, 0.5);  // nothing more follows
+    EXPECT_EQ(ben.reconnecting, 1);
+    EXPECT_EQ(ben.reconnected, 0);
+    EXPECT_EQ(ben.disconnects, std::vector<std::string>{c.reason});
+    EXPECT_EQ(ben.left, 1);
+    EXPECT_FALSE(ben.client.IsConnected());
+    EXPECT_FALSE(ben.client.Reconnecting());
+    EXPECT_TRUE(ben.client.Objects().empty());
+    EXPECT_TRUE(room.Pump([&] { return !room.ann.playerLeft.empty(); }, 3.0));
+    EXPECT_EQ(room.ann.destroyed, std::vector<int>{room.view});
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LateReturn,
+                         ::testing::Values(
+                             // Still cut when the client's window ends: it stops trying on its own.
+                             LateCase{"ClientWindowEnds",
+                                      {"--peer-timeout-ms", "1000", "--rejoin-seconds", "1"},
+                                      3.0,
+                                      4.0,
+                                      "the connection was lost and could not be restored in time"},
+                             // Back after the server's window but within the client's: the server refuses the place.
+                             LateCase{"ServerWindowEnds",
+                                      {"--peer-timeout-ms", "1000", "--rejoin-seconds", "1"},
+                                      30.0,
+                                      3.5,
+                                      "the server no longer holds this player's place in the room"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Reconnect, LeavingTheRoomWhileTheLinkIsRebuiltLeavesOnceItIsBack) {
+    CutRoom room({"--peer-timeout-ms", "1000"}, Quick(15.0));
+    ASSERT_NO_FATAL_FAILURE(room.Meet());
+    Recorder& ben = room.ben;
+    room.relay.Cut();
+    // Past the client's 2 s of patience it is rebuilding: the leave waits for the link.
+    room.Pump([] { return false; }, 2.5);
+    ASSERT_TRUE(ben.client.Reconnecting());
+    ben.client.LeaveRoom();
+    room.relay.Restore();
+    ASSERT_TRUE(room.Pump([&] { return ben.left == 1 && !room.ann.playerLeft.empty(); }, 6.0));
+    EXPECT_EQ(ben.reconnected, 1);
+    EXPECT_TRUE(ben.client.IsConnected());
+    EXPECT_FALSE(ben.client.InRoom());
+    EXPECT_EQ(room.ann.playerLeft, std::vector<int>{2});
+    EXPECT_TRUE(ben.disconnects.empty());
+}
+
+TEST(Reconnect, NeitherAGoodbyeNorAServerShutdownMakesTheClientReconnect) {
+    ServerProcess server({"--peer-timeout-ms", "1000"});
+    Recorder leaving("Ann", Quick(15.0));
+    Recorder ended("Ben", Quick(15.0));
+    ASSERT_TRUE(leaving.Connect(server.Address()));
+    ASSERT_TRUE(ended.Connect(server.Address()));
+    leaving.client.CreateRoom("ends", {});
+    ASSERT_TRUE(leaving.WaitInRoom());
+    leaving.client.Disconnect();
+    ended.client.CreateRoom("ends too", {});
+    ASSERT_TRUE(ended.WaitInRoom());
+    server.Stop();  // says ServerShutdown to every peer
+    PumpUntil(
+        [&] {
+            leaving.client.Poll();
+            ended.client.Poll();
+        },
+        [] { return false; }, 3.0);
+    for (const Recorder* r : {&leaving, &ended}) {
+        EXPECT_EQ(r->reconnecting, 0) << r->client.Nickname();
+        ASSERT_EQ(r->disconnects.size(), 1u) << r->client.Nickname();
+        EXPECT_FALSE(r->client.IsConnected());
+    }
+    EXPECT_EQ(ended.disconnects[0], "the server shut down");
+}
+
+TEST(Reconnect, AServerOfAnotherProtocolVersionIsSaidSoAndNotRetried) {
+    ServerProcess server;
+    rt::RoomClientOptions options = Quick(15.0);
+    options.protocolVersion = rt::net::kProtocolVersion + 1;
+    Recorder other("Ann", options);
+    ASSERT_TRUE(other.client.Connect(server.Address(), "test"));
+    ASSERT_TRUE(PumpUntil([&] { other.client.Poll(); }, [&] { return !other.disconnects.empty(); }));
+    PumpUntil([&] { other.client.Poll(); }, [] { return false; }, 0.5);
+    EXPECT_EQ(other.disconnects, std::vector<std::string>{rt::RoomClient::kVersionMismatchText});
+    EXPECT_EQ(other.reconnecting, 0);
+}
 
 }  // namespace
 }  // namespace rooms::testing

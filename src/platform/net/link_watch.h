@@ -12,7 +12,7 @@ public:
     /// How long each stage lasts, in seconds.
     struct Timing {
         double quiet = 2.0;    ///< silence after which the link counts as quiet (well before ENet's own timeout)
-        double abandon = 5.0;  ///< silence after which the link is given up and a new one is built
+        double abandon = 4.0;  ///< silence after which the link is given up and a new one is built
         double window = kRejoinWindowSeconds;  ///< silence after which the server no longer holds the member's place
         double firstRetry = 0.25;              ///< pause after the first failed attempt; doubles up to maxRetry
         double maxRetry = 2.0;

@@ -53,6 +53,7 @@ bool RoomClient::Connect(const std::string& target, const std::string& version) 
         return false;
     if (state != RoomClientState::Disconnected) Disconnect();
     watch.Stop();
+    leaveAfterRebuild = false;
     address = target;
     appVersion = version;
     connectAttempt = 0;

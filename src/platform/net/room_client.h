@@ -86,6 +86,11 @@ public:
     /// Sets the factory of the room server this client hosts on a silent loopback port (the game's start-up hands
     /// it over; the runtime has none of its own).
     void HostServersWith(net::HostServerFactory factory) { options.hostServer = std::move(factory); }
+    /// Sets when a silent link counts as quiet, is rebuilt and is given up (from the next connection on).
+    void WatchLinkWith(const net::LinkWatch::Timing& timing) {
+        options.link = timing;
+        watch = net::LinkWatch(timing);
+    }
     /// Announces another protocol version from the next connection on (to see how a mismatch reads).
     void AnnounceProtocolVersion(uint32_t version) { options.protocolVersion = version; }
 
@@ -113,6 +118,7 @@ public:
     void JoinRoom(const std::string& name);
     /// Why a room request with this name would not be sent; empty when it would.
     [[nodiscard]] std::string RoomRequestRefusal(const std::string& name) const;
+    /// Leaves the room (while the link is being rebuilt: once it is back, so the others hear of it at once).
     void LeaveRoom();
     [[nodiscard]] const std::string& RoomName() const { return room.name; }
     [[nodiscard]] const RoomOptions& CurrentRoomOptions() const { return room.options; }
@@ -276,6 +282,7 @@ private:
     double attemptDeadline = 0.0;
     std::optional<RejoinTicket> rebuildTicket;  // the room to take back once the link is rebuilt
     bool rebuildLobby = false;                  // the lobby to join again once the link is rebuilt
+    bool leaveAfterRebuild = false;             // the room was left while the link was being rebuilt
     std::optional<double> rejoinMarker;         // the ping sent after the rejoin: its answer ends the room's replay
     std::set<int> unconfirmedObjects;           // kept objects and members the rejoin has not re-announced yet
     std::set<int> unconfirmedMembers;

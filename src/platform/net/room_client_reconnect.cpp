@@ -4,6 +4,8 @@
 #include "platform/net/address.h"
 #include "platform/net/room_client.h"
 
+#include <utility>
+
 namespace rt {
 
 using net::LocalSeconds;
@@ -107,6 +109,7 @@ void RoomClient::FinishRebuild() {
     Notify([](RoomListener& l) {
         if (l.reconnected) l.reconnected();
     });
+    if (std::exchange(leaveAfterRebuild, false) && InRoom()) LeaveRoom();
 }
 
 void RoomClient::GiveUpRebuild(const std::string& reason) {
@@ -121,6 +124,7 @@ void RoomClient::GiveUpRebuild(const std::string& reason) {
 
 void RoomClient::EndConnection(const std::string& reason) {
     watch.Stop();
+    leaveAfterRebuild = false;
     reconnecting = false;
     const bool wasInRoom = InRoom();
     ResetRoom(true);

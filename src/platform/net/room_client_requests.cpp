@@ -58,6 +58,11 @@ void RoomClient::JoinRoom(const std::string& name) {
 }
 
 void RoomClient::LeaveRoom() {
+    if (Rebuilding()) {
+        // The server holds the place until the rebuilt link takes it back; the leave goes then.
+        leaveAfterRebuild = true;
+        return;
+    }
     Send(MsgType::LeaveRoom, Json::object());
 }
 
