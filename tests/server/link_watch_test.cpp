@@ -64,6 +64,7 @@ struct DropCase {
     std::string name;
     double quietBefore;  // seconds of silence before the drop (0: dropped while heard)
     std::vector<Action> atDrop;
+    friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LinkWatchDrop : public ::testing::TestWithParam<DropCase> {};

@@ -40,13 +40,17 @@ struct CutRoom {
     explicit CutRoom(std::vector<std::string> serverArgs, rt::RoomClientOptions benOptions = Recorder::Options())
         : server(std::move(serverArgs)), relay(server.Port()), ben("Ben", std::move(benOptions)) {}
 
-    void Meet() {
+    // Ben's the second member and Ann the master, or the other way round when `benFirst`.
+    void Meet(bool benFirst = false) {
         ASSERT_TRUE(ann.Connect(server.Address()));
         ASSERT_TRUE(ben.Connect(relay.Address()));
-        ann.client.CreateRoom("cut", {true, true, 2});
-        ASSERT_TRUE(ann.WaitInRoom());
-        ben.client.JoinRoom("cut");
-        ASSERT_TRUE(ben.WaitInRoom());
+        Recorder& first = benFirst ? ben : ann;
+        Recorder& second = benFirst ? ann : ben;
+        first.client.CreateRoom("cut", {true, true, 2});
+        ASSERT_TRUE(first.WaitInRoom());
+        second.client.JoinRoom("cut");
+        ASSERT_TRUE(second.WaitInRoom());
+        ASSERT_TRUE(Pump([&] { return first.client.Members().size() == 2; }));
         ben.client.SetPlayerProperties({{"itemIndex", 3}});
         view = ben.client.Instantiate("NetworkTemplates/Body", {1, 2, 0}, 0.0f, 0, {});
         ASSERT_TRUE(Pump([&] { return ann.instantiated.size() == 1 && !ann.playerProps.empty(); }));
@@ -214,6 +218,19 @@ INSTANTIATE_TEST_SUITE_P(Windows, LateReturn,
                                       3.5,
                                       "the server no longer holds this player's place in the room"}),
                          [](const auto& info) { return info.param.name; });
+
+TEST(Reconnect, AMasterBackAfterTheServerHandedTheRoleOnIsToldItIsNoLongerTheMaster) {
+    CutRoom room({"--peer-timeout-ms", "1000"}, Quick(15.0));
+    ASSERT_NO_FATAL_FAILURE(room.Meet(true));
+    Recorder& ben = room.ben;
+    ASSERT_TRUE(ben.client.IsMasterClient());
+    room.CutFor(3.0);
+    ASSERT_TRUE(room.Pump([&] { return ben.reconnected == 1; }, 8.0));
+    EXPECT_EQ(room.ann.masters, std::vector<int>{2});
+    EXPECT_EQ(ben.masters, std::vector<int>{2});
+    EXPECT_FALSE(ben.client.IsMasterClient());
+    EXPECT_EQ(ben.client.MasterActor(), 2);
+}
 
 TEST(Reconnect, LeavingTheRoomWhileTheLinkIsRebuiltLeavesOnceItIsBack) {
     CutRoom room({"--peer-timeout-ms", "1000"}, Quick(15.0));

@@ -220,7 +220,9 @@ void RoomClient::OnTransportDisconnect(uint32_t reason, bool wasUp) {
         watch.AttemptFailed(LocalSeconds());  // refused or dropped again: the next attempt follows the backoff
         return;
     }
-    if (reason == 0 && wasUp && welcomed && state >= RoomClientState::Connected) {
+    const bool watched =
+        watch.Current() == net::LinkWatch::Phase::Up || watch.Current() == net::LinkWatch::Phase::Quiet;
+    if (reason == 0 && wasUp && welcomed && watched && state >= RoomClientState::Connected) {
         // Dropped without a goodbye or a reason (a timeout): the watch rebuilds the link.
         watch.Dropped(LocalSeconds());
         return;

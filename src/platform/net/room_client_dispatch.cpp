@@ -156,6 +156,7 @@ void RoomClient::Dispatch(const net::Message& message) {
 void RoomClient::OnJoined(const Json& b) {
     const bool rejoined = b["rejoined"].get<bool>();
     if (!rejoined) ResetRoom(true);
+    const int masterBefore = room.masterActor;
     state = RoomClientState::InRoom;
     inLobby = false;
     room.name = b["room"].get<std::string>();
@@ -169,6 +170,13 @@ void RoomClient::OnJoined(const Json& b) {
         Notify([](RoomListener& l) {
             if (l.joinedRoom) l.joinedRoom();
         });
+    if (rejoined && masterBefore != 0 && masterBefore != room.masterActor) {
+        // The master was handed on while this member was away.
+        const int actor = room.masterActor;
+        Notify([&](RoomListener& l) {
+            if (l.masterChanged) l.masterChanged(actor);
+        });
+    }
     const int scene = b["scene"].get<int>();
     if (automaticallySyncScene && scene >= 0 && runtime && runtime->Scenes().Active().Index() != scene)
         OnSceneLoad(scene);
