@@ -10,6 +10,7 @@ packages=(
     clang-14 libclang-rt-14-dev
     xvfb xdotool imagemagick x11-utils openbox x11-xkb-utils
     lintian desktop-file-utils appstream fakeroot systemd librsvg2-bin
+    vde2 nftables iproute2 iputils-ping
 )
 
 missing=()

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,6 +33,11 @@ public:
     /// Forks; the child runs `body` and exits with what it returns. Fork before this process starts threads that
     /// hold locks the child would need.
     [[nodiscard]] static ChildProcess Fork(const std::function<int()>& body);
+    /// Runs `command` (the program, looked up on PATH, then its arguments) with standard input from /dev/null and
+    /// standard output and error appended to `output` (empty: /dev/null); throws std::runtime_error when the
+    /// output file cannot be opened or the fork fails.
+    [[nodiscard]] static ChildProcess Spawn(const std::vector<std::string>& command,
+                                            const std::filesystem::path& output = {});
     ~ChildProcess() { (void)Stop(); }
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;
@@ -44,29 +51,42 @@ public:
     /// Sends SIGTERM and waits up to `grace`, then kills; returns the exit code, or -1 when it was killed, died of
     /// a signal or was not running.
     int Stop(std::chrono::milliseconds grace = std::chrono::seconds(3));
+    /// Waits up to `timeout` for the child to end; its exit code (-1 when it died of a signal), or nothing while it
+    /// still runs. An ended child is reaped and no longer owned.
+    [[nodiscard]] std::optional<int> Wait(std::chrono::milliseconds timeout);
 
 private:
     pid_t pid = -1;
 };
 
-/// runfire-rooms serving a free port on 127.0.0.1, its diagnostics drained; stopped when destroyed.
+/// Where a server runs: the command it is started through, its address and its port.
+struct ServerPlace {
+    std::vector<std::string> prefix;  ///< runs `prefix... binary ...` (prefix[0] looked up on PATH); empty: directly
+    std::string bindAddress = "127.0.0.1";
+    uint16_t port = 0;  ///< 0: a port free on 127.0.0.1
+};
+
+/// runfire-rooms serving a free port on 127.0.0.1 (or the place given), its diagnostics drained; stopped when
+/// destroyed.
 class ServerProcess {
 public:
-    /// Starts `binary --port P --bind 127.0.0.1 extraArgs...` and waits up to 5 s until it listens; throws
+    /// Starts `binary --port P --bind ADDRESS extraArgs...` and waits up to 5 s until it listens; throws
     /// std::runtime_error with what it printed when it does not.
-    explicit ServerProcess(std::vector<std::string> extraArgs = {}, const std::string& binary = BuiltServerBinary());
+    explicit ServerProcess(std::vector<std::string> extraArgs = {}, const std::string& binary = BuiltServerBinary(),
+                           ServerPlace place = {});
     ~ServerProcess() { (void)Stop(); }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     [[nodiscard]] uint16_t Port() const { return port; }
-    [[nodiscard]] std::string Address() const { return LoopbackAddress(port); }
+    [[nodiscard]] std::string Address() const { return bindAddress + ":" + std::to_string(port); }
     [[nodiscard]] pid_t Pid() const { return process.Pid(); }
     /// Stops the server (SIGTERM, SIGKILL after 3 s); returns its exit code, -1 when it had to be killed.
     int Stop();
 
 private:
     uint16_t port = 0;
+    std::string bindAddress;
     std::thread drain;  // reads the server's stderr until it closes, so the server never blocks on a full pipe
     ChildProcess process;
 };

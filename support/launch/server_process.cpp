@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace rooms::launch {
 
@@ -34,8 +35,10 @@ std::string BuiltServerBinary() {
     return RUNFIRE_ROOMS_BINARY;
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> extraArgs, const std::string& binary) : port(FreeUdpPort()) {
-    std::vector<std::string> args{binary, "--port", std::to_string(port), "--bind", "127.0.0.1"};
+ServerProcess::ServerProcess(std::vector<std::string> extraArgs, const std::string& binary, ServerPlace place)
+    : port(place.port != 0 ? place.port : FreeUdpPort()), bindAddress(std::move(place.bindAddress)) {
+    std::vector<std::string> args = std::move(place.prefix);
+    args.insert(args.end(), {binary, "--port", std::to_string(port), "--bind", bindAddress});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     // Built before the fork: a child of a threaded process may not allocate before exec.
     std::vector<char*> argv;
@@ -52,7 +55,7 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs, const std::stri
     }
     if (pid == 0) {
         dup2(output[1], STDERR_FILENO);  // the copy is not closed on exec
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     process = ChildProcess(pid);

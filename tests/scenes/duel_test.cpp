@@ -1,12 +1,10 @@
 // A whole duel as two players play it: a real runfire-rooms process and two headless runfire clients paced to real
 // time, each driven by its own input script, from the lobby through a 100-second match to the menu again.
-#include "platform/base/log.h"
-#include "platform/storage/preferences.h"
 #include "support/launch/launch.h"
 
+#include "duel_sides.h"
 #include "harness.h"
 #include "headless_run.h"
-#include "tutorials_done_save.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -31,97 +29,11 @@ constexpr int kAnnLeaves = 6780, kBenLeaves = 6800;
 constexpr int kLastFrame = 7200;
 constexpr int kWatchFrom = 700, kWatchTo = 1495, kWatchStep = 15;  // the kill and the respawn
 
-/// One player's side: its folder, its input script and the frames it dumps.
-struct Side {
-    std::string name;
-    std::filesystem::path dir;
-    int seed = 1;
-    int lastFrame = kLastFrame;
-    bool choseThePistol = true;  ///< false: a new player, who never pressed a USE button in the shop
-    json script = json::array();
-    std::vector<int> dumpFrames;
-
-    void At(int frame, json action) {
-        action["frame"] = frame;
-        script.push_back(std::move(action));
-    }
-    void Click(int frame, const std::string& path) { At(frame, {{"click", path}}); }
-    void Type(int frame, const std::string& path, const std::string& text) {
-        At(frame, {{"type", path}, {"text", text}});
-    }
-    [[nodiscard]] std::filesystem::path Dump(int frame) const {
-        return dir / ("at-" + std::to_string(frame) + ".json");
-    }
-    [[nodiscard]] json Read(int frame) const {
-        const std::string text = ReadText(Dump(frame));
-        if (text.empty()) throw std::runtime_error(name + " wrote no dump at frame " + std::to_string(frame));
-        return json::parse(text);
-    }
-    [[nodiscard]] std::string Log() const { return ReadText(dir / "run.log"); }
-
-    /// The command line of this side's run, in the background of a shell.
-    [[nodiscard]] std::string Command(const std::string& rooms) const {
-        std::string command = "RUNFIRE_ROOMS=" + rooms +
-                              " '" RUNFIRE_BINARY "' --headless --realtime --scene 7 --seed " + std::to_string(seed) +
-                              " --frames " + std::to_string(lastFrame) + " --data-dir '" + (dir / "data").string() +
-                              "' --log '" + (dir / "run.log").string() + "' --input '" + (dir / "input.json").string() +
-                              "' --dump '" + (dir / "end.json").string() + "'";
-        for (int frame : dumpFrames)
-            command += " --dump-at " + std::to_string(frame) + ":'" + Dump(frame).string() + "'";
-        return command + " 2>'" + (dir / "err.txt").string() + "'";
-    }
-
-    /// A data folder of a player who finished the tutorials and uses the pistol (or has chosen no gun yet).
-    void Prepare() {
-        std::filesystem::create_directories(dir / "data");
-        WriteTutorialsDoneSave(dir / "data");
-        rt::Log log;
-        Preferences prefs(dir / "data" / std::string(Preferences::kFileName), log);
-        prefs.SetInt("t12", 2);
-        if (choseThePistol) {
-            prefs.SetInt("weapon", 1);
-            prefs.SetInt("c1", 1);
-        }
-        std::ofstream(dir / "input.json") << script.dump(1);
-    }
-};
-
-/// Objects of a dump whose path starts with `prefix` and that carry a component of `type`.
-std::vector<const json*> WithComponent(const json& dump, const std::string& type) {
-    std::vector<const json*> found;
-    for (const auto& object : dump["objects"]) {
-        for (const auto& component : object["components"]) {
-            if (component["type"] == type) found.push_back(&object);
-        }
-    }
-    return found;
-}
-
-std::string Label(const json& dump, const std::string& path) {
-    const auto& labels = dump["labels"];
-    return labels.contains(path) ? labels[path].get<std::string>() : std::string("<no label " + path + ">");
-}
-
-size_t Count(const std::string& text, const std::string& line) {
-    size_t n = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
-        ++n;
-    return n;
-}
-
 class Duel : public ::testing::Test {
 protected:
     std::filesystem::path root = MakeTempDir("runfire-duel");
-    Side ann = MakeSide("Ann", root / "ann", 1);
-    Side ben = MakeSide("Ben", root / "ben", 2);
-
-    static Side MakeSide(std::string name, std::filesystem::path dir, int seed) {
-        Side side;
-        side.name = std::move(name);
-        side.dir = std::move(dir);
-        side.seed = seed;
-        return side;
-    }
+    Side ann = MakeSide("Ann", root / "ann", 1, kLastFrame);
+    Side ben = MakeSide("Ben", root / "ben", 2, kLastFrame);
 
     void TearDown() override {
         if (!HasFailure()) std::filesystem::remove_all(root);
@@ -131,40 +43,27 @@ protected:
 TEST_F(Duel, TwoPlayersMeetFightAMatchAndGoBackToTheMenu) {
     // The lobby: Ann names herself and creates "duel"; Ben finds it in his list and joins; Ann picks map 2, runs the
     // duration up and down again to 100, and starts.
-    ann.Type(60, "Canvas/Title/PlayerName", "Ann");
-    ann.Type(70, "Canvas/Title/RoomName", "duel");
-    ann.Click(80, "Canvas/Title/Create");
-    ben.Type(60, "Canvas/Title/PlayerName", "Ben");
-    ben.Click(200, "Canvas/Title/Rooms/duel");
-    ann.Click(300, "Canvas/Room/Map2");
-    ann.Click(320, "Canvas/Room/Timer/Raise");
-    ann.Click(340, "Canvas/Room/Timer/Lower");
+    MeetInARoom(ann, ben);
+    ann.Click(360, "Canvas/Room/Timer/Raise");
+    ann.Click(380, "Canvas/Room/Timer/Lower");
     ann.Click(kStartFrame, "Canvas/Room/Start");
     ann.dumpFrames.push_back(kStartFrame - 10);
     ben.dumpFrames.push_back(kStartFrame - 10);
 
     // The match: Ann walks to the left wall, Ben to the right one; Ann turns right and fires along the floor.
-    ann.At(480, {{"joystick", "Fixed Joystick"}, {"x", -1.0}});
-    ann.At(720, {{"joystick", "Fixed Joystick"}, {"x", 1.0}});
-    ann.At(726, {{"joystick", "Fixed Joystick"}, {"x", 0.0}});
-    ben.At(480, {{"joystick", "Fixed Joystick"}, {"x", 1.0}});
-    ben.At(720, {{"joystick", "Fixed Joystick"}, {"x", 0.0}});
+    TakeWalls(ann, ben, 480);
     ann.At(740, {{"press", "Shoot Joystick "}});
     ann.At(1000, {{"release", "Shoot Joystick "}});
-    for (int frame = kWatchFrom; frame <= kWatchTo; frame += kWatchStep) {
-        ann.dumpFrames.push_back(frame);
-        ben.dumpFrames.push_back(frame);
-    }
+    ann.DumpEvery(kWatchFrom, kWatchTo, kWatchStep);
+    ben.DumpEvery(kWatchFrom, kWatchTo, kWatchStep);
 
     // The end: the scoreboard on both; each leaves from it.
     ann.dumpFrames.push_back(kScoreboardFrame);
     ben.dumpFrames.push_back(kScoreboardFrame);
     ann.Click(kAnnLeaves, "Canvas/ScoreBoard/Leave");
     ben.Click(kBenLeaves, "Canvas/ScoreBoard/Leave");
-    for (int frame = kAnnLeaves + 1; frame <= kAnnLeaves + 60; frame += 2)
-        ann.dumpFrames.push_back(frame);
-    for (int frame = kBenLeaves + 1; frame <= kBenLeaves + 60; frame += 2)
-        ben.dumpFrames.push_back(frame);
+    ann.DumpEvery(kAnnLeaves + 1, kAnnLeaves + 60, 2);
+    ben.DumpEvery(kBenLeaves + 1, kBenLeaves + 60, 2);
 
     ann.Prepare();
     ben.Prepare();
@@ -226,13 +125,7 @@ TEST_F(Duel, TwoPlayersMeetFightAMatchAndGoBackToTheMenu) {
         EXPECT_EQ(scores["scores"][0]["score"], 1);
         EXPECT_EQ(scores["scores"][1]["name"], "Ben");
         EXPECT_EQ(scores["scores"][1]["score"], 0);
-        std::map<std::string, std::pair<std::string, std::string>> rows;  // rank → name, score
-        for (const auto& [path, text] : end["labels"].items()) {
-            if (path.ends_with("/Rank")) {
-                const std::string row = path.substr(0, path.size() - 5);
-                rows[text.get<std::string>()] = {Label(end, row + "/Name"), Label(end, row + "/Score")};
-            }
-        }
+        auto rows = ScoreboardRows(end);
         EXPECT_EQ(rows["0"], std::make_pair(std::string("Ann"), std::string("1"))) << side->name;
         EXPECT_EQ(rows["1"], std::make_pair(std::string("Ben"), std::string("0"))) << side->name;
     }
