@@ -5,12 +5,14 @@
 #include "support/launch/launch.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rooms::testing {
 
 struct Recorder {
-    explicit Recorder(const std::string& nick = "player") : client(nullptr, Options()) {
+    explicit Recorder(const std::string& nick = "player", rt::RoomClientOptions options = Options())
+        : client(nullptr, std::move(options)) {
         client.SetNickname(nick);
         rt::RoomListener l;
         l.connected = [this] { ++connected; };

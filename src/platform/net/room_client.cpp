@@ -61,7 +61,7 @@ bool RoomClient::Connect(const std::string& target, const std::string& version) 
 
 bool RoomClient::StartConnect() {
     const auto hp = net::ParseHostPort(address);
-    if (!transport.Open(hp->host, hp->port)) {
+    if (!transport.Open(hp->host, hp->port, options.bindAddress)) {
         state = RoomClientState::Disconnected;
         return false;
     }

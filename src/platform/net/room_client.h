@@ -38,6 +38,7 @@ struct RoomClientOptions {
     bool hostWhenNobodyAnswers = true;  ///< start a room server on a silent loopback port (needs hostServer)
     net::HostServerFactory hostServer;  ///< makes that server; empty: this client never hosts
     std::string templateFolder = "NetworkTemplates/";  ///< remote members may only instantiate templates here
+    std::string bindAddress;  ///< local IPv4 address the client's connection is sent from (any port); empty: any
 };
 
 class RoomClient : public System {
@@ -52,7 +53,7 @@ public:
     /// Starts connecting to "host:port"; false when the address is malformed. `connected` or `disconnected`
     /// follows. On a loopback address where nothing answers, a room server is started there through the options'
     /// hostServer and used; if the port is taken by something that is not a room server, `disconnected` reports it.
-    /// Without hosting, `disconnected` says that no room server answers.
+    /// Without hosting, `disconnected` says that no room server answers. False too when bindAddress cannot be bound.
     bool Connect(const std::string& address, const std::string& appVersion);
     /// Connects to the configured address: the game's ROOMS environment variable (RUNFIRE_ROOMS for this game),
     /// else 127.0.0.1:7777.

@@ -43,8 +43,9 @@ public:
     RoomTransport(const RoomTransport&) = delete;
     RoomTransport& operator=(const RoomTransport&) = delete;
 
-    /// Starts connecting to `host`:`port` on a new host (closing any current one); false when it cannot.
-    bool Open(const std::string& host, uint16_t port);
+    /// Starts connecting to `host`:`port` on a new host (closing any current one), bound to the local address
+    /// `bindAddress` (any port; empty: any address); false when it cannot.
+    bool Open(const std::string& host, uint16_t port, const std::string& bindAddress = {});
     /// Abandons the connection without a goodbye.
     void Close();
     /// Leaves on purpose: the goodbye goes out after what is queued, and the host finishes it in later Service
