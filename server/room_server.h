@@ -40,7 +40,8 @@ inline constexpr double kIdleWaitSeconds = 0.005;
 struct ServerOptions {
     std::string bindAddress;  ///< empty for every interface
     uint16_t port = 7777;
-    size_t maxPeers = 256;
+    /// Holds 1,000 players (500 duels) with room for handshakes; every slot costs each ENet service a little.
+    size_t maxPeers = 1024;
     uint32_t peerTimeoutMs = 10000;  ///< a silent connection counts as dropped after this long
     double rejoinSeconds = rt::net::kRejoinWindowSeconds;
     std::function<void(std::string_view)> log;  ///< diagnostic lines; none when empty
