@@ -1,8 +1,10 @@
 // duel_bench: what a duel costs each of its two clients. Starts the built runfire-rooms on a free loopback port and
 // two headless runfire clients paced to real time; they meet in the lobby, start a match, and then both run back and
 // forth, jump and hold the fire button for the measured window. Reported per client over that window: the bytes per
-// second it sent and received (UDP payload with ENet's headers), its frames per second, and the CPU time one of its
-// frames took (so also the frame rate it could reach unpaced).
+// second it sent and received (UDP payload with ENet's headers), the same with the IP and UDP headers of each
+// datagram (28 bytes), its datagrams per second, its frames per second, and the CPU time one of its frames took (so
+// also the frame rate it could reach unpaced); and, to show that the duel was played, the kills it counted in the
+// window and its timer label at the window's end.
 //
 //   duel_bench [--seconds 30] [--weapon 1|2|3] [--keep]
 #include "platform/base/log.h"
@@ -30,8 +32,9 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr int kFps = 60;
-constexpr int kStartFrame = 420;   // the master starts the match 7 s in
-constexpr int kWindowStart = 720;  // measured from 12 s in: both bodies exist and move
+constexpr int kStartFrame = 420;            // the master starts the match 7 s in
+constexpr int kWindowStart = 720;           // measured from 12 s in: both bodies exist and move
+constexpr double kIpUdpHeaderBytes = 28.0;  // IPv4 (20) and UDP (8) headers of each datagram
 
 struct Client {
     std::string nickname;
@@ -127,8 +130,9 @@ int main(int argc, char** argv) {
                   << (windowEnd + 30) / kFps << " s in all)\n";
         if (std::system(both.c_str()) != 0) throw std::runtime_error("a client failed: see " + root.string());
 
-        std::printf("%-6s %12s %12s %8s %14s %14s\n", "client", "sent B/s", "recv B/s", "fps", "CPU ms/frame",
-                    "unpaced fps");
+        std::printf("%-6s %10s %10s %10s %14s %12s %8s %13s %12s %6s %6s\n", "client", "sent B/s", "recv B/s",
+                    "both B/s", "both+IP/UDP B/s", "datagrams/s", "fps", "CPU ms/frame", "unpaced fps", "kills",
+                    "timer");
         for (const Client* client : {&ann, &ben}) {
             const auto read = [&](int frame) {
                 return json::parse(ReadFile(client->dir / ("at-" + std::to_string(frame) + ".json")));
@@ -145,8 +149,17 @@ int main(int argc, char** argv) {
                 return (last["services"]["rooms"][key].get<double>() - first["services"]["rooms"][key].get<double>()) /
                        wall;
             };
-            std::printf("%-6s %12.0f %12.0f %8.1f %14.3f %14.0f\n", client->nickname.c_str(), rate("bytesSent"),
-                        rate("bytesReceived"), frames / wall, 1000.0 * cpu / frames, frames / cpu);
+            const double payload = rate("bytesSent") + rate("bytesReceived");
+            const double datagrams = rate("datagramsSent") + rate("datagramsReceived");
+            const auto label = [](const json& dump, const char* path) {
+                return dump["labels"].value(path, std::string("-"));
+            };
+            const int kills = std::atoi(label(last, "Canvas/Play/Kills").c_str()) -
+                              std::atoi(label(first, "Canvas/Play/Kills").c_str());
+            std::printf("%-6s %10.0f %10.0f %10.0f %15.0f %12.1f %8.1f %13.3f %12.0f %6d %6s\n",
+                        client->nickname.c_str(), rate("bytesSent"), rate("bytesReceived"), payload,
+                        payload + kIpUdpHeaderBytes * datagrams, datagrams, frames / wall, 1000.0 * cpu / frames,
+                        frames / cpu, kills, label(last, "Canvas/Play/TimerLabel").c_str());
         }
     } catch (const std::exception& e) {
         std::cerr << "duel_bench: " << e.what() << '\n';

@@ -1,7 +1,8 @@
 // Fuzzes the room service's message decoder in both directions: it must never crash, and whatever it accepts must
-// encode again and decode to the same message. The remote-call fast paths are checked against it: whatever they
-// accept, the decoder accepts as the same call (flags included), a call packed again reads back the same, and a
-// relayed call reads back as the call it relays.
+// encode again and decode to the same message. The remote-call fast paths are checked against it both ways: whatever
+// they accept, the decoder accepts as the same call (flags included), and every call the decoder accepts they accept
+// too (so a repeated key, say, is refused by both); a call packed again reads back the same, and a relayed call reads
+// back as the call it relays.
 #include "platform/net/protocol/net_value.h"
 #include "platform/net/protocol/protocol.h"
 #include "platform/net/protocol/rpc_wire.h"
@@ -80,6 +81,12 @@ void CheckFastPaths(std::string_view bytes) {
         ExpectCall(bytes, rt::net::Direction::ToClient, rt::net::MsgType::RpcEvent, event->view, event->name,
                    rt::net::ToJson(event->args));
     }
+    // The other way round: a call the decoder accepts is one the fast paths read.
+    const rt::net::DecodeResult toServer = rt::net::Decode(bytes, rt::net::Direction::ToServer);
+    if (toServer.message && toServer.message->type == rt::net::MsgType::Rpc && !rt::net::ReadRpc(bytes)) std::abort();
+    const rt::net::DecodeResult toClient = rt::net::Decode(bytes, rt::net::Direction::ToClient);
+    if (toClient.message && toClient.message->type == rt::net::MsgType::RpcEvent && !rt::net::ReadRpcEvent(bytes))
+        std::abort();
 }
 
 }  // namespace

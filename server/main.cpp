@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
     rooms::ServerOptions options;
     app.add_option("--port", options.port, "UDP port to listen on")->check(CLI::Range(1, 65535));
     app.add_option("--max-peers", options.maxPeers, "most connections at once")->check(CLI::Range(1, 4095));
+    app.add_option("--max-peers-per-address", options.maxPeersPerAddress,
+                   "most connections (handshakes included) from one IP address at once")
+        ->check(CLI::Range(1, 4095));
     app.add_option("--bind", options.bindAddress, "address to listen on (default: every interface)");
     app.add_option("--peer-timeout-ms", options.peerTimeoutMs, "silence after which a connection counts as dropped")
         ->check(CLI::Range(200, 120000));

@@ -139,7 +139,7 @@ void Room::SendProperties(const Member* to, int exceptActor, int actor, const Pr
     }
 }
 
-void Room::Leave(int actor, bool tellLeaver) {
+void Room::Leave(int actor, bool tellLeaver, bool onPurpose) {
     Member* member = Find(actor);
     if (!member) return;
     if (tellLeaver) SendTo(*member, MsgType::Left, Json::object());
@@ -153,7 +153,9 @@ void Room::Leave(int actor, bool tellLeaver) {
         RemoveObject(view);
         SendToOthers(actor, MsgType::Destroyed, {{"view", view}});
     }
-    SendToOthers(actor, MsgType::PlayerLeft, {{"actor", actor}});
+    Json left = {{"actor", actor}};
+    if (!onPurpose) left["dropped"] = true;
+    SendToOthers(actor, MsgType::PlayerLeft, left);
     ChooseMasterIfNeeded(actor);
 }
 
@@ -171,7 +173,7 @@ void Room::ExpireAway(double now, double window) {
         if (m.link == 0 && now - m.awaySince >= window) expired.push_back(m.actor);
     }
     for (const int actor : expired)
-        Leave(actor, false);
+        Leave(actor, false, false);
 }
 
 void Room::ChooseMasterIfNeeded(int leaving) {
@@ -246,9 +248,15 @@ std::optional<ErrorCode> Room::ChangeScore(int actor, const Message& message) {
     const int target = message.body["actor"].get<int>();
     Member* member = Find(target);
     if (!member) return ErrorCode::NotAllowed;
+    if (target != actor) {
+        // Another member's score moves only as the game scores it: one more death, or the master's reset to 0.
+        const bool death = message.type == MsgType::AddScore && message.body["delta"].get<int64_t>() == 1;
+        const bool reset =
+            message.type == MsgType::SetScore && message.body["value"].get<int64_t>() == 0 && actor == master;
+        if (!death && !reset) return ErrorCode::NotAllowed;
+    }
     int64_t score = 0;
     if (message.type == MsgType::SetScore) {
-        if (target != actor) return ErrorCode::NotAllowed;  // any member may add, only the owner sets
         score = message.body["value"].get<int64_t>();
     } else {
         const auto it = member->properties.find(rt::net::kScoreKey);

@@ -47,8 +47,9 @@ public:
     /// Puts a member back on a new link when its secret matches; returns the link it replaced (0 if away), or
     /// nothing when refused.
     std::optional<uint64_t> Rejoin(int actor, const std::string& secret, uint64_t link);
-    /// Removes a member for good: its objects and buffered calls go, the master is handed on.
-    void Leave(int actor, bool tellLeaver);
+    /// Removes a member for good: its objects and buffered calls go, the master is handed on. `onPurpose` false
+    /// when it did not leave itself (its rejoin window passed, the server removed it): the others hear a drop.
+    void Leave(int actor, bool tellLeaver, bool onPurpose = true);
     /// Marks a member whose connection dropped; it may rejoin until `now + window`.
     void GoAway(int actor, double now);
     /// Removes members away for longer than `window` seconds.

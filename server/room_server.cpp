@@ -67,6 +67,9 @@ RoomServer::RoomServer(ServerOptions opts) : options(std::move(opts)) {
     address.port = options.port;
     host = enet_host_create(&address, options.maxPeers, 2, 0, 0);
     if (!host) throw std::runtime_error("cannot listen on UDP port " + std::to_string(options.port));
+    // ENet counts every peer of an address that is not disconnected, half-open handshakes included, against this:
+    // a flood of connect commands from one address takes no more places than its connections could.
+    host->duplicatePeers = std::max<size_t>(1, options.maxPeersPerAddress);
     host->maximumPacketSize = rt::net::kMaxDatagramBytes;
     host->maximumWaitingData = rt::net::kMaxWaitingDataBytes;
     if (options.port == 0) options.port = host->address.port;
@@ -185,14 +188,17 @@ void RoomServer::Dispatch(const ENetEvent& event) {
 
 void RoomServer::OnConnect(ENetPeer* enetPeer, uint32_t data) {
     size_t pending = 0;
+    size_t pendingHere = 0;  // from the same address
     for (const auto& [link, peer] : peers) {
-        if (!peer.ready && !peer.closing) ++pending;  // peers being disconnected hold no place
+        if (peer.ready || peer.closing) continue;  // peers being disconnected hold no place
+        ++pending;
+        if (peer.address == enetPeer->address.host) ++pendingHere;
     }
     if (data != rt::net::kProtocolVersion) {
         enet_peer_disconnect(enetPeer, static_cast<uint32_t>(DisconnectReason::VersionMismatch));
         return;
     }
-    if (pending >= rt::net::kMaxPendingPeers) {
+    if (pending >= rt::net::kMaxPendingPeers || pendingHere >= rt::net::kMaxPendingPeersPerAddress) {
         enet_peer_disconnect(enetPeer, static_cast<uint32_t>(DisconnectReason::ServerFull));
         return;
     }
@@ -203,12 +209,21 @@ void RoomServer::OnConnect(ENetPeer* enetPeer, uint32_t data) {
     peer.link = link;
     peer.peer = enetPeer;
     peer.connectedAt = Now();
+    peer.address = enetPeer->address.host;
 }
 
 void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) {
     if (peer.closing) return;
-    // States have their own budget, taken before decoding; requests and pings are told apart once decoded.
-    if (channel == 1 && !peer.syncs.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many states");
+    // States and calls made every frame have budgets of their own, taken before decoding (an array's type is its
+    // second byte; bytes that lie about it are refused by the decoder); requests and pings are told apart once
+    // decoded.
+    if (channel == 1) {
+        const bool frameCall =
+            bytes.size() > 1 && static_cast<uint8_t>(bytes[1]) == static_cast<uint8_t>(MsgType::FrameCall);
+        if (!(frameCall ? peer.frameCalls : peer.syncs).Take(Now()))
+            return Kick(peer, DisconnectReason::Flood,
+                        frameCall ? "too many calls made every frame" : "too many states");
+    }
     if (channel == 0 && peer.ready) {
         // Calls are the most frequent reliable message: one in its plain form is checked and relayed straight from
         // its bytes. Anything else, buffered calls included, takes the general decoder.
@@ -235,6 +250,7 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         return;
     }
     if (message.type == MsgType::Sync) return RelaySync(peer, message, bytes);
+    if (message.type == MsgType::FrameCall) return RelayFrameCall(peer, message, bytes);
     Handle(peer, message);
 }
 
@@ -265,6 +281,27 @@ void RoomServer::RelayCall(Peer& peer, const rt::net::RpcWire& call) {
         return;
     }
     SendRelayed(event, 0);
+}
+
+void RoomServer::RelayFrameCall(Peer& peer, const Message& message, std::string_view bytes) {
+    // To the others only: the caller ran its own copy when it made the call.
+    if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, message.type);
+    if (const auto error =
+            peer.inRoom->CallReceivers(peer.actor, message.body["view"].get<int>(), false, relayReceivers))
+        return SendError(peer, *error, message.type);
+    if (relayReceivers.empty()) return;
+    std::vector<uint8_t> event = rt::net::FrameCallEventFromFrameCall(bytes, peer.actor);
+    if (event.empty()) {
+        // Valid, but packed unusually (say a wider array header): encoded afresh.
+        Json body = message.body;
+        body["sender"] = peer.actor;
+        event = rt::net::Encode(Message{MsgType::FrameCallEvent, std::move(body)});
+    }
+    if (event.empty() || event.size() > rt::net::kMaxDatagramBytes) {
+        Say("dropped an outgoing message that does not fit a datagram");
+        return;
+    }
+    SendRelayed(event, 1);
 }
 
 void RoomServer::SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel) {
@@ -358,17 +395,24 @@ void RoomServer::EnterRoom(Peer& peer, Room& room, int actor) {
     peer.room = room.Name();
     peer.inRoom = &room;
     peer.actor = actor;
+    peer.lobbyBeforeRoom = peer.inLobby;
     peer.inLobby = false;
     dirtyRooms.insert(peer.room);
 }
 
-void RoomServer::LeaveRoom(Peer& peer, bool tellLeaver) {
-    if (peer.inRoom) peer.inRoom->Leave(peer.actor, tellLeaver);
+void RoomServer::LeaveRoom(Peer& peer, bool tellLeaver, bool onPurpose) {
+    if (peer.inRoom) peer.inRoom->Leave(peer.actor, tellLeaver, onPurpose);
     dirtyRooms.insert(peer.room);
     peer.inRoom = nullptr;
     RemoveRoomIfEmpty(peer.room);
     peer.room.clear();
     peer.actor = 0;
+    if (tellLeaver && peer.lobbyBeforeRoom) {
+        // Back in the lobby it came from: the list as it is now, and its changes from here on.
+        peer.lobbyBeforeRoom = false;
+        peer.inLobby = true;
+        SendRoomList(peer);
+    }
 }
 
 void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
@@ -390,7 +434,7 @@ void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
 
 void RoomServer::Kick(Peer& peer, DisconnectReason reason, std::string_view why) {
     Say("disconnecting peer " + std::to_string(peer.link) + ": " + std::string(why));
-    if (!peer.room.empty()) LeaveRoom(peer, false);
+    if (!peer.room.empty()) LeaveRoom(peer, false, false);
     peer.closing = true;
     enet_peer_disconnect(peer.peer, static_cast<uint32_t>(reason));
 }
@@ -470,6 +514,8 @@ Json ListingJson(const RoomListing& listing, bool removed) {
 }  // namespace
 
 void RoomServer::SendRoomList(Peer& peer) {
+    // The list is today's, not the lobby's last published one; a listing it shows before its publication is
+    // remembered, so that its removal reaches this peer even if the lobby never heard of the room.
     Json batch = Json::array();
     bool first = true;
     auto flush = [&] {
@@ -480,6 +526,9 @@ void RoomServer::SendRoomList(Peer& peer) {
     for (const auto& [name, room] : rooms) {
         const RoomListing listing = room->Listing();
         if (!listing.listed) continue;
+        if (const auto published = publishedRooms.find(name);
+            published == publishedRooms.end() || !(published->second == listing))
+            shownEarly[name] = listing;
         batch.push_back(ListingJson(listing, false));
         if (batch.size() == rt::net::kMaxRoomsPerListMessage) flush();
     }
@@ -487,7 +536,9 @@ void RoomServer::SendRoomList(Peer& peer) {
 }
 
 void RoomServer::PublishRoomChanges() {
-    if (dirtyRooms.empty()) return;
+    // Coalesced: however often rooms change, the lobby hears of it at most once in kLobbyUpdateSeconds.
+    if (dirtyRooms.empty() || Now() - lastPublish < rt::net::kLobbyUpdateSeconds) return;
+    lastPublish = Now();
     Json changes = Json::array();
     for (const auto& name : dirtyRooms) {
         const Room* room = FindRoom(name);
@@ -500,9 +551,12 @@ void RoomServer::PublishRoomChanges() {
         } else if (published != publishedRooms.end()) {
             changes.push_back(ListingJson(published->second, true));
             publishedRooms.erase(published);
+        } else if (const auto early = shownEarly.find(name); early != shownEarly.end()) {
+            changes.push_back(ListingJson(early->second, true));
         }
     }
     dirtyRooms.clear();
+    shownEarly.clear();
     for (size_t start = 0; start < changes.size(); start += rt::net::kMaxRoomsPerListMessage) {
         Json batch = Json::array();
         for (size_t i = start; i < changes.size() && i < start + rt::net::kMaxRoomsPerListMessage; ++i)

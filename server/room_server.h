@@ -37,11 +37,15 @@ inline constexpr double kPromptBurst = 16.0;
 /// How long an idle server waits for a datagram before it runs its timers (and ENet's), in seconds.
 inline constexpr double kIdleWaitSeconds = 0.005;
 
+/// Long before the server started: the first change of a listing is published at once.
+inline constexpr double kLobbyNever = 1.0e9;
+
 struct ServerOptions {
     std::string bindAddress;  ///< empty for every interface
     uint16_t port = 7777;
     /// Holds 1,000 players (500 duels) with room for handshakes; every slot costs each ENet service a little.
     size_t maxPeers = 1024;
+    size_t maxPeersPerAddress = rt::net::kDefaultPeersPerAddress;  ///< connections from one IP address at once
     uint32_t peerTimeoutMs = 10000;  ///< a silent connection counts as dropped after this long
     double rejoinSeconds = rt::net::kRejoinWindowSeconds;
     std::function<void(std::string_view)> log;  ///< diagnostic lines; none when empty
@@ -76,13 +80,16 @@ private:
         bool ready = false;    // hello accepted
         bool closing = false;  // disconnected by the server; ignore what it still sends
         double connectedAt = 0.0;
+        uint32_t address = 0;  // the peer's IPv4 address as ENet holds it
         std::string nickname;
         bool inLobby = false;
-        std::string room;        // empty when in no room
-        Room* inRoom = nullptr;  // the room named by `room`, so messages need no look-up by name
+        bool lobbyBeforeRoom = false;  // was in the lobby when it entered its room: back there when it leaves
+        std::string room;              // empty when in no room
+        Room* inRoom = nullptr;        // the room named by `room`, so messages need no look-up by name
         int actor = 0;
         TokenBucket requests{rt::net::kMessagesPerSecond, rt::net::kMessageBurst};
         TokenBucket syncs{rt::net::kSyncsPerSecond, rt::net::kSyncBurst};
+        TokenBucket frameCalls{rt::net::kFrameCallsPerSecond, rt::net::kFrameCallBurst};
         TokenBucket pings{rt::net::kPingsPerSecond, rt::net::kPingBurst};
     };
 
@@ -95,12 +102,14 @@ private:
     void Handle(Peer& peer, const rt::net::Message& message);
     void RelaySync(Peer& peer, const rt::net::Message& message, std::string_view bytes);
     void RelayCall(Peer& peer, const rt::net::RpcWire& call);
+    void RelayFrameCall(Peer& peer, const rt::net::Message& message, std::string_view bytes);
     void SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel);
     void HandleCreate(Peer& peer, const rt::net::Message& message);
     void HandleJoin(Peer& peer, const rt::net::Message& message);
     void HandleRejoin(Peer& peer, const rt::net::Message& message);
     void EnterRoom(Peer& peer, Room& room, int actor);
-    void LeaveRoom(Peer& peer, bool tellLeaver);
+    /// Takes the peer out of its room; `onPurpose` false when the server removes it (the others hear a drop).
+    void LeaveRoom(Peer& peer, bool tellLeaver, bool onPurpose = true);
     void Kick(Peer& peer, rt::net::DisconnectReason reason, std::string_view why);
     void Tick();
     void SendTo(Peer& peer, rt::net::MsgType type, nlohmann::json body);
@@ -122,6 +131,8 @@ private:
     std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
     std::set<std::string> dirtyRooms;                   // listings to publish to the lobby
     std::map<std::string, RoomListing> publishedRooms;  // what the lobby was last told (listed rooms)
+    std::map<std::string, RoomListing> shownEarly;      // listings in a full list sent before they were published
+    double lastPublish = -kLobbyNever;                  // when changed listings last went to the lobby
     std::random_device entropy;
     double lastTick = 0.0;
     // One service per tick is what batching costs anyway (each is a pass over every peer), so services that start

@@ -14,6 +14,9 @@ Object paths that tests and input scripts address (canvas y grows downwards; see
                             Create (greyed until a room name is typed; CreateHint under it says so), Back, Rooms
                             (the room list: one entry per open room, named by the room's name, clickable:
                             Canvas/Title/Rooms/<room>; its Status shows "1/2", or "FULL" with the entry greyed)
+                            Server (InputField: the room server's "host:port", stored under "roomServer"; Enter
+                            or Connect uses it), Connect, ServerHint (which server is used, or why a typed address
+                            is refused)
   Canvas/Loading            "loading" (open while connecting, creating, joining or leaving)
   Canvas/Room               "room": RoomName (label), Members (one entry per member, named by its nickname), Start,
                             Timer/{Lower,Value,Raise} (Start and Timer only for the master client; a hint under
@@ -94,6 +97,21 @@ def templates():
     return {"Lobby/RoomEntry": room, "Lobby/PlayerEntry": player}
 
 
+# The longest "host:port" the lobby takes, bytes (a DNS name of 253 and a port).
+SERVER_BYTES = 255
+
+
+def server_row():
+    """The room server's address along the panel's foot: caption, field (Enter connects), Connect, and the hint."""
+    entry_field = {"type": "InputField", "placeholder": "127.0.0.1:7777", "byteLimit": SERVER_BYTES, "fontSize": 26,
+                   "onSubmit": op("ConnectToServer")}
+    return [
+        caption("ServerCaption", "Server", [-300, 300], [120, 44], font=26),
+        {"name": "Server", "components": [run.rect(CENTRE, [20, 300], [420, 60]), entry_field]},
+        button("Connect", "Connect", [330, 300], [170, 64], op("ConnectToServer"), font=26),
+        caption("ServerHint", "", [20, 342], [760, 30], font=20, colour=MUTED)]
+
+
 def title():
     return {"name": "Title", "active": False, "components": [menus.fill(), menu("title")], "children": [
         caption("Heading", "ONLINE DUEL", [0, -285], [800, 90], font=72, colour=run.ACCENT),
@@ -109,7 +127,7 @@ def title():
         # Where the first entry goes, so that entries cover it.
         caption("NoRooms", "No open rooms yet", [300, -63], [480, 44], font=26, colour=MUTED),
         list_box("Rooms", [300, 55], [520, 300]),
-        button("Back", "Back", [-510, 300], [200, 64], op("BackButton"))]}
+        button("Back", "Back", [-510, 300], [200, 64], op("BackButton"))] + server_row()}
 
 
 def loading():
@@ -188,6 +206,8 @@ def lobby():
         "createHint": "@Canvas/Title/CreateHint:Text",
         "mapMarks": [f"@Canvas/Room/{m}/Mark" for m in MAPS],
         "timerLocked": "@Canvas/Room/TimerLocked",
+        "serverInputField": "@Canvas/Title/Server:InputField",
+        "serverHint": "@Canvas/Title/ServerHint:Text",
     }
     panels = ["Title", "Loading", "Room", "Error"]
     return {"name": "Lobby", "templates": templates(), "objects": [

@@ -20,6 +20,8 @@ downwards; see docs/formats.md):
   Canvas/Paused/{Resume,MainMenu,Quit}
   Canvas/ScoreBoard                   ScoreUi; the rows (RowUi, labels Rank, Name, Score) are cloned into it; Leave
   Canvas/ConnectionLost               shown when the connection ends (ConnectionLostPanel on Canvas); MainMenu
+  Canvas/OpponentLeft                 shown when the other member leaves on purpose (OpponentLeftPanel on
+                                      OpponentLeftNotice): Message "<nickname> left the match", MainMenu
   Timer                               Timer + the scene's network view 2
   Maps                                MapChooser; Maps/Map1, Maps/Map2 (inactive until chosen)
   SpawnManager                        its children carry SpawnPoints
@@ -216,13 +218,25 @@ def paused():
         button("Quit", "Quit", [0, 130], [320, 70], "@Canvas/Play/Pause:PauseM.Quit", font=30, colour=DANGER)])
 
 
-def connection_lost():
-    title = label("Title", "CONNECTION LOST", [0.5, 0.5], [0, -110], [600, 70], font=50)
-    title["components"][1]["color"] = DANGER
-    return dimmed_panel("ConnectionLost", [640, 330], [
+def notice(name, heading, heading_colour, message, on_click, button_colour=None):
+    """A panel that tells the player something has ended the play: heading, message and a way to the menu."""
+    title = label("Title", heading, [0.5, 0.5], [0, -110], [600, 70], font=50)
+    title["components"][1]["color"] = heading_colour
+    return dimmed_panel(name, [640, 330], [
         title,
-        label("Message", "The connection to the room service has ended.", [0.5, 0.5], [0, -20], [600, 50], font=24),
-        button("MainMenu", "Main menu", [0, 85], [300, 70], "@Canvas:ConnectionLostPanel.MainMenu", font=30)])
+        label("Message", message, [0.5, 0.5], [0, -20], [600, 50], font=24),
+        button("MainMenu", "Main menu", [0, 85], [300, 70], on_click, font=30, colour=button_colour)])
+
+
+def connection_lost():
+    return notice("ConnectionLost", "CONNECTION LOST", DANGER, "The connection to the room service has ended.",
+                  "@Canvas:ConnectionLostPanel.MainMenu")
+
+
+def opponent_left():
+    """The other member left on purpose; its control leaves the room for the menu (ScoreBoardButtons)."""
+    return notice("OpponentLeft", "OPPONENT LEFT", ACCENT, "", "@ScoreBoardButtons:ScoreBoardButtons.MainMenu",
+                  button_colour=GOOD)
 
 
 def canvas():
@@ -230,7 +244,7 @@ def canvas():
         {"type": "Canvas"},
         {"type": "ConnectionLostPanel", "panel": "@Canvas/ConnectionLost",
          "message": "@Canvas/ConnectionLost/Message:Text"}], "children": [
-        play_layer(), score_board(), paused(), connection_lost()]}
+        play_layer(), score_board(), paused(), connection_lost(), opponent_left()]}
 
 
 def scene():
@@ -250,6 +264,8 @@ def scene():
         {"name": "ScoreManager", "active": False, "components": [{"type": "ScoreManager"}]},
         {"name": "ScoreBoardButtons", "components": [{"type": "ScoreBoardButtons"}]},
         {"name": "GameResseter", "components": [{"type": "GameResseter"}]},
+        {"name": "OpponentLeftNotice", "components": [{"type": "OpponentLeftPanel", "panel": "@Canvas/OpponentLeft",
+                                                       "message": "@Canvas/OpponentLeft/Message:Text"}]},
         canvas()]}
 
 

@@ -41,6 +41,8 @@ inline constexpr StringPref kUserName{"userName", "", true};
 inline constexpr StringPref kScores{"scores", "{}", false};
 /// 1 once the match time is up.
 inline constexpr IntPref kTimeEnd{"timeEnd", 0};
+/// The room server the lobby connects to ("host:port"), as typed in the lobby; empty or missing: the built-in one.
+inline constexpr StringPref kRoomServer{"roomServer", "", false};
 
 /// Values stored under "t12".
 inline constexpr int32_t kTutorialNoneDone = 0;
@@ -67,12 +69,12 @@ inline constexpr std::array<WeaponMark, 4> kWeaponMarks{{
 /// All integer preferences.
 inline constexpr std::array<IntPref, 9> kIntPrefs{kCoin, kWeapon, kC1, kC2, kC3, kC4, kHighScore, kT12, kTimeEnd};
 /// All text preferences.
-inline constexpr std::array<StringPref, 2> kStringPrefs{kUserName, kScores};
+inline constexpr std::array<StringPref, 3> kStringPrefs{kUserName, kScores, kRoomServer};
 
 /// Every key the game stores; a reset deletes all of them.
 inline constexpr std::array<std::string_view, kIntPrefs.size() + kStringPrefs.size()> kAllPrefKeys{
     kCoin.key,      kWeapon.key, kC1.key,      kC2.key,       kC3.key,     kC4.key,
-    kHighScore.key, kT12.key,    kTimeEnd.key, kUserName.key, kScores.key,
+    kHighScore.key, kT12.key,    kTimeEnd.key, kUserName.key, kScores.key, kRoomServer.key,
 };
 
 // The key list's own rules, checked as it compiles: it names every preference exactly once, and no key has a blank

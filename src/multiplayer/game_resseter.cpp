@@ -3,19 +3,8 @@
 #include "multiplayer/rooms.h"
 #include "platform/net/room_client.h"
 
-#include <array>
-
 void GameResseter::OnStart() {
-    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
-    // Only the master resets: another member's score can only be moved by a difference, and two members sending
-    // the same difference would take it below zero.
-    if (!client.IsMasterClient()) return;
-    for (const int actor : std::array{2, 1}) {
-        if (!client.Member(actor)) continue;
-        if (actor == client.LocalActor()) {
-            client.SetScore(0);
-        } else if (const int score = client.Score(actor); score != 0) {
-            client.AddScore(actor, -score);
-        }
-    }
+    // The master's reset of every member's room score (actors 1 and 2 in a duel; a missing one has none to reset).
+    // Any other member's copy changes nothing: the server takes a set of another's score from the master only.
+    multiplayer::Rooms(GetRuntime()).ResetScores();
 }

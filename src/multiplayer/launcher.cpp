@@ -13,6 +13,7 @@
 #include "platform/base/random.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
+#include "platform/net/address.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
 #include "platform/storage/preferences.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -86,13 +88,19 @@ void Launcher::OnCreate() {
     listener.roomList = [this](const std::vector<rt::RoomListing>&) {
         OnRoomListUpdate(multiplayer::Rooms(GetRuntime()).Rooms());
     };
-    listener.leftRoom = [this] { OpenMenu("title"); };
+    listener.leftRoom = [this] {
+        OpenMenu("title");
+        // Back in the lobby: the service sends the list as it is now (a client that was never in the lobby asks).
+        rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+        if (client.IsConnected() && !client.InLobby()) client.JoinLobby();
+    };
     listener.disconnected = [this](const std::string& reason) { OnDisconnected(reason); };
     multiplayer::Rooms(GetRuntime()).AddListener(*this, std::move(listener));
 }
 
 void Launcher::OnStart() {
     Logger().Info("Conecting to Master");
+    ShowServer();
     rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
     if (client.IsConnected()) {
         // Back in the lobby without having said goodbye (after a match): the connection is there already.
@@ -100,12 +108,75 @@ void Launcher::OnStart() {
         OnConnected();
         return;
     }
-    if (!client.ConnectUsingSettings(kAppVersion)) ShowError("Could not connect: bad room service address", false);
+    ConnectTo(ServerAddress());
+}
+
+std::optional<std::string> Launcher::EnvironmentServer() const {
+    std::optional<std::string> configured = GetRuntime().Environment("ROOMS");
+    if (configured && !rt::net::ParseHostPort(*configured)) return std::nullopt;
+    return configured;
+}
+
+std::string Launcher::StoredServer() const {
+    return Prefs().GetString(catalogue::kRoomServer.key, std::string(catalogue::kRoomServer.fallback));
+}
+
+std::string Launcher::ServerAddress() const {
+    if (const auto configured = EnvironmentServer()) return *configured;
+    const std::string stored = StoredServer();
+    return rt::net::DefaultRoomAddress(stored.empty() ? std::nullopt : std::optional<std::string>(stored));
+}
+
+void Launcher::ShowServer() {
+    const auto configured = EnvironmentServer();
+    if (serverInputField) serverInputField->text = configured ? *configured : StoredServer();
+    if (serverHint) serverHint->text = configured ? kServerFromEnvironment : "";
+}
+
+void Launcher::ConnectTo(const std::string& address) {
+    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    if (client.State() != rt::RoomClientState::Disconnected) {
+        ++switchesAway;  // its `disconnected` comes with the next poll
+        client.Disconnect();
+    }
+    wasConnected = false;
+    if (!client.Connect(address, kAppVersion))
+        ShowError("Could not connect: bad room service address " + address, true);
+}
+
+void Launcher::ConnectToServer() {
+    if (!serverInputField) return;
+    std::string typed = serverInputField->text;
+    while (!typed.empty() && typed.back() == ' ')
+        typed.pop_back();
+    while (!typed.empty() && typed.front() == ' ')
+        typed.erase(typed.begin());
+    if (!typed.empty() && !rt::net::ParseHostPort(typed)) {
+        // Nothing stored, nothing changed: the text stays in the field to be put right.
+        if (serverHint)
+            serverHint->text = "\"" + typed + "\" is not a server address: type host:port, e.g. " + kExampleServer;
+        return;
+    }
+    if (typed.empty()) {
+        Prefs().DeleteKey(catalogue::kRoomServer.key);
+    } else {
+        Prefs().SetString(catalogue::kRoomServer.key, typed);
+    }
+    serverInputField->text = typed;
+    if (EnvironmentServer()) {
+        if (serverHint) serverHint->text = std::string("Saved; ") + kServerFromEnvironment;
+        return;
+    }
+    if (serverHint) serverHint->text = "Connecting to " + ServerAddress();
+    OnRoomListUpdate({});  // the old server's rooms are not on the new one
+    OpenMenu("loading");
+    ConnectTo(ServerAddress());
 }
 
 void Launcher::OnConnected() {
     wasConnected = true;
     Logger().Info("Connected to Master");
+    if (serverHint && !EnvironmentServer()) serverHint->text = "Connected to " + ServerAddress();
     rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
     client.JoinLobby();
     client.automaticallySyncScene = true;
@@ -200,7 +271,13 @@ void Launcher::OnJoinFailed(const std::string& text) {
 
 void Launcher::OnDisconnected(const std::string& reason) {
     if (leaving) return;
-    ShowError((wasConnected ? "Connection lost: " : "Could not connect: ") + reason, false);
+    if (switchesAway > 0) {
+        --switchesAway;
+        return;
+    }
+    // A server that cannot be reached may be a mistyped address: the lobby's title, with its server field, stays
+    // within reach. A lost connection has no lobby to go back to.
+    ShowError((wasConnected ? "Connection lost: " : "Could not connect: ") + reason, !wasConnected);
     Logger().Info(errorText ? errorText->text : reason);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/template.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,15 @@ public:
     std::vector<rt::Ref<rt::GameObject>> mapMarks;
     /// Shown instead of the duration controls to a member who is not the master client.
     rt::Ref<rt::GameObject> timerLocked;
+    /// The room server's address ("host:port"), stored under "roomServer"; empty for the built-in one.
+    rt::Ref<rt::InputField> serverInputField;
+    /// Says which server is used and why, or what is wrong with a typed address.
+    rt::Ref<rt::Text> serverHint;
 
+    /// What serverHint says while RUNFIRE_ROOMS names the server.
+    static constexpr const char* kServerFromEnvironment = "RUNFIRE_ROOMS is set: its server is used";
+    /// The example address a refusal shows.
+    static constexpr const char* kExampleServer = "192.168.1.20:7777";
     /// What createHint says while the room name is empty.
     static constexpr const char* kNeedRoomName = "Type a room name to create a room";
 
@@ -75,6 +84,13 @@ public:
     /// Updates the duration controls and lays the list entries out in rows.
     void OnFrame() override;
 
+    /// Control: takes the address typed in the server field: a valid one is stored and connected to (unless the
+    /// environment's RUNFIRE_ROOMS names the server), an empty one goes back to the built-in server, a malformed one
+    /// is refused with a message and changes nothing.
+    void ConnectToServer();
+    /// The room server to connect to: RUNFIRE_ROOMS when it is a valid address, else the stored one when valid,
+    /// else the built-in 127.0.0.1:7777.
+    [[nodiscard]] std::string ServerAddress() const;
     /// Control: creates a room of two named by the room-name field; nothing without a name.
     void CreateRoom();
     /// Joins the listed room (called by its entry).
@@ -109,10 +125,16 @@ private:
     void SendMapChoice(int32_t choice);
     void SetNickname();
     void ShowError(const std::string& text, bool lobbyReachable);
+    void ShowServer();
+    /// RUNFIRE_ROOMS when it holds a valid address.
+    [[nodiscard]] std::optional<std::string> EnvironmentServer() const;
+    [[nodiscard]] std::string StoredServer() const;
+    void ConnectTo(const std::string& address);
     void OpenMenu(const std::string& name);
 
     rt::Ref<rt::NetworkView> view;
     bool creating = false;      // the pending room request is a creation (a refusal reads "Room Creation Failed")
     bool wasConnected = false;  // the connection was made during this visit
     bool leaving = false;       // BackButton ran: the goodbye's callbacks are ours, not a lost connection
+    int switchesAway = 0;       // connections this lobby closed to use another server: their end is no failure
 };

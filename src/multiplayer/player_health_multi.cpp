@@ -65,6 +65,7 @@ void PlayerHealthMulti::TakeDamge(int32_t damage) {
 
 void PlayerHealthMulti::RPC_TakeDamge(int32_t damage) {
     if (!view->IsMine()) return;
+    if (damage < 1) return;             // no hit heals, and a hit of nothing is none
     if (currentHealth <= 0.0f) return;  // already dead: one death, one kill message, one respawn
     currentHealth -= static_cast<float>(damage);
     if (healthBar) healthBar->SetHealthh(currentHealth);

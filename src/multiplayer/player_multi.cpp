@@ -59,7 +59,15 @@ void PlayerMulti::OnCreate() {
         shootButton = button->GetComponent<ShootButton>();
     if (IsOn(gun1) || IsOn(shotGun1)) startTimeBtwShots = 1.0f;
     if (IsOn(rifleHolder1)) startTimeBtwShots = 0.0f;
-    view->OnRpc(kEndGameCall, [this](const rt::RpcCall&) { endGame(); });
+    view->OnRpc(kEndGameCall, [this](const rt::RpcCall& call) {
+        // Only the body's owner ends the match through it (the server stamps who sent the call).
+        if (call.sender != view->Owner()) {
+            Logger().Error(GetObject().Path() + ": PlayerMulti: endGame from actor " + std::to_string(call.sender) +
+                           ", not the body's owner, ignored");
+            return;
+        }
+        endGame();
+    });
     rt::RoomListener listener;
     listener.playerPropertiesChanged = [this](int actor, const std::vector<std::string>& keys) {
         OnPlayerProperties(actor, keys);
@@ -130,7 +138,7 @@ void PlayerMulti::endGame() {
 
 void PlayerMulti::OwnedFrame() {
     if (Prefs().GetInt(catalogue::kTimeEnd.key, catalogue::kTimeEnd.fallback) == catalogue::kMatchTimeUp)
-        view->Rpc(kEndGameCall);
+        view->RpcEveryFrame(kEndGameCall);
     if (!arrowL) arrowL = GetRuntime().FindByName(catalogue::kArrowLeft);
     if (!arrowR) arrowR = GetRuntime().FindByName(catalogue::kArrowRight);
     if (arrowL && arrowL->ActiveInHierarchy() && arrowR) {

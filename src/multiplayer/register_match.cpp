@@ -1,5 +1,6 @@
 #include "multiplayer/connection_lost_panel.h"
 #include "multiplayer/game_resseter.h"
+#include "multiplayer/opponent_left_panel.h"
 #include "multiplayer/pause_m.h"
 #include "multiplayer/register_multiplayer.h"
 #include "multiplayer/row_ui.h"
@@ -26,4 +27,5 @@ void RegisterMatch(rt::Registry& registry) {
                  RT_OPERATION(MainMenu), RT_OPERATION(Quit));
     RT_COMPONENT(GameResseter);
     RT_COMPONENT(ConnectionLostPanel, RT_FIELD(panel), RT_FIELD(message), RT_OPERATION(MainMenu));
+    RT_COMPONENT(OpponentLeftPanel, RT_FIELD(panel), RT_FIELD(message));
 }

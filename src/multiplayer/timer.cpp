@@ -12,27 +12,37 @@
 #include "platform/storage/preferences.h"
 #include "platform/ui/text.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 void Timer::OnCreate() {
     timerScript = this;
     view = GetComponent<rt::NetworkView>();
     if (view) view->OnRpc<int>("TimerRPC", &Timer::TimerRPC);
+    rt::RoomListener listener;
+    listener.roomPropertiesChanged = [this](const std::vector<std::string>& keys) { OnRoomProperties(keys); };
+    listener.masterChanged = [this](int) { OnMasterChanged(); };
+    multiplayer::Rooms(GetRuntime()).AddListener(*this, std::move(listener));
 }
 
 void Timer::OnStart() {
     Prefs().DeleteKey(catalogue::kTimeEnd.key);
+    started = true;
     rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
     // The duration the master chose reaches every member through the room.
-    const auto& properties = client.RoomProperties();
-    if (const auto it = properties.find(multiplayer::kDurationProperty); it != properties.end())
-        timer = rt::net::AsDouble(it->second, timer);
+    TakeDuration();
     // Outside a room this peer is on its own and keeps the match clock itself, as the master would.
     if (client.InRoom() && !client.IsMasterClient()) {
         SendToClient();
         return;
     }
+    PublishStart();
+}
+
+void Timer::PublishStart() {
+    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
     const double now = client.Time();
     CustomeValue[std::string(multiplayer::kStartTimeProperty)] = now;
     client.SetRoomProperties(CustomeValue);
@@ -43,12 +53,38 @@ void Timer::OnStart() {
 
 void Timer::SendToClient() {
     Logger().Info("Checkign If we are not");
+    (void)TakeStartTime();  // none yet: the timer starts when the master's start time arrives
+}
+
+bool Timer::TakeStartTime() {
     const auto& properties = multiplayer::Rooms(GetRuntime()).RoomProperties();
     const auto it = properties.find(multiplayer::kStartTimeProperty);
-    if (it == properties.end()) return;  // no start known yet: this member waits for the whole match
+    if (it == properties.end()) return false;
     startTime = rt::net::AsDouble(it->second, 0.0);
     Logger().Info(rt::NumberText(startTime) + " Client Time");
     startTimer = true;
+    return true;
+}
+
+void Timer::TakeDuration() {
+    const auto& properties = multiplayer::Rooms(GetRuntime()).RoomProperties();
+    if (const auto it = properties.find(multiplayer::kDurationProperty); it != properties.end())
+        timer = rt::net::AsDouble(it->second, timer);
+}
+
+void Timer::OnRoomProperties(const std::vector<std::string>& keys) {
+    const auto changed = [&](std::string_view key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    if (changed(multiplayer::kDurationProperty)) TakeDuration();
+    // The master's start arrives after this member's timer may have begun waiting (or still holds an earlier
+    // match's): the latest one counts, on every member.
+    if (changed(multiplayer::kStartTimeProperty)) (void)TakeStartTime();
+}
+
+void Timer::OnMasterChanged() {
+    // The match keeps its start across a change of master. Only when none was ever fixed (the master left before
+    // its timer started) does the new master fix it, so that the match still ends.
+    rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    if (started && !startTimer && client.IsMasterClient()) PublishStart();
 }
 
 void Timer::OnFrame() {
@@ -60,7 +96,7 @@ void Timer::RunningStep(double networkTime) {
     timerIncrementValue = networkTime - startTime;
     const auto seconds = static_cast<int32_t>(timerIncrementValue);  // truncated toward zero
     if (view) {
-        view->Rpc("TimerRPC", {seconds});
+        view->RpcEveryFrame("TimerRPC", {seconds});
     } else {
         TimerRPC(seconds);
     }

@@ -7,6 +7,8 @@
 #include "platform/net/protocol/net_value.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace rt {
 class NetworkView;
@@ -36,9 +38,10 @@ public:
     rt::Ref<rt::GameObject> scoreBoard;
     rt::Ref<rt::GameObject> scoreManager;
 
-    /// Becomes timerScript, takes the network view and answers "TimerRPC".
+    /// Becomes timerScript, takes the network view, answers "TimerRPC" and listens to the room: the start time and
+    /// the duration whenever they arrive, and a change of master.
     void OnCreate() override;
-    /// Clears "timeEnd"; the master fixes "StartTime", the others read it.
+    /// Clears "timeEnd"; the master fixes "StartTime", the others read it (or take it when it arrives).
     void OnStart() override;
     /// While running: measures the elapsed time, sends "TimerRPC", marks the time as up.
     void OnFrame() override;
@@ -50,4 +53,16 @@ public:
     void TimerRPC(int32_t time);
     /// Hides the play layer and shows the scoreboard; a second call changes nothing further.
     void EndGame();
+
+private:
+    void OnRoomProperties(const std::vector<std::string>& keys);
+    void OnMasterChanged();
+    /// Fixes the match's start now on this member and publishes it to the room.
+    void PublishStart();
+    /// Takes "StartTime" from the room and runs from it; false while the room has none.
+    bool TakeStartTime();
+    /// Takes "MatchDuration" from the room, when it has one.
+    void TakeDuration();
+
+    bool started = false;  // OnStart has run: a change of master may make this member the one to fix the start
 };

@@ -18,8 +18,12 @@
 #include "duel_peers.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -305,7 +309,7 @@ TEST_F(Lobby, MemberListAndMasterControlsFollowTheRoom) {
     Fill("PlayerName", "Ann Typed");
     Click("Canvas/Title/Rooms/arena");
     ASSERT_TRUE(Until([&] { return IsOpen("Room") && Entries("Canvas/Room/Members").size() == 2; }, &ben));
-    EXPECT_THAT(Entries("Canvas/Room/Members"), UnorderedElementsAre("Ann Typed", "Ben"));
+    EXPECT_THAT(Entries("Canvas/Room/Members"), ElementsAre("Ben", "Ann Typed"));  // by actor number
     ASSERT_TRUE(Until([&] { return !announced.empty(); }, &ben));
     EXPECT_THAT(announced, ElementsAre("Ann Typed"));
     EXPECT_EQ(At("Canvas/Room/RoomName").GetComponent<rt::Text>()->text, "arena");
@@ -329,6 +333,51 @@ TEST_F(Lobby, MemberListAndMasterControlsFollowTheRoom) {
     ASSERT_TRUE(Until([&] { return IsOpen("Title"); }, &ben));
     game.h.Step();
     EXPECT_THAT(Entries("Canvas/Room/Members"), IsEmpty());
+}
+
+TEST_F(Lobby, AJoinersMemberListShowsEveryMemberInOrderFromTheFirstFrame) {
+    RemotePeer ben("Ben");
+    ASSERT_TRUE(ben.Connect(server.Address()));
+    ben.client.CreateRoom("ordered", {});
+    ASSERT_TRUE(ben.WaitInRoom());
+    std::vector<std::vector<std::string>> shown;  // the member list on each frame the room panel is open
+    game.client.JoinRoom("ordered");
+    ASSERT_TRUE(Until(
+        [&] {
+            if (IsOpen("Room")) shown.push_back(Entries("Canvas/Room/Members"));
+            return shown.size() >= 5;
+        },
+        &ben));
+    for (const auto& members : shown)
+        EXPECT_THAT(members, ElementsAre("Ben", "Ann"));  // the room's first member first
+}
+
+TEST_F(Lobby, AfterLeavingARoomTheListShowsTheRoomsOfNowAndFollowsTheirChanges) {
+    RemotePeer ben("Ben");
+    ASSERT_TRUE(ben.Connect(server.Address()));
+    ben.client.CreateRoom("early", {});
+    ASSERT_TRUE(ben.WaitInRoom());
+    ASSERT_TRUE(Until([&] { return Entries("Canvas/Title/Rooms") == std::vector<std::string>{"early"}; }, &ben));
+    CreateAndEnter("mine");
+    // While this player is in its room, the lobby changes: one room goes, another comes.
+    ben.client.LeaveRoom();
+    ASSERT_TRUE(Until([&] { return !ben.client.InRoom(); }, &ben));
+    ben.client.CreateRoom("late", {});
+    ASSERT_TRUE(ben.WaitInRoom());
+
+    Click("Canvas/Room/Leave");
+    ASSERT_TRUE(Until([&] { return IsOpen("Title") && Entries("Canvas/Title/Rooms").size() == 1; }, &ben));
+    EXPECT_THAT(Entries("Canvas/Title/Rooms"), ElementsAre("late"));
+    EXPECT_TRUE(game.client.InLobby());
+
+    RemotePeer cy("Cy");  // a room made now shows too
+    ASSERT_TRUE(cy.Connect(server.Address()));
+    cy.client.CreateRoom("later", {});
+    ASSERT_TRUE(Until([&] { return Entries("Canvas/Title/Rooms").size() == 2; }, &ben, &cy));
+    EXPECT_THAT(Entries("Canvas/Title/Rooms"), ElementsAre("late", "later"));
+    Click("Canvas/Title/Rooms/late");  // and an entry of the list joins its room
+    ASSERT_TRUE(Until([&] { return IsOpen("Room"); }, &ben, &cy));
+    EXPECT_EQ(game.client.RoomName(), "late");
 }
 
 TEST_F(Lobby, MapChoiceReachesEveryMemberBufferedForLaterOnes) {
@@ -454,6 +503,120 @@ TEST_F(Lobby, ALostConnectionOpensTheErrorPanelWithAWayBackToTheMenu) {
     Click("Canvas/Error/Back");
     game.h.Step(2);
     EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), catalogue::kLoading);
+}
+
+// ---- the room server's address field ----
+
+class LobbyServerField : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("RUNFIRE_ROOMS");
+        // Stored by an earlier visit: the lobby connects there (never to the built-in port, which other tests use).
+        game.h.Rt().GetPrefs().SetString("roomServer", first.Address());
+    }
+    void TearDown() override { unsetenv("RUNFIRE_ROOMS"); }
+    rt::GameObject& At(const std::string& path) { return game.h.At(path); }
+    bool TitleOpen() { return At("Canvas/Title").GetComponent<Menu>()->open; }
+    std::string Hint() { return At("Canvas/Title/ServerHint").GetComponent<rt::Text>()->text; }
+    rt::InputField& Field() { return *At("Canvas/Title/Server").GetComponent<rt::InputField>(); }
+    std::string Stored() { return game.h.Rt().GetPrefs().GetString("roomServer", "none"); }
+    // Types an address into the server field and presses Connect.
+    void Type(const std::string& address) {
+        Field().SetTextAsTyped(address);
+        At("Canvas/Title/Connect").GetComponent<rt::Button>()->Click();
+    }
+    // The game's room is listed on `server`: it is connected there.
+    bool ListedOn(const rooms::launch::ServerProcess& server, const std::string& room) {
+        RemotePeer watcher("Watcher");
+        if (!watcher.Connect(server.Address())) return false;
+        watcher.client.JoinLobby();
+        return RunUntil(game, &watcher, [&] {
+            for (const auto& listing : watcher.client.Rooms())
+                if (listing.name == room) return true;
+            return false;
+        });
+    }
+
+    rooms::launch::ServerProcess first;
+    rooms::launch::ServerProcess second;
+    GamePeer game;
+};
+
+TEST_F(LobbyServerField, ATypedAddressIsStoredAndConnectedToAndAMalformedOneIsRefusedOnTheLobby) {
+    game.Open(catalogue::kLobby);
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return TitleOpen(); }));
+    EXPECT_EQ(Field().text, first.Address());
+    EXPECT_EQ(Hint(), "Connected to " + first.Address());
+
+    Type(second.Address());
+    EXPECT_EQ(Stored(), second.Address());
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return TitleOpen() && game.client.InLobby(); }));
+    EXPECT_EQ(Hint(), "Connected to " + second.Address());
+    EXPECT_FALSE(At("Canvas/Error").GetComponent<Menu>()->open);  // the old connection's end is no failure
+    game.client.CreateRoom("over here", {});
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return game.client.InRoom(); }));
+    EXPECT_TRUE(ListedOn(second, "over here"));
+    game.client.LeaveRoom();
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return TitleOpen() && !game.client.InRoom(); }));
+
+    for (const char* malformed : {"nonsense", "10.0.0.1", "10.0.0.1:", ":7777", "10.0.0.1:0", "10.0.0.1:70000"}) {
+        SCOPED_TRACE(malformed);
+        Type(malformed);
+        EXPECT_EQ(Hint(), std::string("\"") + malformed + "\" is not a server address: type host:port, e.g. " +
+                              Launcher::kExampleServer);
+        EXPECT_EQ(Field().text, malformed);  // kept to be put right
+        EXPECT_EQ(Stored(), second.Address());
+        game.h.Step(3);
+        EXPECT_TRUE(TitleOpen());
+        EXPECT_TRUE(game.client.InLobby());
+    }
+    EXPECT_TRUE(game.h.Errors().empty());
+}
+
+TEST_F(LobbyServerField, TheEnvironmentsServerWinsOverTheStoredOne) {
+    setenv("RUNFIRE_ROOMS", second.Address().c_str(), 1);
+    game.Open(catalogue::kLobby);
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return TitleOpen(); }));
+    EXPECT_EQ(Field().text, second.Address());
+    EXPECT_EQ(Hint(), Launcher::kServerFromEnvironment);
+    game.client.CreateRoom("env", {});
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return game.client.InRoom(); }));
+    EXPECT_TRUE(ListedOn(second, "env"));
+
+    game.client.LeaveRoom();
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return TitleOpen() && !game.client.InRoom(); }));
+    Type(first.Address());  // stored for when the variable is gone, but the variable's server stays in use
+    EXPECT_EQ(Stored(), first.Address());
+    EXPECT_EQ(Hint(), std::string("Saved; ") + Launcher::kServerFromEnvironment);
+    game.h.Step(3);
+    EXPECT_TRUE(game.client.InLobby());
+}
+
+TEST_F(LobbyServerField, AServerThatDoesNotAnswerLeavesTheFieldWithinReach) {
+    // A port held by something that is no room server: nothing answers there, and no server can be started on it.
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::unique_ptr<int, void (*)(int*)> closer(new int(socket), [](int* s) {
+        ::close(*s);
+        delete s;
+    });
+    game.h.Rt().GetPrefs().SetString("roomServer", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    game.Open(catalogue::kLobby);
+    ASSERT_TRUE(RunUntil(
+        game, nullptr, [&] { return At("Canvas/Error").GetComponent<Menu>()->open; }, 10.0));
+    EXPECT_THAT(At("Canvas/Error/Message").GetComponent<rt::Text>()->text, ::testing::StartsWith("Could not connect"));
+    ASSERT_TRUE(At("Canvas/Error/Title").ActiveSelf());
+    At("Canvas/Error/Title").GetComponent<rt::Button>()->Click();
+    ASSERT_TRUE(TitleOpen());
+    Type(second.Address());
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return TitleOpen() && game.client.InLobby(); }));
+    EXPECT_EQ(Stored(), second.Address());
 }
 
 // ---- without a server ----

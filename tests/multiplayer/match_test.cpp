@@ -4,6 +4,7 @@
 #include "catalogue/scenes.h"
 #include "multiplayer/game_resseter.h"
 #include "multiplayer/pause_m.h"
+#include "multiplayer/player_health_multi.h"
 #include "multiplayer/player_multi.h"
 #include "multiplayer/room_manager.h"
 #include "multiplayer/row_ui.h"
@@ -20,10 +21,12 @@
 #include "platform/ui/text.h"
 
 #include "duel_peers.h"
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +129,29 @@ TEST(Timer, OtherMemberWithoutStartTimeWaitsAndStillClearsAnEarlierTimeUp) {
     EXPECT_FALSE(TheTimer().startTimer);
     EXPECT_EQ(game.h.At("Label").GetComponent<rt::Text>()->text, "-");
     EXPECT_FALSE(game.h.Rt().GetPrefs().HasKey(catalogue::kTimeEnd.key));
+}
+
+TEST(Timer, OtherMemberTakesTheStartTimeWhenItArrivesAfterItsTimerBegan) {
+    rooms::launch::ServerProcess server;
+    GamePeer game;
+    RemotePeer remote("Ben");
+    ASSERT_TRUE(ConnectBoth(game, remote, server.Address()));
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return std::abs(remote.client.Time() - game.client.Time()) < 1.0; }));
+    ASSERT_TRUE(JoinRemoteRoom(game, remote, {{"StartTime", 5.0}}));  // an earlier match's start, still in the room
+    game.OpenScene(kTimerScene);
+    game.h.Step(3);
+    ASSERT_EQ(TheTimer().startTime, 5.0);
+
+    const double start = remote.client.Time() - 20.0;  // this match's, set once the master's timer started
+    remote.client.SetRoomProperties({{"StartTime", start}, {"MatchDuration", 100.0}});
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return TheTimer().startTime == start; }));
+    game.h.Step();
+    EXPECT_TRUE(TheTimer().startTimer);
+    EXPECT_EQ(Timer::timer, 100.0);
+    EXPECT_GE(TheTimer().timerIncrementValue, 19.0);
+    EXPECT_LT(TheTimer().timerIncrementValue, 30.0);
+    EXPECT_EQ(game.h.At("Label").GetComponent<rt::Text>()->text,
+              std::to_string(static_cast<int>(TheTimer().timerIncrementValue)));
 }
 
 TEST(Timer, MasterPublishesItsStartTimeForTheOtherMember) {
@@ -326,6 +352,142 @@ TEST(GameResseter, ZeroesTheMembersRoomScoresAndSkipsAMissingActor) {
         EXPECT_TRUE(game.h.Errors().empty());
     }
 }
+
+// ---- a match on the real match scene, the remote member the master ----
+
+// The remote member creates the room with `properties` (so it is the master); the game joins, opens the match scene
+// and makes its PlayerManager, as its room manager would, which spawns its body.
+class RealMatch : public ::testing::Test {
+protected:
+    void Start(const rt::net::Properties& properties) {
+        ASSERT_TRUE(ConnectBoth(game, remote, server.Address()));
+        ASSERT_TRUE(RunUntil(game, &remote, [&] { return std::abs(remote.client.Time() - game.client.Time()) < 1.0; }));
+        ASSERT_TRUE(JoinRemoteRoom(game, remote, properties));
+        game.Open(catalogue::kMultiplayer);
+        game.client.Instantiate("NetworkTemplates/PlayerManager", {}, 0);
+        // The remote member (and so the server) knows of the body before the test calls on it.
+        ASSERT_TRUE(RunUntil(game, &remote, [&] { return remote.client.Objects().contains(OwnBodyView()); }));
+    }
+    int OwnBodyView() {
+        for (const auto& [view, object] : game.client.Objects()) {
+            if (object.path == "NetworkTemplates/PlayerMultiplayer" && object.owner == game.client.LocalActor())
+                return view;
+        }
+        return 0;
+    }
+    bool Shows(const std::string& path) { return game.h.At(path).ActiveSelf(); }
+
+    // A dropped master is noticed within half a second; a drop's rejoin window is as short.
+    rooms::launch::ServerProcess server{{"--peer-timeout-ms", "500", "--rejoin-seconds", "0.5"}};
+    GamePeer game{"Ann"};
+    RemotePeer remote{"Ben"};
+};
+
+TEST_F(RealMatch, TheMastersDropMidMatchStillEndsTheMatchOnTheOtherMemberWithItsScoreboard) {
+    Start({{"MatchDuration", 3.0}});  // no start yet: the master's timer has not run
+    game.h.Step(5);
+    EXPECT_FALSE(TheTimer().startTimer);
+    const double start = remote.client.Time();
+    remote.client.SetRoomProperties({{"StartTime", start}});
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return TheTimer().startTimer; }));
+    EXPECT_EQ(TheTimer().startTime, start);
+
+    remote.client.DropWithoutGoodbye();  // the master's game is gone without a word
+    ASSERT_TRUE(RunUntil(
+        game, nullptr, [&] { return Shows("Canvas/ScoreBoard"); }, 10.0));
+    EXPECT_TRUE(game.client.IsMasterClient());  // handed on mid-match …
+    EXPECT_EQ(TheTimer().startTime, start);     // … and the match kept its start
+    EXPECT_EQ(rt::net::AsDouble(game.client.RoomProperties().at("StartTime")), start);
+    EXPECT_FALSE(Shows("Canvas/Play"));
+    EXPECT_GE(std::stoi(game.h.At("Canvas/Play/TimerLabel").GetComponent<rt::Text>()->text), 3);
+    EXPECT_FALSE(Shows("Canvas/OpponentLeft"));  // a drop is no leave
+}
+
+TEST_F(RealMatch, ANewMasterWithoutAStartFixesItSoTheMatchStillEnds) {
+    Start({{"MatchDuration", 1.0}});
+    remote.client.DropWithoutGoodbye();  // before its timer ever published a start
+    ASSERT_TRUE(RunUntil(
+        game, nullptr, [&] { return Shows("Canvas/ScoreBoard"); }, 10.0));
+    EXPECT_TRUE(game.client.IsMasterClient());
+    EXPECT_TRUE(game.client.RoomProperties().contains("StartTime"));
+}
+
+TEST_F(RealMatch, OnlyTheBodysOwnerEndsTheMatchThroughIt) {
+    Start({{"MatchDuration", 300.0}, {"StartTime", 0.0}});
+    const int own = OwnBodyView();
+    remote.client.Rpc(own, "endGame", {}, false);  // another member's call on this member's body
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return !game.h.Errors().empty(); }));
+    EXPECT_THAT(game.h.Errors().back(), ::testing::HasSubstr("endGame from actor 1, not the body's owner, ignored"));
+    game.h.Step(3);
+    EXPECT_FALSE(Shows("Canvas/ScoreBoard"));
+    EXPECT_TRUE(Shows("Canvas/Play"));
+
+    // The remote member's own body ending the match is the match end.
+    const int manager = remote.client.Instantiate("NetworkTemplates/PlayerManager", {}, 0);
+    const int theirs = remote.client.Instantiate("NetworkTemplates/PlayerMultiplayer", {8, -4.5f, 0}, 0, 0, {manager});
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return game.client.LocalObject(theirs) != nullptr; }));
+    game.h.Step(2);
+    remote.client.Rpc(theirs, "endGame", {}, false);
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return Shows("Canvas/ScoreBoard"); }));
+}
+
+TEST_F(RealMatch, AHitOfLessThanOneChangesNothing) {
+    Start({{"MatchDuration", 300.0}, {"StartTime", 0.0}});
+    const int own = OwnBodyView();
+    auto& health = *game.client.LocalObject(own)->GetComponent<PlayerHealthMulti>();
+    for (const int damage : {0, -1, -1000000})
+        remote.client.Rpc(own, "RPC_TakeDamge", {damage}, false);
+    remote.client.Rpc(own, "RPC_TakeDamge", {25}, false);  // delivered after the others, in order
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return health.currentHealth != 100.0f; }));
+    EXPECT_EQ(health.currentHealth, 75.0f);
+}
+
+TEST_F(RealMatch, TheOtherMemberMovesThisMembersScoreOnlyByOneDeath) {
+    Start({{"MatchDuration", 300.0}, {"StartTime", 0.0}});
+    const int self = game.client.LocalActor();
+    for (const int delta : {-5, 0, 2, 1000000})
+        remote.client.AddScore(self, delta);
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return remote.errors.size() == 4; }));
+    EXPECT_EQ(remote.errors, std::vector<int>(4, static_cast<int>(rt::net::ErrorCode::NotAllowed)));
+    remote.client.AddScore(self, 1);  // one death, as the game counts it
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return game.client.Score(self) == 1; }));
+    game.h.Step(3);
+    EXPECT_EQ(game.client.Score(self), 1);
+}
+
+struct LeaveCase {
+    const char* how;
+    std::function<void(RemotePeer&)> leave;
+    bool announced;
+    friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.how; }
+};
+
+class OpponentLeaving : public RealMatch, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(OpponentLeaving, IsAnnouncedOnlyWhenOnPurposeWithTheWayBackToTheMenu) {
+    Start({{"MatchDuration", 300.0}, {"StartTime", 0.0}});  // the server's clock started with the test
+    GetParam().leave(remote);
+    ASSERT_TRUE(RunUntil(
+        game, &remote, [&] { return game.client.Members().size() == 1; }, 10.0));
+    game.h.Step(3);
+    ASSERT_EQ(Shows("Canvas/OpponentLeft"), GetParam().announced);
+    // The match's own rules stay: the timer runs, no scoreboard.
+    EXPECT_TRUE(TheTimer().startTimer);
+    EXPECT_FALSE(Shows("Canvas/ScoreBoard"));
+    EXPECT_TRUE(Shows("Canvas/Play"));
+    if (!GetParam().announced) return;
+    EXPECT_EQ(game.h.At("Canvas/OpponentLeft/Message").GetComponent<rt::Text>()->text, "Ben left the match");
+    game.h.At("Canvas/OpponentLeft/MainMenu").GetComponent<rt::Button>()->Click();
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return game.h.Rt().Scenes().Active().Index() == catalogue::kLoading; }));
+    EXPECT_FALSE(game.client.InRoom());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OpponentLeaving,
+                         ::testing::Values(LeaveCase{"LeaveRoom", [](RemotePeer& r) { r.client.LeaveRoom(); }, true},
+                                           LeaveCase{"Goodbye", [](RemotePeer& r) { r.client.Disconnect(); }, true},
+                                           LeaveCase{"Drop", [](RemotePeer& r) { r.client.DropWithoutGoodbye(); },
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.how); });
 
 // ---- pause and the ways back ----
 

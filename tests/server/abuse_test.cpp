@@ -122,6 +122,8 @@ TEST_F(Abuse, RefusesDestroyingOrSyncingAnotherMembersObject) {
 
 TEST_F(Abuse, RefusesMasterOnlyAndOtherMembersWritesWithAnErrorReply) {
     auto raw = Intruder();
+    ann.client.SetScore(3);
+    ASSERT_TRUE(PumpUntil([&] { ann.client.Poll(); }, [&] { return ann.client.Score(1) == 3; }));
     struct Case {
         MsgType type;
         Json body;
@@ -133,6 +135,12 @@ TEST_F(Abuse, RefusesMasterOnlyAndOtherMembersWritesWithAnErrorReply) {
         {MsgType::LoadScene, {{"index", 8}}, ErrorCode::NotMaster},
         {MsgType::SetPlayerProps, {{"actor", 1}, {"props", {{"itemIndex", 1}}}}, ErrorCode::NotAllowed},
         {MsgType::SetScore, {{"actor", 1}, {"value", 99}}, ErrorCode::NotAllowed},
+        // Another member's score moves only by one death (+1) or the master's reset to 0.
+        {MsgType::SetScore, {{"actor", 1}, {"value", 0}}, ErrorCode::NotAllowed},
+        {MsgType::AddScore, {{"actor", 1}, {"delta", -3}}, ErrorCode::NotAllowed},
+        {MsgType::AddScore, {{"actor", 1}, {"delta", 0}}, ErrorCode::NotAllowed},
+        {MsgType::AddScore, {{"actor", 1}, {"delta", 2}}, ErrorCode::NotAllowed},
+        {MsgType::AddScore, {{"actor", 1}, {"delta", 1000000}}, ErrorCode::NotAllowed},
         {MsgType::Rpc,
          {{"view", 77777}, {"name", "x"}, {"args", Json::array()}, {"buffered", true}},
          ErrorCode::NoSuchView},
@@ -146,10 +154,34 @@ TEST_F(Abuse, RefusesMasterOnlyAndOtherMembersWritesWithAnErrorReply) {
     PumpAnn(0.1);
     EXPECT_TRUE(ann.roomProps.empty());
     EXPECT_TRUE(ann.sceneLoads.empty());
-    EXPECT_EQ(ann.client.Score(1), 0);
+    EXPECT_EQ(ann.client.Score(1), 3);
     EXPECT_TRUE(ann.client.CurrentRoomOptions().open);
     EXPECT_FALSE(raw->Disconnected());
     ExpectRoomGoesOn();
+}
+
+TEST_F(Abuse, TakesAnotherMembersScoreOnlyAsOneDeathAndTheMastersResetOfEveryScore) {
+    Recorder ben("Ben");
+    ASSERT_TRUE(ben.Connect(server.Address()));
+    ben.client.JoinRoom("arena");
+    ASSERT_TRUE(ben.WaitInRoom());
+    const auto both = [&] {
+        ann.client.Poll();
+        ben.client.Poll();
+    };
+    ben.client.SetScore(7);  // its own score, any value
+    ben.client.AddScore(1, 1);
+    ASSERT_TRUE(PumpUntil(both, [&] { return ann.client.Score(1) == 1 && ann.client.Score(2) == 7; }));
+    ben.client.ResetScores();  // not the master: nothing is sent
+    PumpUntil(
+        both, [] { return false; }, 0.1);
+    EXPECT_EQ(ann.client.Score(2), 7);
+    EXPECT_TRUE(ben.errors.empty());
+
+    ann.client.ResetScores();
+    ASSERT_TRUE(PumpUntil(both, [&] { return ben.client.Score(1) == 0 && ben.client.Score(2) == 0; }));
+    EXPECT_EQ(ann.client.Score(2), 0);
+    EXPECT_TRUE(ann.errors.empty());
 }
 
 TEST_F(Abuse, DisconnectsAPeerThatSendsMalformedOrOversizedInput) {
@@ -239,15 +271,21 @@ TEST_F(Abuse, RefusesWrongVersionsIdentitiesAndSilentPeers) {
 }
 
 TEST_F(Abuse, BoundsThePeersWaitingForTheirHello) {
+    // The server's waiting places filled from several addresses, as many from each as one address may hold.
+    const auto address = [](size_t n) { return "127.0.0." + std::to_string(10 + n); };
     std::vector<std::unique_ptr<RawPeer>> waiting;
     for (size_t i = 0; i < rt::net::kMaxPendingPeers; ++i) {
-        waiting.push_back(std::make_unique<RawPeer>(server.Port()));
+        waiting.push_back(std::make_unique<RawPeer>(server.Port(), rt::net::kProtocolVersion,
+                                                    address(i / rt::net::kMaxPendingPeersPerAddress)));
         waiting.back()->background = [this] { ann.client.Poll(); };
         ASSERT_TRUE(waiting.back()->WaitConnected()) << i;
     }
-    RawPeer oneTooMany(server.Port());
-    oneTooMany.background = [this] { ann.client.Poll(); };
-    EXPECT_EQ(oneTooMany.WaitDisconnected(), static_cast<uint32_t>(DisconnectReason::ServerFull));
+    // One more from a full address, and one from a new one: the server has no waiting place for either.
+    for (const std::string& from : {address(0), address(rt::net::kMaxPendingPeers)}) {
+        RawPeer oneTooMany(server.Port(), rt::net::kProtocolVersion, from);
+        oneTooMany.background = [this] { ann.client.Poll(); };
+        EXPECT_EQ(oneTooMany.WaitDisconnected(), static_cast<uint32_t>(DisconnectReason::ServerFull)) << from;
+    }
     // Only waiting peers count: once they have said hello, newcomers are welcome again.
     for (auto& peer : waiting)
         peer->Send(MsgType::Hello, {{"app", rt::net::kApplicationName}, {"build", "test"}, {"nick", "late"}});

@@ -8,9 +8,11 @@ namespace rooms::testing {
 
 using Clock = std::chrono::steady_clock;
 
-RawPeer::RawPeer(uint16_t port, uint32_t version) {
+RawPeer::RawPeer(uint16_t port, uint32_t version, const std::string& bindAddress) {
     enet_initialize();
-    host = enet_host_create(nullptr, 1, 2, 0, 0);
+    ENetAddress local{};
+    if (!bindAddress.empty()) enet_address_set_host_ip(&local, bindAddress.c_str());
+    host = enet_host_create(bindAddress.empty() ? nullptr : &local, 1, 2, 0, 0);
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = port;

@@ -17,8 +17,9 @@ namespace rooms::testing {
 /// An ENet peer that speaks the protocol by hand (or not at all), for abuse tests.
 class RawPeer {
 public:
-    /// Connects with the given protocol version in the connect data; `hello` sends a correct hello.
-    explicit RawPeer(uint16_t port, uint32_t version = rt::net::kProtocolVersion);
+    /// Connects with the given protocol version in the connect data, from `bindAddress` (a loopback address such as
+    /// "127.0.0.2"; empty: any).
+    explicit RawPeer(uint16_t port, uint32_t version = rt::net::kProtocolVersion, const std::string& bindAddress = {});
     ~RawPeer();
     RawPeer(const RawPeer&) = delete;
     RawPeer& operator=(const RawPeer&) = delete;

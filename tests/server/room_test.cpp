@@ -84,10 +84,14 @@ TEST(Room, SaturatesTheScoreAtTheIntRange) {
     const int a = f.Join(101);
     const int b = f.Join(102);
     ASSERT_EQ(f.Send(a, MsgType::SetScore, {{"actor", a}, {"value", INT32_MAX - 1}}), std::nullopt);
-    ASSERT_EQ(f.Send(b, MsgType::AddScore, {{"actor", a}, {"delta", 5}}), std::nullopt);
+    for (int death = 0; death < 2; ++death)
+        ASSERT_EQ(f.Send(b, MsgType::AddScore, {{"actor", a}, {"delta", 1}}), std::nullopt);
     const Message& last = f.sent[102].back();
     EXPECT_EQ(last.type, MsgType::PlayerProps);
     EXPECT_EQ(last.body["props"]["score"].get<int64_t>(), INT32_MAX);
+    ASSERT_EQ(f.Send(a, MsgType::AddScore, {{"actor", a}, {"delta", INT32_MIN}}), std::nullopt);  // its own, any add
+    ASSERT_EQ(f.Send(a, MsgType::AddScore, {{"actor", a}, {"delta", INT32_MIN}}), std::nullopt);
+    EXPECT_EQ(f.sent[102].back().body["props"]["score"].get<int64_t>(), INT32_MIN);
     EXPECT_EQ(f.Send(b, MsgType::AddScore, {{"actor", 9}, {"delta", 1}}), ErrorCode::NotAllowed);  // no such member
 }
 

@@ -327,9 +327,14 @@ TEST(RoomsRejoinWindow, RemovesADroppedMemberOnceTheWindowHasPassed) {
         },
         [&] { return a.instantiated.size() == 1; }));
     const rt::RejoinTicket ticket = b.client.Ticket();
+    std::vector<bool> onPurpose;
+    rt::RoomListener l;
+    l.memberLeft = [&](const rt::RoomMember&, bool purpose) { onPurpose.push_back(purpose); };
+    a.client.AddListener(l);
     b.client.DropWithoutGoodbye();
     ASSERT_TRUE(PumpUntil([&] { a.client.Poll(); }, [&] { return !a.playerLeft.empty(); }, 5.0));
     EXPECT_EQ(a.destroyed, std::vector<int>{view});
+    EXPECT_EQ(onPurpose, std::vector<bool>{false});  // a drop, not a leave
 
     Recorder late("Ben");
     ASSERT_TRUE(late.client.Rejoin(ticket));
@@ -351,6 +356,92 @@ TEST_F(Rooms, ListsRoomsToLobbyMembersAndUpdatesThem) {
     a->client.SetRoomListed(false);
     ASSERT_TRUE(Pump({watcher.get(), a.get()}, [&] { return watcher->client.Rooms().empty(); }));
     EXPECT_FALSE(a->client.CurrentRoomOptions().listed);
+}
+
+TEST_F(Rooms, AMemberLeavingARoomIsBackInTheLobbyItCameFromWithTheCurrentList) {
+    auto ann = Connected("Ann");
+    ann->client.JoinLobby();
+    auto loner = Connected("Lo");  // never in the lobby
+    auto ben = Connected("Ben");
+    ben->client.CreateRoom("early", {true, true, 2});
+    ASSERT_TRUE(Pump({ann.get(), ben.get()}, [&] { return ann->client.Rooms().size() == 1; }));
+    ann->client.CreateRoom("mine", {true, true, 2});
+    loner->client.CreateRoom("loner", {true, true, 2});
+    ASSERT_TRUE(ann->WaitInRoom());
+    ASSERT_TRUE(loner->WaitInRoom());
+    EXPECT_FALSE(ann->client.InLobby());
+    // While Ann is in her room the lobby changes: one room goes, another comes.
+    ben->client.LeaveRoom();
+    ASSERT_TRUE(Pump({ben.get()}, [&] { return !ben->client.InRoom(); }));
+    ben->client.CreateRoom("late", {true, true, 2});
+    ASSERT_TRUE(ben->WaitInRoom());
+
+    ann->client.LeaveRoom();
+    loner->client.LeaveRoom();
+    const auto names = [](Recorder& r) {
+        std::vector<std::string> out;
+        for (const auto& listing : r.client.Rooms())
+            out.push_back(listing.name);
+        return out;
+    };
+    ASSERT_TRUE(Pump({ann.get(), loner.get(), ben.get()}, [&] {
+        return ann->client.InLobby() && names(*ann) == std::vector<std::string>{"late"} && loner->left == 1;
+    }));
+    EXPECT_FALSE(loner->client.InLobby());  // it never asked for the lobby
+    Pump(
+        {ann.get(), loner.get(), ben.get()}, [] { return false; }, 0.1);
+    EXPECT_EQ(loner->roomLists, 0);
+    // And later changes reach it again.
+    auto cy = Connected("Cy");
+    cy->client.CreateRoom("later", {true, true, 2});
+    ASSERT_TRUE(Pump({ann.get(), cy.get()}, [&] { return names(*ann) == std::vector<std::string>{"late", "later"}; }));
+}
+
+TEST_F(Rooms, AJoinerHearsOfJoiningOnceTheWholeMemberListIsThereInActorOrder) {
+    auto ann = Connected("Ann");
+    auto ben = Connected("Ben");
+    auto cy = Connected("Cy");
+    ann->client.CreateRoom("three", {true, true, 3});
+    ASSERT_TRUE(ann->WaitInRoom());
+    ben->client.JoinRoom("three");
+    ASSERT_TRUE(ben->WaitInRoom());
+    std::vector<std::pair<int, std::string>> seen;  // the member list when Cy hears it has joined
+    rt::RoomListener l;
+    l.joinedRoom = [&] {
+        for (const rt::RoomMember& m : cy->client.Members())
+            seen.emplace_back(m.actor, m.nickname);
+    };
+    cy->client.AddListener(l);
+    cy->client.JoinRoom("three");
+    ASSERT_TRUE(Pump({ann.get(), ben.get(), cy.get()}, [&] { return cy->joined == 1; }));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{1, "Ann"}, {2, "Ben"}, {3, "Cy"}}));
+    EXPECT_TRUE(cy->entered.empty());  // the members already there did not enter
+    ASSERT_TRUE(Pump({ann.get(), ben.get(), cy.get()}, [&] { return ben->entered == std::vector<int>{3}; }));
+}
+
+TEST_F(Rooms, TellsTheOthersWhetherAMemberLeftOnPurposeOrDropped) {
+    struct Case {
+        const char* how;
+        std::function<void(Recorder&)> leave;
+        bool onPurpose;
+    };
+    const std::vector<Case> cases = {
+        {"LeaveRoom", [](Recorder& r) { r.client.LeaveRoom(); }, true},
+        {"goodbye", [](Recorder& r) { r.client.Disconnect(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto a = Connected("Ann");
+        auto b = Connected("Ben");
+        Pair(*a, *b, std::string("leave ") + c.how);
+        std::vector<std::pair<std::string, bool>> left;
+        rt::RoomListener l;
+        l.memberLeft = [&](const rt::RoomMember& m, bool onPurpose) { left.emplace_back(m.nickname, onPurpose); };
+        a->client.AddListener(l);
+        c.leave(*b);
+        ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return !left.empty(); }));
+        EXPECT_EQ(left, (std::vector<std::pair<std::string, bool>>{{"Ben", c.onPurpose}}));
+    }
 }
 
 TEST_F(Rooms, StopsCleanlyOnSigterm) {

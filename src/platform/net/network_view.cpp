@@ -57,6 +57,14 @@ void NetworkView::Rpc(const std::string& name, const net::NetValues& args, bool 
     }
 }
 
+void NetworkView::RpcEveryFrame(const std::string& name, const net::NetValues& args) {
+    if (RoomClient* client = Client(); client && client->InRoom() && viewId != 0) {
+        client->FrameCall(viewId, name, args, sub);
+    } else {
+        Deliver(RpcCall{viewId, name, args, 0, sub});
+    }
+}
+
 void NetworkView::OnRpc(const std::string& name, RpcHandler handler) {
     handlers[name] = std::move(handler);
 }

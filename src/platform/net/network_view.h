@@ -40,6 +40,10 @@ public:
     /// Calls a method by name on every copy of this view: this one at once, or with `echo` when the server sends the
     /// call back (in the order the server saw it); offline this copy runs it at once either way.
     void Rpc(const std::string& name, const net::NetValues& args = {}, bool buffered = false, bool echo = false);
+    /// Calls a method by name on every copy, for a call made in every frame whose receivers keep only the latest
+    /// value or change nothing on a repeat (a running timer, a match end said again): this copy runs each call at
+    /// once; the others get the latest one a few times a second, unreliably (see RoomClient::FrameCall).
+    void RpcEveryFrame(const std::string& name, const net::NetValues& args = {});
     /// Lets a component of this object answer remote calls of that name.
     void OnRpc(const std::string& name, RpcHandler handler);
     /// Lets the component C of this object answer calls of that name with typed arguments

@@ -166,6 +166,10 @@ void RoomClient::Poll() {
     for (auto& notify : notifications)
         notify();
     DeliverHeld();
+    // What this frame sends (its calls, states, a due ping) leaves together in the transport's service, before it
+    // reads; answers to what arrives go with the flush at the end.
+    if (transport.Up() && state >= RoomClientState::Connected) Ping();
+    SendFrameCalls();
     net::RoomTransport::Events events;
     events.connected = [this] {
         Send(MsgType::Hello, {{"app", net::kApplicationName}, {"build", appVersion}, {"nick", nickname}});
@@ -174,7 +178,6 @@ void RoomClient::Poll() {
     events.disconnected = [this](uint32_t reason, bool wasUp) { OnTransportDisconnect(reason, wasUp); };
     transport.Service(events);
     if (state == RoomClientState::Connecting && !transport.Up() && LocalSeconds() > connectDeadline) OnConnectTimeout();
-    if (transport.Up() && state >= RoomClientState::Connected) Ping();
     transport.Flush();
 }
 
@@ -188,7 +191,11 @@ void RoomClient::OnReceived(std::string_view bytes) {
     }
     net::DecodeResult decoded = net::Decode(bytes, net::Direction::ToClient);
     if (!decoded.message) return;  // a newer server's message this client does not know
-    if (waitingForScene && decoded.message->type != MsgType::Pong) {
+    if (waitingForScene && decoded.message->type == MsgType::FrameCallEvent) return;  // the next one will do
+    // The marker's Pong waits with the room state it follows; the clock's own Pongs are read at once.
+    const bool marker =
+        decoded.message->type == MsgType::Pong && decoded.message->body["ct"].get<double>() == kMemberListMarker;
+    if (waitingForScene && (decoded.message->type != MsgType::Pong || marker)) {
         if (held.size() < 4096) held.push_back(std::move(*decoded.message));
     } else {
         Dispatch(*decoded.message);

@@ -121,8 +121,10 @@ public:
     [[nodiscard]] std::optional<net::NetValue> PlayerProperty(int actor, const std::string& key) const;
     /// Sets the local member's room score.
     void SetScore(int value);
-    /// Adds to any member's room score.
+    /// Adds to a member's room score (the server takes another member's only as +1, one death).
     void AddScore(int actor, int delta);
+    /// Sets every member's room score to 0 (master client only; others change nothing).
+    void ResetScores();
     /// A member's room score; 0 when unset or unknown.
     [[nodiscard]] int Score(int actor) const;
     /// Sets room properties (master client only; others are refused).
@@ -145,6 +147,12 @@ public:
     /// kMaxSubViews - 1; on the wire the name carries it as "sub|name".
     void Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo = false,
              int sub = 0);
+    /// Calls a method made every frame (a running timer's value, a repeated match end) on every member: this member
+    /// runs it at once; the others get the latest call of this view and name, unreliably, a few times a second
+    /// (net::kFrameCallSendSeconds), in the datagram of this member's next object state where there is one. Only for
+    /// calls whose receivers keep the latest value or change nothing on a repeat: the ones in between are never sent,
+    /// and one may be lost.
+    void FrameCall(int view, const std::string& name, const net::NetValues& args, int sub = 0);
     /// How many network views one networked object may carry.
     static constexpr int kMaxSubViews = ViewDirectory::kMaxSubViews;
     /// Sends a synchronisation state of an own view (unreliable, sequenced).
@@ -210,10 +218,12 @@ private:
     void Dispatch(const net::Message& message);
     void OnJoined(const nlohmann::json& body);
     void OnPlayerEntered(const nlohmann::json& body);
-    void OnPlayerLeft(int actor);
+    void OnPlayerLeft(int actor, bool dropped);
+    void OnMemberListComplete();
     void OnProperties(const nlohmann::json& body);
     void OnRoomProperties(const nlohmann::json& body);
     void OnSync(const nlohmann::json& body);
+    void OnFrameCallEvent(const nlohmann::json& body);
     void OnSceneLoad(int index);
     // requests (room_client_requests.cpp)
     bool RefuseRoomRequest(const std::string& name);
@@ -223,6 +233,7 @@ private:
     void OnRpc(RpcCall call);
     void Deliver(const RpcCall& call);
     void DeliverHeld();
+    void SendFrameCalls();
     void DestroyLocalCopy(int view);
     void ResetRoom(bool destroyObjects);
     template <class F>
@@ -247,6 +258,11 @@ private:
     std::set<double> pingsInFlight;  // send times of unanswered pings
 
     bool inLobby = false;
+    bool lobbyBeforeRoom = false;    // in the lobby when the room was joined: the server puts it back there on leaving
+    bool memberListPending = false;  // joined: the room's members are still arriving (until the marker's Pong)
+    // The client clock a marker ping carries: the server answers requests in order, so its Pong comes after the
+    // whole room state that the join sent (members, properties, objects, buffered calls).
+    static constexpr double kMemberListMarker = -1.0;
     std::string nickname;
     RoomMirror room;
     std::map<int, NetObjectInfo> objects;
@@ -255,6 +271,10 @@ private:
     int nextLocalView = 1;
     const NetObjectInfo* instantiating = nullptr;
     int instantiatingViews = 0;  // views of the object being instantiated so far
+
+    std::vector<RpcCall> frameCalls;  // the latest call made every frame of each view and wire name, not yet sent
+    double lastFrameCallSend = 0.0;   // local seconds
+    bool stateQueued = false;         // a state was sent since the last poll: the frame calls may ride with it
 
     bool waitingForScene = false;  // a synced scene load is pending: hold room messages until it switches in
     std::deque<net::Message> held;

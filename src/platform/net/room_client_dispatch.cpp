@@ -44,6 +44,10 @@ void RoomClient::Dispatch(const net::Message& message) {
             break;
         case MsgType::Pong: {
             const double sent = b["ct"].get<double>();
+            if (sent == kMemberListMarker) {
+                if (memberListPending) OnMemberListComplete();
+                break;
+            }
             if (pingsInFlight.erase(sent) > 0) clock.AddSample(sent, LocalSeconds(), b["st"].get<double>());
             break;
         }
@@ -86,6 +90,8 @@ void RoomClient::Dispatch(const net::Message& message) {
         case MsgType::Left:
             ResetRoom(true);
             state = RoomClientState::Connected;
+            inLobby = lobbyBeforeRoom;  // the server puts a member back into the lobby it came from
+            lobbyBeforeRoom = false;
             Notify([](RoomListener& l) {
                 if (l.leftRoom) l.leftRoom();
             });
@@ -94,7 +100,7 @@ void RoomClient::Dispatch(const net::Message& message) {
             OnPlayerEntered(b);
             break;
         case MsgType::PlayerLeft:
-            OnPlayerLeft(b["actor"].get<int>());
+            OnPlayerLeft(b["actor"].get<int>(), b.value("dropped", false));
             break;
         case MsgType::MasterChanged: {
             room.masterActor = b["actor"].get<int>();
@@ -137,15 +143,30 @@ void RoomClient::Dispatch(const net::Message& message) {
         case MsgType::SyncEvent:
             OnSync(b);
             break;
+        case MsgType::FrameCallEvent:
+            OnFrameCallEvent(b);
+            break;
         default:
             break;
     }
+}
+
+void RoomClient::OnFrameCallEvent(const Json& b) {
+    RpcCall call{b["view"].get<int>(), b["name"].get<std::string>(), net::ValuesFromJson(b["args"]),
+                 b["sender"].get<int>()};
+    ViewDirectory::SplitSubView(call);
+    // Not held for a view still to come: the next one follows within a fraction of a second.
+    if (FindView(call.view, call.sub)) Deliver(call);
+    Notify([&](RoomListener& l) {
+        if (l.rpc) l.rpc(call);
+    });
 }
 
 void RoomClient::OnJoined(const Json& b) {
     const bool rejoined = b["rejoined"].get<bool>();
     if (!rejoined) ResetRoom(true);
     state = RoomClientState::InRoom;
+    lobbyBeforeRoom = inLobby;
     inLobby = false;
     room.name = b["room"].get<std::string>();
     room.localActor = b["actor"].get<int>();
@@ -153,12 +174,19 @@ void RoomClient::OnJoined(const Json& b) {
     room.masterActor = b["master"].get<int>();
     room.options = {b["listed"].get<bool>(), b["open"].get<bool>(), b["max"].get<int>()};
     room.MemberEntry(room.localActor).nickname = nickname;
-    Notify([](RoomListener& l) {
-        if (l.joinedRoom) l.joinedRoom();
-    });
+    // The other members follow this message; `joinedRoom` waits for all of them, so the list is whole and in order.
+    memberListPending = true;
+    Send(MsgType::Ping, {{"ct", kMemberListMarker}});
     const int scene = b["scene"].get<int>();
     if (automaticallySyncScene && scene >= 0 && runtime && runtime->Scenes().Active().Index() != scene)
         OnSceneLoad(scene);
+}
+
+void RoomClient::OnMemberListComplete() {
+    memberListPending = false;
+    Notify([](RoomListener& l) {
+        if (l.joinedRoom) l.joinedRoom();
+    });
 }
 
 void RoomClient::OnPlayerEntered(const Json& b) {
@@ -166,17 +194,20 @@ void RoomClient::OnPlayerEntered(const Json& b) {
     const bool known = Member(actor) != nullptr;
     RoomMember& member = room.MemberEntry(actor);
     member.nickname = b["nick"].get<std::string>();
-    if (known) return;
+    if (known || memberListPending) return;  // a member already there is part of the room `joinedRoom` reports
     const RoomMember copy = member;
     Notify([&](RoomListener& l) {
         if (l.playerEntered) l.playerEntered(copy);
     });
 }
 
-void RoomClient::OnPlayerLeft(int actor) {
+void RoomClient::OnPlayerLeft(int actor, bool dropped) {
+    const RoomMember* known = Member(actor);
+    const RoomMember member = known ? *known : RoomMember{actor, {}, {}};
     room.RemoveMember(actor);
     Notify([&](RoomListener& l) {
         if (l.playerLeft) l.playerLeft(actor);
+        if (l.memberLeft) l.memberLeft(member, !dropped);
     });
 }
 

@@ -3,6 +3,9 @@
 #include "platform/net/protocol/rpc_wire.h"
 #include "platform/net/room_client.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace rt {
 
 using net::MsgType;
@@ -52,17 +55,45 @@ void RoomClient::Destroy(int view) {
 void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo, int sub) {
     if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
     const std::string wireName = ViewDirectory::WireName(sub, name);
-    if (transport.Up()) {
-        // Calls are what the others react to: packed without a JSON tree, they leave now, not with the next poll.
-        SendBytes(MsgType::Rpc, net::RpcBytes(view, wireName, args, buffered, echo));
-        transport.Flush();
-    }
+    // Packed without a JSON tree; it leaves with everything else of this frame when the frame loop polls.
+    if (transport.Up()) SendBytes(MsgType::Rpc, net::RpcBytes(view, wireName, args, buffered, echo));
     // An echo call runs here when the server sends it back, like everyone else's, and only then.
     if (!echo) OnRpc(RpcCall{view, wireName, args, room.localActor});
 }
 
+void RoomClient::FrameCall(int view, const std::string& name, const net::NetValues& args, int sub) {
+    if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
+    RpcCall call{view, ViewDirectory::WireName(sub, name), args, room.localActor};
+    const auto same = [&](const RpcCall& c) { return c.view == call.view && c.name == call.name; };
+    if (const auto it = std::find_if(frameCalls.begin(), frameCalls.end(), same); it != frameCalls.end()) {
+        it->args = args;  // the receivers keep only the latest
+    } else {
+        frameCalls.push_back(call);
+    }
+    OnRpc(std::move(call));
+}
+
+void RoomClient::SendFrameCalls() {
+    const bool withState = std::exchange(stateQueued, false);
+    if (frameCalls.empty()) return;
+    if (!transport.Up()) {
+        frameCalls.clear();
+        return;
+    }
+    // They ride in the datagram of this frame's object state (sent as often) once half the interval has passed, and
+    // leave by themselves when no state has come for one and a half intervals.
+    const double since = LocalSeconds() - lastFrameCallSend;
+    const bool ride = withState && since >= net::kFrameCallSendSeconds / 2;
+    if (!ride && since < 1.5 * net::kFrameCallSendSeconds) return;
+    for (const RpcCall& call : frameCalls)
+        Send(MsgType::FrameCall, {{"view", call.view}, {"name", call.name}, {"args", net::ToJson(call.args)}});
+    frameCalls.clear();
+    lastFrameCallSend = LocalSeconds();
+}
+
 void RoomClient::SendSync(int view, const SyncState& s) {
     if (!InRoom()) return;
+    stateQueued = true;
     Send(MsgType::Sync, {{"view", view},
                          {"pos", {s.position.x, s.position.y}},
                          {"vel", {s.velocity.x, s.velocity.y}},
@@ -162,8 +193,10 @@ void RoomClient::ResetRoom(bool destroyObjects) {
     localCopies.clear();
     objects.clear();
     room.ClearRoom();
+    memberListPending = false;
     views.ClearHeld();
     nextLocalView = 1;
+    frameCalls.clear();
     waitingForScene = false;
     held.clear();
 }

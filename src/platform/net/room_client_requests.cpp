@@ -98,6 +98,13 @@ void RoomClient::AddScore(int actor, int delta) {
     if (InRoom()) Send(MsgType::AddScore, {{"actor", actor}, {"delta", delta}});
 }
 
+void RoomClient::ResetScores() {
+    if (!IsMasterClient()) return;
+    // A set of another member's score to 0 is the master's reset, the one set the server takes from it.
+    for (const RoomMember& member : room.members)
+        Send(MsgType::SetScore, {{"actor", member.actor}, {"value", 0}});
+}
+
 int RoomClient::Score(int actor) const {
     const RoomMember* member = Member(actor);
     return member ? member->Score() : 0;

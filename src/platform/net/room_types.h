@@ -88,6 +88,9 @@ struct RoomListener {
     std::function<void()> leftRoom;
     std::function<void(const RoomMember& member)> playerEntered;
     std::function<void(int actor)> playerLeft;
+    /// With playerLeft: the member as it was, and whether it left on purpose (its LeaveRoom or goodbye) rather than
+    /// dropped (its rejoin window passed, or the server removed it).
+    std::function<void(const RoomMember& member, bool onPurpose)> memberLeft;
     std::function<void(int actor)> masterChanged;
     std::function<void(int actor, const std::vector<std::string>& keys)> playerPropertiesChanged;
     std::function<void(const std::vector<std::string>& keys)> roomPropertiesChanged;

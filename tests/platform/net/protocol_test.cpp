@@ -139,6 +139,33 @@ TEST(Protocol, SendsStatesAsCompactArraysAndRelaysThemWithTheSender) {
     EXPECT_TRUE(SyncEventFromSync(Pack(MsgType::Ping, {{"ct", 1.0}}), 7).empty());
 }
 
+TEST(Protocol, SendsCallsMadeEveryFrameAsCompactArraysAndRelaysThemWithTheSender) {
+    const Message sent{MsgType::FrameCall, {{"view", 3}, {"name", "TimerRPC"}, {"args", {42}}}};
+    const auto bytes = Encode(sent);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_LE(bytes.size(), 14u);  // no keys: the name and its arguments are most of it
+    EXPECT_EQ(ChannelOf(MsgType::FrameCall), 1);
+    EXPECT_EQ(ChannelOf(MsgType::FrameCallEvent), 1);
+    const std::string_view wire(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const DecodeResult got = Decode(wire, Direction::ToServer);
+    ASSERT_TRUE(got.message) << got.error;
+    EXPECT_EQ(got.message->type, MsgType::FrameCall);
+    EXPECT_EQ(got.message->body, sent.body);
+
+    const auto relayed = FrameCallEventFromFrameCall(wire, 2);
+    const DecodeResult event =
+        Decode(std::string_view(reinterpret_cast<const char*>(relayed.data()), relayed.size()), Direction::ToClient);
+    ASSERT_TRUE(event.message) << event.error;
+    EXPECT_EQ(event.message->type, MsgType::FrameCallEvent);
+    Json expected = sent.body;
+    expected["sender"] = 2;
+    EXPECT_EQ(event.message->body, expected);
+    EXPECT_EQ(Encode({MsgType::FrameCallEvent, expected}), relayed);
+    // Only an encoded FrameCall is relayed this way, and a state only by its own relay.
+    EXPECT_TRUE(FrameCallEventFromFrameCall(Pack(MsgType::Ping, {{"ct", 1.0}}), 2).empty());
+    EXPECT_TRUE(SyncEventFromSync(wire, 2).empty());
+}
+
 TEST(Protocol, RefusesMalformedMessages) {
     struct Case {
         const char* what;
@@ -180,6 +207,12 @@ TEST(Protocol, RefusesMalformedMessages) {
         {"sync as a map",
          Pack(MsgType::Sync, {{"view", 1001}, {"pos", {0, 0}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 0.0}})},
         {"empty array", PackSync(Json::array())},
+        {"frame call of three items", PackSync({20, 3, "TimerRPC"})},
+        {"frame call with a sender", PackSync({20, 3, "TimerRPC", {1}, 2})},
+        {"frame call with an empty name", PackSync({20, 3, "", {1}})},
+        {"frame call with arguments that are not a list", PackSync({20, 3, "TimerRPC", 1})},
+        {"frame call as a map", Pack(MsgType::FrameCall, {{"view", 3}, {"name", "TimerRPC"}, {"args", {1}}})},
+        {"relayed frame call sent to the server", PackSync({84, 3, "TimerRPC", {1}, 2})},
         {"score beyond 32 bits", Pack(MsgType::AddScore, {{"actor", 1}, {"delta", int64_t{1} << 40}})},
         {"property value of a map", Pack(MsgType::SetRoomProps, {{"props", {{"k", {{"a", 1}}}}}})},
         {"call argument of null", Pack(MsgType::Rpc, RpcBody({nullptr}))},
@@ -191,6 +224,68 @@ TEST(Protocol, RefusesMalformedMessages) {
         const DecodeResult got = Decode(c.bytes, Direction::ToServer);
         EXPECT_FALSE(got.message) << c.what;
         EXPECT_FALSE(got.error.empty()) << c.what;
+    }
+}
+
+// Packed by hand: a fixstr key followed by an already packed value, so that a key may come twice.
+std::string Entry(const std::string& key, const std::string& packedValue) {
+    return std::string(1, static_cast<char>(0xa0 | key.size())) + key + packedValue;
+}
+std::string MapOf(size_t count, const std::string& entries) {
+    return std::string(1, static_cast<char>(0x80 | count)) + entries;
+}
+
+TEST(Protocol, RefusesAKeyGivenTwiceAtAnyDepth) {
+    const std::string joinRoom(1, static_cast<char>(MsgType::JoinRoom));
+    const std::string roomProps(1, static_cast<char>(MsgType::SetRoomProps));
+    const std::string roomList(1, static_cast<char>(MsgType::RoomList));
+    const auto listing = [](const std::string& extra, size_t count) {
+        return MapOf(count, Entry("room",
+                                  "\xa1"
+                                  "a") +
+                                Entry("count", "\x01") + Entry("max", "\x02") + Entry("open", "\xc3") +
+                                Entry("removed", "\xc2") + extra);
+    };
+    struct Case {
+        const char* what;
+        std::string once;   // accepted
+        std::string twice;  // the same with one key repeated
+        Direction direction = Direction::ToServer;
+    };
+    const Case cases[] = {
+        {"a field",
+         MapOf(2, Entry("t", joinRoom) + Entry("room",
+                                               "\xa1"
+                                               "a")),
+         MapOf(3, Entry("t", joinRoom) +
+                      Entry("room",
+                            "\xa1"
+                            "a") +
+                      Entry("room",
+                            "\xa1"
+                            "b"))},
+        {"the type",
+         MapOf(2, Entry("t", joinRoom) + Entry("room",
+                                               "\xa1"
+                                               "a")),
+         MapOf(3, Entry("t", joinRoom) + Entry("t", joinRoom) +
+                      Entry("room",
+                            "\xa1"
+                            "a"))},
+        {"a property", MapOf(2, Entry("t", roomProps) + Entry("props", MapOf(1, Entry("k", "\x01")))),
+         MapOf(2, Entry("t", roomProps) + Entry("props", MapOf(2, Entry("k", "\x01") + Entry("k", "\x02"))))},
+        {"a listing's field",
+         MapOf(3, Entry("t", roomList) + Entry("full", "\xc3") + Entry("rooms", "\x91" + listing("", 5))),
+         MapOf(3, Entry("t", roomList) + Entry("full", "\xc3") +
+                      Entry("rooms", "\x91" + listing(Entry("open", "\xc2"), 6))),
+         Direction::ToClient},
+    };
+    for (const Case& c : cases) {
+        const DecodeResult once = Decode(c.once, c.direction);
+        EXPECT_TRUE(once.message) << c.what << ": " << once.error;
+        const DecodeResult twice = Decode(c.twice, c.direction);
+        EXPECT_FALSE(twice.message) << c.what;
+        EXPECT_EQ(twice.error, "repeated key") << c.what;
     }
 }
 

@@ -153,5 +153,64 @@ TEST(RpcWire, LeavesEveryOtherFormToTheDecoder) {
     EXPECT_FALSE(Decode(event, Direction::ToClient).message);
 }
 
+// A map packed by hand from keys and already packed values, so that a key can appear twice.
+std::string HandMap(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string out(1, static_cast<char>(0x80 | entries.size()));
+    for (const auto& [key, value] : entries) {
+        out += static_cast<char>(0xa0 | key.size());
+        out += key + value;
+    }
+    return out;
+}
+
+TEST(RpcWire, RefusesAKeyGivenTwiceAsTheDecoderDoes) {
+    const std::string rpc(1, static_cast<char>(MsgType::Rpc)), event(1, static_cast<char>(MsgType::RpcEvent));
+    const std::vector<std::pair<std::string, std::string>> call = {{"t", rpc},
+                                                                   {"view", "\x05"},
+                                                                   {"name",
+                                                                    "\xa1"
+                                                                    "f"},
+                                                                   {"args", "\x91\x01"},
+                                                                   {"buffered", "\xc2"}};
+    const std::vector<std::pair<std::string, std::string>> relayed = {{"t", event},
+                                                                      {"view", "\x05"},
+                                                                      {"name",
+                                                                       "\xa1"
+                                                                       "f"},
+                                                                      {"args", "\x91\x01"},
+                                                                      {"sender", "\x02"}};
+    ASSERT_TRUE(ReadRpc(HandMap(call)));
+    ASSERT_TRUE(ReadRpcEvent(HandMap(relayed)));
+    // Each key again, with the same value or another one: a reader that kept the first or the last would differ.
+    const std::pair<std::string, std::string> repeats[] = {
+        {"t", rpc},
+        {"view", "\x05"},
+        {"view", "\x06"},
+        {"name",
+         "\xa1"
+         "g"},
+        {"args", "\x90"},
+        {"buffered", "\xc3"},
+        {"echo", "\xc3"},
+        {"sender", "\x03"},
+    };
+    for (const auto& repeat : repeats) {
+        auto twice = call;
+        twice.push_back(repeat);
+        if (repeat.first == "echo" || repeat.first == "sender") twice.push_back(repeat);
+        const std::string bytes = HandMap(twice);
+        EXPECT_FALSE(ReadRpc(bytes)) << repeat.first;
+        EXPECT_FALSE(Decode(bytes, Direction::ToServer).message) << repeat.first;
+
+        if (repeat.first == "buffered" || repeat.first == "echo") continue;
+        auto eventTwice = relayed;
+        eventTwice.push_back(repeat.first == "t" ? std::pair<std::string, std::string>{"t", event} : repeat);
+        if (repeat.first == "sender") eventTwice.back().second = "\x03";
+        const std::string eventBytes = HandMap(eventTwice);
+        EXPECT_FALSE(ReadRpcEvent(eventBytes)) << repeat.first;
+        EXPECT_FALSE(Decode(eventBytes, Direction::ToClient).message) << repeat.first;
+    }
+}
+
 }  // namespace
 }  // namespace rt::net

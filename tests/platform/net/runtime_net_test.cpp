@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -174,6 +175,41 @@ TEST_F(RuntimeNet, RoutesCallsToEachOfAnObjectsSeveralViews) {
     EXPECT_EQ(probe(theirs, "")->damage, 7);
     EXPECT_TRUE(ann.h.Errors().empty());
     EXPECT_TRUE(ben.h.Errors().empty());
+}
+
+TEST_F(RuntimeNet, RunsACallMadeEveryFrameAtOnceHereAndGivesTheOtherCopyTheLatest) {
+    const char* gunner = R"({"name": "Gunner", "components": [{"type": "NetworkView"}],
+        "children": [{"name": "Gun", "components": [{"type": "NetworkView"}, {"type": "DamageProbe"}]}]})";
+    ann.h.WriteTemplate("NetworkTemplates/Gunner", gunner);
+    ben.h.WriteTemplate("NetworkTemplates/Gunner", gunner);
+    const int id = ann.client.Instantiate("NetworkTemplates/Gunner", {0, 0, 0}, 0.0f, 0, {});
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.client.LocalObject(id) != nullptr; }));
+    auto* mine = ann.client.LocalObject(id)->FindChild("Gun")->GetComponent<DamageProbe>();
+    auto* theirs = ben.client.LocalObject(id)->FindChild("Gun")->GetComponent<DamageProbe>();
+    constexpr int kFrames = 40;
+    for (int i = 1; i <= kFrames; ++i) {
+        mine->GetComponent<NetworkView>()->RpcEveryFrame("MapChoosingRPC", {i});
+        EXPECT_EQ(mine->maps.size(), static_cast<size_t>(i));
+        ann.h.Step();
+        ben.h.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return !theirs->maps.empty() && theirs->maps.back() == kFrames; }));
+    EXPECT_LT(theirs->maps.size(), static_cast<size_t>(kFrames));
+    EXPECT_TRUE(std::is_sorted(theirs->maps.begin(), theirs->maps.end()));
+    EXPECT_EQ(mine->maps.size(), static_cast<size_t>(kFrames));  // never sent back
+    EXPECT_TRUE(ann.h.Errors().empty());
+    EXPECT_TRUE(ben.h.Errors().empty());
+}
+
+TEST(RuntimeNetOffline, ACallMadeEveryFrameOutsideARoomRunsHere) {
+    Game solo{"Solo"};
+    solo.h.Rt().Scenes().Open(1);
+    solo.h.Step();
+    GameObject* map = solo.h.Rt().FindByName("Map");
+    ASSERT_NE(map, nullptr);
+    map->GetComponent<NetworkView>()->RpcEveryFrame("MapChoosingRPC", {4});
+    EXPECT_EQ(map->GetComponent<DamageProbe>()->maps, std::vector<int>{4});
 }
 
 TEST_F(RuntimeNet, ClonesOnlyTemplatesOfTheNetworkedFolder) {

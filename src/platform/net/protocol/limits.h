@@ -7,8 +7,9 @@
 namespace rt::net {
 
 /// The protocol version carried in the ENet connect data; a peer with another version is refused.
-/// 3: a call may ask for its echo (`Rpc.echo`).
-inline constexpr uint32_t kProtocolVersion = 3;
+/// 3: a call may ask for its echo (`Rpc.echo`). 4: calls made every frame travel as compact unreliable messages
+/// (`FrameCall`, `FrameCallEvent`).
+inline constexpr uint32_t kProtocolVersion = 4;
 /// The application identity a hello must carry.
 inline constexpr const char* kApplicationName = "runfire";
 
@@ -56,13 +57,29 @@ inline constexpr double kMessageBurst = 1600.0;
 /// Object states (Sync, channel 1): room for a 60 Hz sender with a little slack.
 inline constexpr double kSyncsPerSecond = 90.0;
 inline constexpr double kSyncBurst = 180.0;
+/// Calls made every frame (FrameCall, channel 1): a client sends each view's call of a name a few times a second
+/// (see kFrameCallSendSeconds), so this leaves room for a dozen such calls at that rate.
+inline constexpr double kFrameCallsPerSecond = 240.0;
+inline constexpr double kFrameCallBurst = 480.0;
+/// How often a client sends the latest of its calls made every frame, in seconds: their receivers keep only the
+/// latest value, so the calls of one view and name within this time travel as one.
+inline constexpr double kFrameCallSendSeconds = 1.0 / 15.0;
 /// Pings have their own small budget, so a client's clock watch never eats into its requests.
 inline constexpr double kPingsPerSecond = 20.0;
 inline constexpr double kPingBurst = 40.0;
 
-/// Handshake and reconnection.
+/// Handshake and reconnection. Connections waiting for their hello: at most kMaxPendingPeers on the server and
+/// kMaxPendingPeersPerAddress from one address, so that one address cannot take every waiting place.
 inline constexpr double kHelloTimeoutSeconds = 2.0;
 inline constexpr size_t kMaxPendingPeers = 64;
+inline constexpr size_t kMaxPendingPeersPerAddress = 8;
+/// Connections from one address (ENet's duplicate peers, half-open ones included) unless the server is told
+/// otherwise: room for players behind one shared address.
+inline constexpr size_t kDefaultPeersPerAddress = 32;
+
+/// Changed room listings go to the lobby's peers at most once in this many seconds, however often rooms change
+/// (the full list a peer gets on joining the lobby goes at once).
+inline constexpr double kLobbyUpdateSeconds = 0.25;
 inline constexpr double kRejoinWindowSeconds = 15.0;
 
 /// Largest magnitude of a coordinate, rotation or clock value accepted.

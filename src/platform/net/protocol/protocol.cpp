@@ -1,5 +1,7 @@
 #include "platform/net/protocol/protocol.h"
 
+#include "platform/net/protocol/unique_keys.h"
+
 #include <cmath>
 #include <initializer_list>
 
@@ -84,6 +86,7 @@ const std::vector<TypeSpec>& Schemas() {
              {view, name, args, Field("buffered", Kind::Bool), Optional(sender), Optional(Field("echo", Kind::Bool))}},
             {T::LoadScene, {IntField("index", 0, kMaxSceneIndex)}},
             {T::Sync, {sync[0], sync[1], sync[2], sync[3], sync[4], Optional(sender)}},
+            {T::FrameCall, {view, name, args}},
 
             {T::Welcome, {Field("time", Kind::Double)}},
             {T::Pong, {Field("ct", Kind::Double), Field("st", Kind::Double)}},
@@ -97,7 +100,7 @@ const std::vector<TypeSpec>& Schemas() {
             {T::JoinFailed, {code, text}},
             {T::Left, {}},
             {T::PlayerEntered, {actor, nick}},
-            {T::PlayerLeft, {actor}},
+            {T::PlayerLeft, {actor, Optional(Field("dropped", Kind::Bool))}},
             {T::MasterChanged, {actor}},
             {T::PlayerProps, {actor, props}},
             {T::RoomProps, {props}},
@@ -108,6 +111,7 @@ const std::vector<TypeSpec>& Schemas() {
             {T::RpcEvent, {view, name, args, sender}},
             {T::SceneLoadEvent, {IntField("index", 0, kMaxSceneIndex), sender}},
             {T::SyncEvent, {sync[0], sync[1], sync[2], sync[3], sync[4], sender}},
+            {T::FrameCallEvent, {view, name, args, sender}},
         };
     }();
     return schemas;
@@ -240,20 +244,39 @@ bool IsSyncType(int64_t type) {
     return type == static_cast<int64_t>(MsgType::Sync) || type == static_cast<int64_t>(MsgType::SyncEvent);
 }
 
-// Object states travel as a fixed array, the most frequent message kept small:
-// [t, view, pos.x, pos.y, vel.x, vel.y, facing, time] and, from the server, sender after time.
-constexpr size_t kSyncArrayItems = 8;
+bool IsFrameCallType(int64_t type) {
+    return type == static_cast<int64_t>(MsgType::FrameCall) || type == static_cast<int64_t>(MsgType::FrameCallEvent);
+}
 
-// Spreads a state array over the named fields the schema checks; false when its length is wrong.
-bool SyncArrayToFields(const Json& items, int64_t type, Json& body) {
-    const size_t expected = kSyncArrayItems + (type == static_cast<int64_t>(MsgType::SyncEvent) ? 1 : 0);
+// The messages of channel 1 travel as a fixed array, kept small because they go many times a second.
+bool IsArrayType(int64_t type) {
+    return IsSyncType(type) || IsFrameCallType(type);
+}
+
+bool IsRelayedType(int64_t type) {
+    return type == static_cast<int64_t>(MsgType::SyncEvent) || type == static_cast<int64_t>(MsgType::FrameCallEvent);
+}
+
+// Object states: [t, view, pos.x, pos.y, vel.x, vel.y, facing, time]; calls made every frame: [t, view, name, args].
+// From the server, the sender follows as one more item.
+constexpr size_t kSyncArrayItems = 8;
+constexpr size_t kFrameCallArrayItems = 4;
+
+// Spreads an array over the named fields the schema checks; false when its length is wrong.
+bool ArrayToFields(const Json& items, int64_t type, Json& body) {
+    const size_t plain = IsSyncType(type) ? kSyncArrayItems : kFrameCallArrayItems;
+    const size_t expected = plain + (IsRelayedType(type) ? 1 : 0);
     if (items.size() != expected) return false;
-    body = {{"view", items[1]},
-            {"pos", {items[2], items[3]}},
-            {"vel", {items[4], items[5]}},
-            {"facing", items[6]},
-            {"time", items[7]}};
-    if (expected > kSyncArrayItems) body["sender"] = items[8];
+    if (IsSyncType(type)) {
+        body = {{"view", items[1]},
+                {"pos", {items[2], items[3]}},
+                {"vel", {items[4], items[5]}},
+                {"facing", items[6]},
+                {"time", items[7]}};
+    } else {
+        body = {{"view", items[1]}, {"name", items[2]}, {"args", items[3]}};
+    }
+    if (expected > plain) body["sender"] = items[plain];
     return true;
 }
 
@@ -274,18 +297,41 @@ std::vector<uint8_t> EncodeSync(const Message& message) {
     return Json::to_msgpack(items);
 }
 
+std::vector<uint8_t> EncodeFrameCall(const Message& message) {
+    const Json& b = message.body;
+    Json items = Json::array({static_cast<int>(message.type), b.value("view", 0), b.value("name", std::string()),
+                              b.value("args", Json::array())});
+    if (message.type == MsgType::FrameCallEvent) items.push_back(b.value("sender", 0));
+    std::vector<uint8_t> bytes = Json::to_msgpack(items);
+    if (bytes.size() > kMaxDatagramBytes) return {};
+    return bytes;
+}
+
+// The relayed form of a request array decoded from `bytes`: one more item (the sender) and the event's type; empty
+// unless the bytes start with a fixed array header of `items` and the request's type as a positive fixint.
+std::vector<uint8_t> RelayedArray(std::string_view bytes, size_t items, MsgType request, MsgType event, int sender) {
+    const auto header = static_cast<uint8_t>(0x90 | items);
+    if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != header ||
+        static_cast<uint8_t>(bytes[1]) != static_cast<uint8_t>(request))
+        return {};
+    std::vector<uint8_t> out;
+    out.reserve(bytes.size() + 5);
+    out.push_back(static_cast<uint8_t>(header + 1));
+    out.push_back(static_cast<uint8_t>(event));
+    out.insert(out.end(), bytes.begin() + 2, bytes.end());
+    const std::vector<uint8_t> packedSender = Json::to_msgpack(Json(sender));
+    out.insert(out.end(), packedSender.begin(), packedSender.end());
+    return out;
+}
+
 }  // namespace
 
 DecodeResult Decode(std::string_view bytes, Direction direction) {
     if (bytes.empty()) return Refuse("empty packet");
     if (bytes.size() > kMaxDatagramBytes) return Refuse("packet larger than " + std::to_string(kMaxDatagramBytes));
-    Json root;
-    try {
-        root = Json::from_msgpack(bytes.begin(), bytes.end(), true, false);
-    } catch (const std::exception& e) {
-        return Refuse(std::string("not MessagePack: ") + e.what());
-    }
-    if (root.is_discarded()) return Refuse("not MessagePack");
+    ParsedTree parsed = ParseUniqueKeys(bytes);
+    if (!parsed.error.empty()) return Refuse(std::move(parsed.error));
+    Json root = std::move(parsed.tree);
     const bool isArray = root.is_array();
     if (!root.is_object() && !isArray) return Refuse("not a map");
     if (isArray && root.empty()) return Refuse("no message type");
@@ -294,7 +340,8 @@ DecodeResult Decode(std::string_view bytes, Direction direction) {
     const int64_t type = typeIt->is_number_unsigned()
                              ? static_cast<int64_t>(std::min<uint64_t>(typeIt->get<uint64_t>(), 1000))
                              : typeIt->get<int64_t>();
-    if (isArray != IsSyncType(type)) return Refuse(isArray ? "only object states travel as an array" : "not an array");
+    if (isArray != IsArrayType(type))
+        return Refuse(isArray ? "only the messages of channel 1 travel as an array" : "not an array");
     const bool toServer = type > 0 && type < 64;
     if ((direction == Direction::ToServer) != toServer)
         return Refuse("message type " + std::to_string(type) + " not accepted here");
@@ -302,7 +349,7 @@ DecodeResult Decode(std::string_view bytes, Direction direction) {
     if (!spec) return Refuse("unknown message type " + std::to_string(type));
     if (isArray) {
         Json fields;
-        if (!SyncArrayToFields(root, type, fields)) return Refuse("wrong number of state items");
+        if (!ArrayToFields(root, type, fields)) return Refuse("wrong number of items");
         root = std::move(fields);
     } else {
         root.erase(typeIt);
@@ -322,9 +369,9 @@ DecodeResult Decode(std::string_view bytes, Direction direction) {
 }
 
 std::vector<uint8_t> Encode(const Message& message) {
-    if (IsSyncType(static_cast<int64_t>(message.type))) {
+    if (IsArrayType(static_cast<int64_t>(message.type))) {
         try {
-            return EncodeSync(message);
+            return IsSyncType(static_cast<int64_t>(message.type)) ? EncodeSync(message) : EncodeFrameCall(message);
         } catch (const std::exception&) {
             return {};
         }
@@ -342,23 +389,15 @@ std::vector<uint8_t> Encode(const Message& message) {
 }
 
 std::vector<uint8_t> SyncEventFromSync(std::string_view syncBytes, int sender) {
-    // An encoded Sync starts with a fixed array header of kSyncArrayItems and its type as a positive fixint.
-    constexpr auto kSyncHeader = static_cast<uint8_t>(0x90 | kSyncArrayItems);
-    if (syncBytes.size() < 2 || static_cast<uint8_t>(syncBytes[0]) != kSyncHeader ||
-        static_cast<uint8_t>(syncBytes[1]) != static_cast<uint8_t>(MsgType::Sync))
-        return {};
-    std::vector<uint8_t> out;
-    out.reserve(syncBytes.size() + 5);
-    out.push_back(static_cast<uint8_t>(kSyncHeader + 1));
-    out.push_back(static_cast<uint8_t>(MsgType::SyncEvent));
-    out.insert(out.end(), syncBytes.begin() + 2, syncBytes.end());
-    const std::vector<uint8_t> packedSender = Json::to_msgpack(Json(sender));
-    out.insert(out.end(), packedSender.begin(), packedSender.end());
-    return out;
+    return RelayedArray(syncBytes, kSyncArrayItems, MsgType::Sync, MsgType::SyncEvent, sender);
+}
+
+std::vector<uint8_t> FrameCallEventFromFrameCall(std::string_view callBytes, int sender) {
+    return RelayedArray(callBytes, kFrameCallArrayItems, MsgType::FrameCall, MsgType::FrameCallEvent, sender);
 }
 
 int ChannelOf(MsgType type) {
-    return (type == MsgType::Sync || type == MsgType::SyncEvent) ? 1 : 0;
+    return IsArrayType(static_cast<int64_t>(type)) ? 1 : 0;
 }
 
 bool IsCleanUtf8(std::string_view text) {

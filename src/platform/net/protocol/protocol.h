@@ -1,5 +1,6 @@
 // The room service's wire protocol (version kProtocolVersion): one MessagePack message per ENet packet, a map with its
-// type under "t", except the object states (Sync, SyncEvent), which are a fixed MessagePack array.
+// type under "t", except the messages of channel 1 (object states and calls made every frame), which are a fixed
+// MessagePack array.
 //
 // Decoding checks every field's presence, type, length and range against the message type's schema before any
 // code reads it, so a decoded Message can be read without further checks. docs/protocol.md describes each type.
@@ -39,6 +40,7 @@ enum class MsgType : int {
     Rpc = 17,             ///< view, name, args, buffered, echo?
     LoadScene = 18,       ///< index
     Sync = 19,            ///< view, pos, vel, facing, time (channel 1)
+    FrameCall = 20,       ///< view, name, args: a call made every frame (channel 1)
 
     Welcome = 64,         ///< time: server clock seconds
     Pong = 65,            ///< ct, st
@@ -60,6 +62,7 @@ enum class MsgType : int {
     RpcEvent = 81,        ///< view, name, args, sender
     SceneLoadEvent = 82,  ///< index, sender
     SyncEvent = 83,       ///< view, pos, vel, facing, time, sender (channel 1)
+    FrameCallEvent = 84,  ///< view, name, args, sender: a relayed FrameCall (channel 1)
 };
 
 /// Why a peer is disconnected: the ENet disconnect data.
@@ -122,8 +125,12 @@ struct DecodeResult {
 /// The SyncEvent a server relays for a Sync it decoded from `syncBytes`, stamped with `sender`, built from the
 /// received bytes without re-encoding; empty when the bytes are not an encoded Sync.
 [[nodiscard]] std::vector<uint8_t> SyncEventFromSync(std::string_view syncBytes, int sender);
+/// The FrameCallEvent a server relays for a FrameCall it decoded from `callBytes`, stamped with `sender`, built the
+/// same way; empty when the bytes are not an encoded FrameCall.
+[[nodiscard]] std::vector<uint8_t> FrameCallEventFromFrameCall(std::string_view callBytes, int sender);
 
-/// The channel a message type travels on: 0 reliable, 1 unreliable sequenced (object synchronisation).
+/// The channel a message type travels on: 0 reliable, 1 unreliable sequenced (object states, calls made every
+/// frame).
 [[nodiscard]] int ChannelOf(MsgType type);
 /// True when the text is well-formed UTF-8 without control characters.
 [[nodiscard]] bool IsCleanUtf8(std::string_view text);
