@@ -279,7 +279,8 @@ void SendDuelFrame(Member& m, double now, double start, double syncPeriod, doubl
         ++m.rpcSent;
         m.nextRpc = std::max(m.nextRpc + shotPeriod, now);
     }
-    m.client->Rpc(kTimerSceneView, "TimerRPC", {static_cast<int>(now - start)}, false);
+    // Made every frame; the others get the latest a few times a second, with the state or by itself, unreliably.
+    m.client->FrameCall(kTimerSceneView, "TimerRPC", {static_cast<int>(now - start)});
     ++m.timerSent;
 }
 
@@ -438,12 +439,13 @@ int Run(const Settings& settings) {
                     duel ? "shots (buffered calls)" : "remote calls", rpcSent, rpcReceived, duel ? 0L : outOfOrder,
                     roomsLosingRpcs, droppedClients);
         if (duel) {
-            std::printf("timer calls: %ld sent, %ld received (%.3f%% lost); %ld refusals from the server\n", timerSent,
-                        timerReceived,
-                        timerSent
-                            ? 100.0 * static_cast<double>(timerSent - timerReceived) / static_cast<double>(timerSent)
-                            : 0.0,
-                        refusals);
+            // Only the latest timer call goes out, a few times a second: what arrives is counted, not what is lost.
+            const double clientSeconds = static_cast<double>(settings.clients) * settings.seconds;
+            std::printf(
+                "timer calls: %ld made (%.1f a client a second), %ld received (%.1f a client a second); %ld "
+                "refusals from the server\n",
+                timerSent, static_cast<double>(timerSent) / clientSeconds, timerReceived,
+                static_cast<double>(timerReceived) / clientSeconds, refusals);
         }
         std::printf("load generator: longest pass over a thread's clients %.2f ms, %.0f passes/s per thread\n",
                     longestPass,
