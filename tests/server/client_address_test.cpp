@@ -95,12 +95,23 @@ TEST(ClientAddress, AnAddressThatCannotBeBoundFailsTheConnectAndTheClientStaysDi
     }
 }
 
-TEST(ClientAddress, ClientsFromTwoLoopbackAddressesMeetInOneRoomOfTheRealServer) {
-    launch::ServerProcess server;
+TEST(ClientAddress, TheRealServerCountsEachClientUnderItsBoundAddressAndServesIt) {
+    // One connection an address: a second client bound to the same address gets no answer, one bound to another
+    // address gets in.
+    launch::ServerProcess server({"--max-peers-per-address", "1"});
     Recorder ann("Ann");
     Recorder ben("Ben", BoundTo("127.0.0.2"));
+    rt::RoomClientOptions sameAddress = BoundTo("127.0.0.2");
+    sameAddress.connectTimeout = 1.0;
+    Recorder cid("Cid", sameAddress);
+    Recorder dan("Dan", BoundTo("127.0.0.3"));
     ASSERT_TRUE(ann.Connect(server.Address()));
     ASSERT_TRUE(ben.Connect(server.Address()));
+    EXPECT_FALSE(cid.Connect(server.Address()));
+    ASSERT_EQ(cid.disconnects.size(), 1U);
+    EXPECT_NE(cid.disconnects[0].find("no room server answers"), std::string::npos) << cid.disconnects[0];
+    EXPECT_TRUE(dan.Connect(server.Address()));
+
     ann.client.CreateRoom("duel", rt::RoomOptions{true, true, 2});
     ASSERT_TRUE(ann.WaitInRoom());
     ben.client.JoinRoom("duel");
