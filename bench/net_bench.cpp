@@ -27,6 +27,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -256,53 +257,59 @@ int RunRoundTrips(const Settings& settings) {
         a.Poll();
         b.Poll();
     };
-    // A pause before each call keeps A within the server's call budget, and every call starts after the same idle.
+    // A pause before each round trip keeps A within the server's call budget, and every path starts after the same
+    // idle: the receiving processes asleep, this one just woken from its pause. Its length varies (1 to 1.5 gaps), so
+    // that a call does not arrive in step with a host's own wake-ups (the server's idle wait, the bare hosts' 10 ms),
+    // which would find it awake: a game's calls come at any moment of the server's wait.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> gap(settings.sampleGapMs / 1000.0, 1.5 * settings.sampleGapMs / 1000.0);
     const auto pause = [&] {
         PumpUntil(
             [&] {
                 both();
                 pollAllBare();
             },
-            [] { return false; }, settings.sampleGapMs / 1000.0, microseconds(100));
+            [] { return false; }, gap(random), microseconds(100));
+    };
+    // One round trip: `send` starts it, `poll` services the clients it involves until `arrived`.
+    const auto time = [&](std::vector<double>& samples, const std::function<void()>& send,
+                          const std::function<void()>& poll, const std::function<bool()>& arrived) {
+        const double t0 = Seconds();
+        send();
+        if (PumpUntil(poll, arrived, 1.0, microseconds(settings.pollSleepUs))) {
+            samples.push_back((Seconds() - t0) * 1e6);
+        } else {
+            ++timeouts;
+        }
+    };
+    const std::array<std::function<void(int)>, 4> paths = {
+        [&](int i) {
+            time(
+                room, [&] { a.Rpc(5, "Ping", {i}, false); }, both, [&] { return answered == i; });
+        },
+        // The call through the server back to its caller: like for like with the bare ping.
+        [&](int i) {
+            time(
+                echoCall, [&] { a.Rpc(5, "Echo", {i}, false, true); }, both, [&] { return echoedCall == i; });
+        },
+        [&](int i) {
+            echoed.reset();
+            time(
+                ping, [&] { pinger.Send(barePacket('E', i)); }, [&] { pinger.Poll(onEcho); },
+                [&] { return echoed == i; });
+        },
+        [&](int i) {
+            echoed.reset();
+            time(
+                relay, [&] { relayA.Send(barePacket('R', i)); }, pollBare, [&] { return echoed == i; });
+        },
     };
     for (int i = 0; i < settings.samples && a.InRoom() && b.InRoom(); ++i) {
-        pause();
-        // Interleaved, so that the machine's changing load falls on every path alike.
-        double t0 = Seconds();
-        a.Rpc(5, "Ping", {i}, false);
-        if (PumpUntil(
-                both, [&] { return answered == i; }, 1.0, microseconds(settings.pollSleepUs))) {
-            room.push_back((Seconds() - t0) * 1e6);
-        } else {
-            ++timeouts;
-        }
-        // The call through the server back to its caller: like for like with the bare ping.
-        pause();
-        t0 = Seconds();
-        a.Rpc(5, "Echo", {i}, false, true);
-        if (PumpUntil(
-                both, [&] { return echoedCall == i; }, 1.0, microseconds(settings.pollSleepUs))) {
-            echoCall.push_back((Seconds() - t0) * 1e6);
-        } else {
-            ++timeouts;
-        }
-        echoed.reset();
-        t0 = Seconds();
-        pinger.Send(barePacket('E', i));
-        if (PumpUntil([&] { pinger.Poll(onEcho); }, [&] { return echoed == i; }, 1.0,
-                      microseconds(settings.pollSleepUs))) {
-            ping.push_back((Seconds() - t0) * 1e6);
-        } else {
-            ++timeouts;
-        }
-        echoed.reset();
-        t0 = Seconds();
-        relayA.Send(barePacket('R', i));
-        if (PumpUntil(
-                pollBare, [&] { return echoed == i; }, 1.0, microseconds(settings.pollSleepUs))) {
-            relay.push_back((Seconds() - t0) * 1e6);
-        } else {
-            ++timeouts;
+        // Interleaved, so that the machine's changing load falls on every path alike, each path in each place of
+        // the order in turn.
+        for (size_t k = 0; k < paths.size(); ++k) {
+            pause();
+            paths[(static_cast<size_t>(i) + k) % paths.size()](i);
         }
     }
     a.Disconnect();
@@ -588,7 +595,8 @@ int main(int argc, char** argv) {
     app.add_option("--poll-sleep-us", settings.pollSleepUs,
                    "sleep between polls while waiting (0: only yield the processor)")
         ->check(CLI::Range(0, 100));
-    app.add_option("--sample-gap-ms", settings.sampleGapMs, "pause between round trips (the server's flood limit)")
+    app.add_option("--sample-gap-ms", settings.sampleGapMs,
+                   "shortest pause before a round trip (each is 1 to 1.5 times this)")
         ->check(CLI::Range(1.0, 1000.0));
     app.add_option("--duel-seconds", settings.duelSeconds, "length of the duel")->check(CLI::Range(1.0, 600.0));
     app.add_option("--server", settings.server, "the runfire-rooms executable")->check(CLI::ExistingFile);

@@ -43,7 +43,8 @@ inline constexpr double kLobbyNever = 1.0e9;
 struct ServerOptions {
     std::string bindAddress;  ///< empty for every interface
     uint16_t port = 7777;
-    size_t maxPeers = 256;
+    /// Holds 1,000 players (500 duels) with room for handshakes; every slot costs each ENet service a little.
+    size_t maxPeers = 1024;
     size_t maxPeersPerAddress = rt::net::kDefaultPeersPerAddress;  ///< connections from one IP address at once
     uint32_t peerTimeoutMs = 10000;  ///< a silent connection counts as dropped after this long
     double rejoinSeconds = rt::net::kRejoinWindowSeconds;

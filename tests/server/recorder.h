@@ -5,6 +5,7 @@
 #include "support/launch/launch.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rooms::testing {

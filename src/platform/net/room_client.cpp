@@ -64,7 +64,7 @@ bool RoomClient::Connect(const std::string& target, const std::string& version) 
 bool RoomClient::StartConnect() {
     const auto hp = net::ParseHostPort(address);
     welcomed = false;
-    if (!transport.Open(hp->host, hp->port, options.protocolVersion)) {
+    if (!transport.Open(hp->host, hp->port, options.protocolVersion, options.bindAddress)) {
         state = RoomClientState::Disconnected;
         return false;
     }

@@ -45,6 +45,7 @@ struct RoomClientOptions {
     double reconnectAttemptTimeout = 1.5;  ///< seconds one attempt to reach the server again may take
     /// The protocol version announced to the server (another value only to test how a mismatch reads).
     uint32_t protocolVersion = net::kProtocolVersion;
+    std::string bindAddress;  ///< local IPv4 address the client's connection is sent from (any port); empty: any
 };
 
 class RoomClient : public System {
@@ -59,7 +60,7 @@ public:
     /// Starts connecting to "host:port"; false when the address is malformed. `connected` or `disconnected`
     /// follows. On a loopback address where nothing answers, a room server is started there through the options'
     /// hostServer and used; if the port is taken by something that is not a room server, `disconnected` reports it.
-    /// Without hosting, `disconnected` says that no room server answers.
+    /// Without hosting, `disconnected` says that no room server answers. False too when bindAddress cannot be bound.
     bool Connect(const std::string& address, const std::string& appVersion);
     /// Connects to the configured address: the game's ROOMS environment variable (RUNFIRE_ROOMS for this game),
     /// else 127.0.0.1:7777.

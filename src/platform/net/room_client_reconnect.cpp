@@ -58,7 +58,8 @@ void RoomClient::StartAttempt() {
     const double now = LocalSeconds();
     attemptDeadline = now + options.reconnectAttemptTimeout;
     const auto hp = net::ParseHostPort(address);
-    if (!hp || !transport.Open(hp->host, hp->port, options.protocolVersion)) watch.AttemptFailed(now);
+    if (!hp || !transport.Open(hp->host, hp->port, options.protocolVersion, options.bindAddress))
+        watch.AttemptFailed(now);
 }
 
 void RoomClient::OnLinkRebuilt() {

@@ -36,10 +36,12 @@ RoomTransport::~RoomTransport() {
     }
 }
 
-bool RoomTransport::Open(const std::string& hostName, uint16_t port, uint32_t version) {
+bool RoomTransport::Open(const std::string& hostName, uint16_t port, uint32_t version, const std::string& bindAddress) {
     Close();
     enet_initialize();
-    host = enet_host_create(nullptr, 1, 2, 0, 0);
+    ENetAddress local{};  // port 0: the system picks one
+    if (!bindAddress.empty() && enet_address_set_host_ip(&local, bindAddress.c_str()) != 0) return false;
+    host = enet_host_create(bindAddress.empty() ? nullptr : &local, 1, 2, 0, 0);
     if (!host) return false;
     host->maximumPacketSize = kMaxDatagramBytes;
     host->maximumWaitingData = kMaxWaitingDataBytes;

@@ -43,9 +43,10 @@ public:
     RoomTransport(const RoomTransport&) = delete;
     RoomTransport& operator=(const RoomTransport&) = delete;
 
-    /// Starts connecting to `host`:`port` on a new host (closing any current one), announcing protocol `version`;
-    /// false when it cannot.
-    bool Open(const std::string& host, uint16_t port, uint32_t version = kProtocolVersion);
+    /// Starts connecting to `host`:`port` on a new host (closing any current one), announcing protocol `version`,
+    /// bound to the local address `bindAddress` (any port; empty: any address); false when it cannot.
+    bool Open(const std::string& host, uint16_t port, uint32_t version = kProtocolVersion,
+              const std::string& bindAddress = {});
     /// Abandons the connection without a goodbye.
     void Close();
     /// Leaves on purpose: the goodbye goes out after what is queued, and the host finishes it in later Service
