@@ -7,7 +7,7 @@
 #
 # Build folders: build/ (normal), build-asan/ (AddressSanitizer + UBSan), build-fuzz/ (libFuzzer, clang),
 # build-package/ (Release for /usr: the install check and the Debian packages).
-# Each step prints one line and writes its output to a log in its build folder, whose last 50 lines it prints when it
+# Each step prints one line (with the seconds since the start) and writes its output to a log in its build folder, whose last 50 lines it prints when it
 # fails; the last step, the tests, prints the failed tests' output instead.
 # With CI set, warnings are errors in the normal build.
 set -euo pipefail
@@ -70,10 +70,10 @@ leaks_detected() {
     grep -q "detected memory leaks" "$scratch/leak.out"
 }
 
-echo "== deps"
+echo "== [${SECONDS} s] deps"
 scripts/deps.sh
 
-echo "== build ($jobs jobs)"
+echo "== [${SECONDS} s] build ($jobs jobs)"
 # Line tables only (-g1): enough for backtraces, and a good part of the compile and link time of full -g saved.
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
     "${normal_flags[@]}" --
@@ -87,11 +87,11 @@ fi
 export ASAN_OPTIONS="detect_leaks=$leak_flag"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-echo "== sanitizer build"
+echo "== [${SECONDS} s] sanitizer build"
 # -O1 with line tables: the usual sanitizer set-up, and half the compile time of -O2 -g.
 configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DRUNFIRE_SANITIZE=ON \
     -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF --
-echo "== sanitizer tests"
+echo "== [${SECONDS} s] sanitizer tests"
 # The whole duel between two real processes runs two minutes of real time, and so does each duel on a bad network
 # (label "chaos"), the window tests (label "window") drive the game under an X server in real time, and the crossing
 # test starts the binary 120 times per difficulty to find which take-off frames clear a step (scene data, not code
@@ -109,20 +109,20 @@ for name in "${fuzz_names[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
     # fuzz/CMakeLists.txt names every target, so one missing source stops the whole fuzz build from configuring.
-    echo "== fuzz skipped: ${missing[*]} does not exist yet, so the fuzz build cannot be configured"
+    echo "== [${SECONDS} s] fuzz skipped: ${missing[*]} does not exist yet, so the fuzz build cannot be configured"
 else
-    echo "== fuzz build (clang 14)"
+    echo "== [${SECONDS} s] fuzz build (clang 14)"
     fuzz_targets=()
     for name in "${fuzz_names[@]}"; do fuzz_targets+=("fuzz_$name"); done
     configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-14 -DRUNFIRE_FUZZ=ON \
         -DRUNFIRE_TESTS=OFF \
         -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF -- "${fuzz_targets[@]}"
     if [ "$fuzz_seconds" -eq 0 ]; then
-        echo "== fuzz runs skipped (RUNFIRE_FUZZ_SECONDS=0)"
+        echo "== [${SECONDS} s] fuzz runs skipped (RUNFIRE_FUZZ_SECONDS=0)"
     fi
     for name in "${fuzz_names[@]}"; do
         [ "$fuzz_seconds" -eq 0 ] && break
-        echo "== fuzz fuzz_$name $fuzz_seconds s"
+        echo "== [${SECONDS} s] fuzz fuzz_$name $fuzz_seconds s"
         # The fuzzer adds what it finds to its corpus: give it a copy, so the repository is never written.
         corpus="$scratch/corpus-$name"
         mkdir -p "$corpus"
@@ -139,7 +139,7 @@ else
     done
 fi
 
-echo "== package: install, move, run the moved install; cpack and lintian"
+echo "== [${SECONDS} s] package: install, move, run the moved install; cpack and lintian"
 # A Release build of the two programs alone (about 1.5 minutes on 2 cores), configured for /usr with no source tree
 # compiled in: the moved install can only work from its own share/runfire/.
 # lintian leaves a cache file in the temporary folder: give it the scratch folder, which goes when the script ends.
@@ -147,7 +147,7 @@ RUNFIRE_JOBS=$jobs TMPDIR="$scratch" logged build-package/package.log scripts/pa
 logged build-package/check-install.log packaging/check-install.sh build-package "$scratch/install"
 grep -E "^(E|W): " build-package/package.log | sed 's/^/   lintian /' || true
 
-echo "== tests"
+echo "== [${SECONDS} s] tests"
 # The whole run goes to build/ctest.log. A failure shows the failed tests' output from it (every line but the
 # start and pass lines); either way the ctest summary ("100% tests passed, 0 tests failed out of N") comes last.
 # The three chaos tests (label chaos) each play a real-time match of two minutes that mostly waits on the network
