@@ -50,8 +50,9 @@ inline constexpr int kMaxActorNumber = 2'000'000;
 inline constexpr int64_t kMaxViewId = int64_t{kMaxActorNumber} * kViewIdBlock + kViewIdBlock;
 
 /// Message rates per peer, each a token bucket refilled at the rate with the burst as capacity; a peer that empties
-/// one is disconnected. Reliable requests (channel 0, pings excepted): a duel's client makes a few calls in every
-/// frame (its timer, the rifle's shots, the match end), so this leaves room for three a frame at 240 frames a second.
+/// one is disconnected. Reliable requests (channel 0, pings excepted): a duel's client may send a shot in every frame
+/// (the rifle held down), and a rebuilt link sends what waited at once, so this leaves room for three a frame at
+/// 240 frames a second. Calls made every frame travel on channel 1 and have a budget of their own.
 inline constexpr double kMessagesPerSecond = 800.0;
 inline constexpr double kMessageBurst = 1600.0;
 /// Object states (Sync, channel 1): room for a 60 Hz sender with a little slack.
