@@ -92,13 +92,13 @@ echo "== [${SECONDS} s] sanitizer build"
 configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DRUNFIRE_SANITIZE=ON \
     -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF --
 echo "== [${SECONDS} s] sanitizer tests"
-# The whole duel between two real processes runs two minutes of real time, and so does each duel on a bad network
-# (label "chaos"), the window tests (label "window") drive the game under an X server in real time, and the crossing
-# test starts the binary 120 times per difficulty to find which take-off frames clear a step (scene data, not code
-# paths): they run in the normal build only (the duel's parts, the window's input handling and the jump run here
-# too, in the module tests).
+# The whole duels between two real processes (a match to its end, and one whose master's process is killed) run
+# two minutes of real time each, and so does each duel on a bad network (label "chaos"), the window tests (label
+# "window") drive the game under an X server in real time, and the crossing test starts the binary 120 times per
+# difficulty to find which take-off frames clear a step (scene data, not code paths): they run in the normal build
+# only (the duel's parts, the window's input handling and the jump run here too, in the module tests).
 logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'window|chaos' \
-    -E '^(Duel\.TwoPlayersMeetFightAMatchAndGoBackToTheMenu|Difficulties/Crossing\..*)$'
+    -E '^(Duel\.(TwoPlayersMeetFightAMatchAndGoBackToTheMenu|TheMastersProcessKilledMidMatchLeavesTheOtherToItsScoreboard)|Difficulties/Crossing\..*)$'
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 
 # Each fuzz target is fuzz/<name>_fuzz.cpp built as fuzz_<name>, seeded from fuzz/corpus/<name>/.

@@ -18,7 +18,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace rt::testing {
@@ -152,21 +151,11 @@ protected:
         }
     }
 
-    /// Waits until `side` has written its dump of `frame` (its run passed that frame), at most `seconds`.
-    static bool ReachedFrame(const Side& side, int frame, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!std::filesystem::exists(side.Dump(frame))) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-
     /// Cuts Ben's link from his frame kCutFrame until his frame kCutFrame + frames (dumps he writes).
     void CutBen(int frames) {
-        ASSERT_TRUE(ReachedFrame(ben, kCutFrame, kCutFrame / kFps + 60)) << "Ben never reached frame " << kCutFrame;
+        ASSERT_TRUE(ben.Reached(kCutFrame, kCutFrame / kFps + 60)) << "Ben never reached frame " << kCutFrame;
         lab->Cut("ben");
-        const bool reached = ReachedFrame(ben, kCutFrame + frames, frames / kFps + 30);
+        const bool reached = ben.Reached(kCutFrame + frames, frames / kFps + 30);
         lab->Mend("ben");
         ASSERT_TRUE(reached) << "Ben never reached frame " << kCutFrame + frames;
     }

@@ -9,11 +9,13 @@
 #include "tutorials_done_save.h"
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,15 @@ struct Side {
         const std::string text = ReadText(Dump(frame));
         if (text.empty()) throw std::runtime_error(name + " wrote no dump at frame " + std::to_string(frame));
         return nlohmann::json::parse(text);
+    }
+    /// Waits until this side has written its dump of `frame` (its run passed that frame), at most `seconds`.
+    [[nodiscard]] bool Reached(int frame, int seconds) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!std::filesystem::exists(Dump(frame))) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
     }
     [[nodiscard]] std::string Log() const { return ReadText(dir / "run.log"); }
     /// Where the run's standard error goes.

@@ -1,5 +1,6 @@
 // A whole duel as two players play it: a real runfire-rooms process and two headless runfire clients paced to real
-// time, each driven by its own input script, from the lobby through a 100-second match to the menu again.
+// time, each driven by its own input script, from the lobby through a 100-second match to the menu again, or to the
+// scoreboard of the one left when the other's process is killed mid-match.
 #include "support/launch/launch.h"
 
 #include "duel_sides.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -141,6 +144,65 @@ TEST_F(Duel, TwoPlayersMeetFightAMatchAndGoBackToTheMenu) {
         EXPECT_EQ(last["scene"]["name"], "MainMenus") << side->name;
         EXPECT_EQ(last["log"]["errors"], 0) << side->name << ": see " << side->dir / "run.log";
     }
+}
+
+// The master's game dies mid-match (its process killed, no goodbye): the other member's timer runs on, its room
+// client becomes master once the server gives up the dead member's place, and its match ends in the scoreboard.
+TEST_F(Duel, TheMastersProcessKilledMidMatchLeavesTheOtherToItsScoreboard) {
+    constexpr int kKillAfter = 1680;                       // 28 s into Ben's run, about 20 s into the match
+    constexpr int kWithinWindow = kKillAfter + 10 * kFps;  // Ann's place is still held for her
+    constexpr int kAfterWindow = kKillAfter + 27 * kFps;   // the room service's rejoin window has passed
+    const std::vector<int> benFrames{kKillAfter, kWithinWindow, kAfterWindow, kScoreboardFrame};
+    MeetInARoom(ann, ben);
+    ann.Click(kStartFrame, "Canvas/Room/Start");
+    TakeWalls(ann, ben, 480);
+    ben.dumpFrames = benFrames;
+    ben.lastFrame = kScoreboardFrame + 30;
+
+    ann.Prepare();
+    ben.Prepare();
+    rooms::launch::ServerProcess server;
+    std::vector<rooms::launch::ChildProcess> clients;
+    for (const Side* side : {&ann, &ben}) {
+        std::vector<std::string> command{"env", "RUNFIRE_ROOMS=" + server.Address()};
+        const std::vector<std::string> args = side->Args();
+        command.insert(command.end(), args.begin(), args.end());
+        clients.push_back(rooms::launch::ChildProcess::Spawn(command, side->ErrorFile()));
+    }
+    ASSERT_TRUE(ben.Reached(kKillAfter, kKillAfter / kFps + 60)) << "Ben never reached frame " << kKillAfter;
+    ASSERT_EQ(::kill(clients[0].Pid(), SIGKILL), 0);
+    ASSERT_EQ(clients[0].Wait(std::chrono::seconds(5)), std::optional<int>(-1)) << "Ann's process did not die";
+    const std::optional<int> benCode = clients[1].Wait(std::chrono::seconds(ben.lastFrame / kFps + 60));
+    ASSERT_TRUE(benCode.has_value()) << "Ben did not end in time";
+    ASSERT_EQ(*benCode, 0) << ReadText(ben.ErrorFile());
+
+    // Before the kill both were in the match with Ann as master; Ben's timer counts on in real time after it.
+    const json beforeKill = ben.Read(kKillAfter);
+    ASSERT_EQ(beforeKill["scene"]["name"], "Multiplayer");
+    const json& roomsBefore = beforeKill["services"]["rooms"];
+    EXPECT_NE(roomsBefore["master"], roomsBefore["actor"]) << "Ann created the room and is its master";
+    const auto shownSeconds = [&](int frame) { return std::stoi(Label(ben.Read(frame), "Canvas/Play/TimerLabel")); };
+    const int killedAt = shownSeconds(kKillAfter);
+    EXPECT_GE(killedAt, 15) << "the kill came before the match was well under way";
+    for (int frame : {kWithinWindow, kAfterWindow})
+        EXPECT_NEAR(shownSeconds(frame) - killedAt, (frame - kKillAfter) / kFps, 1) << "frame " << frame;
+
+    // Once Ann's place is given up, Ben's room client is the master of the room.
+    const json afterWindow = ben.Read(kAfterWindow);
+    const json& roomsAfter = afterWindow["services"]["rooms"];
+    EXPECT_EQ(roomsAfter["state"], "in room");
+    EXPECT_EQ(roomsAfter["master"], roomsAfter["actor"]) << roomsAfter.dump();
+
+    // The time is up: Ben's scoreboard shows, one row for the one member left; the connection was never lost and
+    // nothing went wrong.
+    const json end = ben.Read(kScoreboardFrame);
+    EXPECT_TRUE(ShownIn(end, "Canvas/ScoreBoard"));
+    EXPECT_EQ(ScoreboardRows(end).size(), 1u) << end["labels"].dump();
+    for (int frame : benFrames)
+        EXPECT_FALSE(ShownIn(ben.Read(frame), "Canvas/ConnectionLost")) << "frame " << frame;
+    const json last = json::parse(ReadText(ben.dir / "end.json"));
+    EXPECT_EQ(last["scene"]["name"], "Multiplayer");
+    EXPECT_EQ(last["log"]["errors"], 0) << "see " << ben.dir / "run.log";
 }
 
 // A new player, who has never chosen a gun in the shop, plays the pistol in the duel: alone in a room of its own,

@@ -250,6 +250,7 @@ void RoomClient::Dump(nlohmann::json& services) const {
     services["rooms"] = {{"state", kStates[static_cast<int>(state)]},
                          {"reconnecting", reconnecting},
                          {"actor", room.localActor},
+                         {"master", room.masterActor},
                          {"room", room.name},
                          {"hosting", IsHosting()},
                          {"roundTrip", RoundTrip()},

@@ -101,6 +101,7 @@ TEST_F(RuntimeNet, HostsAnEmbeddedServerWhenNothingAnswersOnLoopback) {
     const auto rooms = DumpState(ben.h.Rt())["services"]["rooms"];
     EXPECT_EQ(rooms["state"], "in room");
     EXPECT_EQ(rooms["actor"], 2);
+    EXPECT_EQ(rooms["master"], 1) << "the room's creator";
     EXPECT_EQ(rooms["hosting"], false);
     EXPECT_GT(rooms["bytesSent"].get<uint64_t>(), 0u);
 }
