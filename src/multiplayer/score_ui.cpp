@@ -29,7 +29,10 @@ void ScoreUi::OnStart() {
     Logger().Info(std::to_string(members));
     // A member's room score counts its deaths: paired with the other member's name it counts that one's kills.
     if (members == 1) {
-        scoreManager->AddScore(Score(ScoreUiNickname(client, 1), static_cast<float>(client.Score(1))));
+        // The one member left, whatever its actor number: when actor 1 has gone, its empty name and score of 0
+        // would stand on the board in place of the player looking at it.
+        const int actor = client.Members().front().actor;
+        scoreManager->AddScore(Score(ScoreUiNickname(client, actor), static_cast<float>(client.Score(actor))));
     } else if (members == 2) {
         scoreManager->AddScore(Score(ScoreUiNickname(client, 1), static_cast<float>(client.Score(2))));
         scoreManager->AddScore(Score(ScoreUiNickname(client, 2), static_cast<float>(client.Score(1))));

@@ -214,6 +214,7 @@ struct BoardCase {
     int score1, score2;  // room scores (deaths) of actors 1 and 2
     std::vector<Row> rows;
     nlohmann::json stored;
+    bool firstLeaves = false;  // Ben makes the room (actor 1) and leaves it: Ann (actor 2) is alone at the end
 };
 
 TEST(ScoreBoard, RanksEachMembersKillsFromTheOtherMembersDeaths) {
@@ -237,6 +238,13 @@ TEST(ScoreBoard, RanksEachMembersKillsFromTheOtherMembersDeaths) {
          {{"0", "Ben", "6"}, {"1", "Ann", "1"}},
          {{"scores", {{{"name", "Ann"}, {"score", 1}}, {{"name", "Ben"}, {"score", 6}}}}}},
         {"alone: own deaths", false, 2, 0, {{"0", "Ann", "2"}}, {{"scores", {{{"name", "Ann"}, {"score", 2}}}}}},
+        {"alone after actor 1 left",
+         true,
+         0,
+         3,
+         {{"0", "Ann", "3"}},
+         {{"scores", {{{"name", "Ann"}, {"score", 3}}}}},
+         true},
     };
     rooms::launch::ServerProcess server;
     for (const BoardCase& c : cases) {
@@ -245,7 +253,12 @@ TEST(ScoreBoard, RanksEachMembersKillsFromTheOtherMembersDeaths) {
         RemotePeer remote("Ben");
         ASSERT_TRUE(ConnectBoth(game, remote, server.Address()));
         const std::string room = std::string("board ") + c.what;
-        if (c.remoteJoins) {
+        if (c.firstLeaves) {
+            remote.client.CreateRoom(room, {true, true, 2});
+            ASSERT_TRUE(RunUntil(game, &remote, [&] { return remote.client.InRoom(); }));
+            game.client.JoinRoom(room);
+            ASSERT_TRUE(RunUntil(game, &remote, [&] { return game.client.InRoom(); }));
+        } else if (c.remoteJoins) {
             ASSERT_TRUE(MeetInRoom(game, remote, room));
         } else {
             game.client.CreateRoom(room, {true, true, 2});
@@ -253,11 +266,23 @@ TEST(ScoreBoard, RanksEachMembersKillsFromTheOtherMembersDeaths) {
         }
         game.Open(catalogue::kMultiplayer);  // the master's GameResseter zeroes the scores first
         game.h.Rt().GetPrefs().SetString(catalogue::kScores.key, R"({"scores":[{"name":"stale","score":9}]})");
-        game.client.SetScore(c.score1);
-        if (c.remoteJoins) remote.client.SetScore(c.score2);
-        ASSERT_TRUE(RunUntil(game, &remote, [&] {
-            return game.client.Score(1) == c.score1 && (!c.remoteJoins || game.client.Score(2) == c.score2);
-        }));
+        if (c.firstLeaves) {
+            game.client.SetScore(c.score2);
+            remote.client.LeaveRoom();
+            ASSERT_TRUE(RunUntil(
+                game, &remote, [&] { return game.client.Members().size() == 1 && game.client.Score(2) == c.score2; }));
+        } else {
+            game.client.SetScore(c.score1);
+            if (c.remoteJoins) {
+                // The master's reset went out before its own score: once the other member sees that score, the reset
+                // is behind it at the server and cannot overwrite the other member's score that follows.
+                ASSERT_TRUE(RunUntil(game, &remote, [&] { return remote.client.Score(1) == c.score1; }));
+                remote.client.SetScore(c.score2);
+            }
+            ASSERT_TRUE(RunUntil(game, &remote, [&] {
+                return game.client.Score(1) == c.score1 && (!c.remoteJoins || game.client.Score(2) == c.score2);
+            }));
+        }
 
         TheTimer().EndGame();
         game.h.Step();

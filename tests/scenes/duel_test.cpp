@@ -193,11 +193,13 @@ TEST_F(Duel, TheMastersProcessKilledMidMatchLeavesTheOtherToItsScoreboard) {
     EXPECT_EQ(roomsAfter["state"], "in room");
     EXPECT_EQ(roomsAfter["master"], roomsAfter["actor"]) << roomsAfter.dump();
 
-    // The time is up: Ben's scoreboard shows, one row for the one member left; the connection was never lost and
-    // nothing went wrong.
+    // The time is up: Ben's scoreboard shows, one row for the one member left, under his own name; the connection
+    // was never lost and nothing went wrong.
     const json end = ben.Read(kScoreboardFrame);
     EXPECT_TRUE(ShownIn(end, "Canvas/ScoreBoard"));
-    EXPECT_EQ(ScoreboardRows(end).size(), 1u) << end["labels"].dump();
+    const auto rows = ScoreboardRows(end);
+    EXPECT_EQ(rows.size(), 1u) << end["labels"].dump();
+    EXPECT_EQ(rows.count("0") ? rows.at("0").first : "<no row 0>", "Ben") << end["labels"].dump();
     for (int frame : benFrames)
         EXPECT_FALSE(ShownIn(ben.Read(frame), "Canvas/ConnectionLost")) << "frame " << frame;
     const json last = json::parse(ReadText(ben.dir / "end.json"));
