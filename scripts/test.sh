@@ -2,7 +2,7 @@
 # The README's "test" command: installs what is missing, builds, runs the sanitizer tests and the fuzzers for a
 # bounded time, then runs the tests of the normal build. Its last output is the ctest summary of that run.
 #
-#     scripts/test.sh                      everything (about 1 minute of fuzzing)
+#     scripts/test.sh                      everything (the fuzzers side by side for 30 s)
 #     RUNFIRE_FUZZ_SECONDS=5 scripts/test.sh   shorter fuzz runs; 0 builds the fuzzers without running them
 #
 # Build folders: build/ (normal), build-asan/ (AddressSanitizer + UBSan), build-fuzz/ (libFuzzer, clang),
@@ -119,24 +119,35 @@ else
         -DRUNFIRE_BENCH=OFF -DRUNFIRE_WERROR=OFF -- "${fuzz_targets[@]}"
     if [ "$fuzz_seconds" -eq 0 ]; then
         echo "== [${SECONDS} s] fuzz runs skipped (RUNFIRE_FUZZ_SECONDS=0)"
+    else
+        # The fuzzers run side by side: each stops after the same wall-clock time, so the step takes one run's time.
+        echo "== [${SECONDS} s] fuzz ${fuzz_names[*]}: $fuzz_seconds s each, side by side"
+        fuzz_pids=()
+        for name in "${fuzz_names[@]}"; do
+            # The fuzzer adds what it finds to its corpus: give it a copy, so the repository is never written.
+            corpus="$scratch/corpus-$name"
+            mkdir -p "$corpus"
+            [ -d "fuzz/corpus/$name" ] && cp -R "fuzz/corpus/$name/." "$corpus/"
+            artifacts="$root/build-fuzz/artifacts/$name"
+            mkdir -p "$artifacts"
+            logged "build-fuzz/fuzz_$name.log" "build-fuzz/fuzz/fuzz_$name" -max_total_time="$fuzz_seconds" \
+                -rss_limit_mb=2048 -timeout=10 -detect_leaks="$leak_flag" -print_final_stats=1 \
+                -artifact_prefix="$artifacts/" "$corpus" &
+            fuzz_pids+=($!)
+        done
+        fuzz_failed=0
+        for i in "${!fuzz_names[@]}"; do
+            name=${fuzz_names[$i]}
+            if wait "${fuzz_pids[$i]}"; then
+                grep -E "^stat::number_of_executed_units" "build-fuzz/fuzz_$name.log" |
+                    sed "s/^stat::/   fuzz_$name /" || true
+            else
+                echo "   fuzz_$name failed; its failing inputs are kept in $root/build-fuzz/artifacts/$name/" >&2
+                fuzz_failed=1
+            fi
+        done
+        [ "$fuzz_failed" -eq 0 ] || exit 1
     fi
-    for name in "${fuzz_names[@]}"; do
-        [ "$fuzz_seconds" -eq 0 ] && break
-        echo "== [${SECONDS} s] fuzz fuzz_$name $fuzz_seconds s"
-        # The fuzzer adds what it finds to its corpus: give it a copy, so the repository is never written.
-        corpus="$scratch/corpus-$name"
-        mkdir -p "$corpus"
-        [ -d "fuzz/corpus/$name" ] && cp -R "fuzz/corpus/$name/." "$corpus/"
-        artifacts="$root/build-fuzz/artifacts/$name"
-        mkdir -p "$artifacts"
-        logged "build-fuzz/fuzz_$name.log" "build-fuzz/fuzz/fuzz_$name" -max_total_time="$fuzz_seconds" \
-            -rss_limit_mb=2048 -timeout=10 -detect_leaks="$leak_flag" -print_final_stats=1 \
-            -artifact_prefix="$artifacts/" "$corpus" || {
-            echo "   failing inputs are kept in $artifacts/" >&2
-            exit 1
-        }
-        grep -E "^stat::number_of_executed_units" "build-fuzz/fuzz_$name.log" | sed 's/^stat::/   /' || true
-    done
 fi
 
 echo "== [${SECONDS} s] package: install, move, run the moved install; cpack and lintian"
