@@ -15,6 +15,23 @@ namespace {
 using launch::PumpUntil;
 using launch::ServerProcess;
 
+// Ann and Ben in a room of their own on a real server.
+class FrameCalls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ann.Connect(server.Address()));
+        ASSERT_TRUE(ben.Connect(server.Address()));
+        ann.client.CreateRoom("duel", {true, true, 2});
+        ASSERT_TRUE(ann.WaitInRoom());
+        ben.client.JoinRoom("duel");
+        ASSERT_TRUE(ben.WaitInRoom());
+    }
+
+    ServerProcess server;
+    Recorder ann{"Ann"};
+    Recorder ben{"Ben"};
+};
+
 std::vector<rt::RpcCall> Named(const std::vector<rt::RpcCall>& calls, const std::string& name) {
     std::vector<rt::RpcCall> named;
     for (const auto& c : calls)
@@ -22,19 +39,11 @@ std::vector<rt::RpcCall> Named(const std::vector<rt::RpcCall>& calls, const std:
     return named;
 }
 
-TEST(FrameCalls, RunAtOnceForTheCallerAndReachTheOthersAsTheirLatestValue) {
-    ServerProcess server;
-    Recorder ann("Ann"), ben("Ben");
-    ASSERT_TRUE(ann.Connect(server.Address()));
-    ASSERT_TRUE(ben.Connect(server.Address()));
-    ann.client.CreateRoom("duel", {true, true, 2});
-    ASSERT_TRUE(ann.WaitInRoom());
-    ben.client.JoinRoom("duel");
+TEST_F(FrameCalls, RunAtOnceForTheCallerAndReachTheOthersAsTheirLatestValue) {
     const auto both = [&] {
         ann.client.Poll();
         ben.client.Poll();
     };
-    ASSERT_TRUE(PumpUntil(both, [&] { return ben.client.InRoom(); }));
     const int view = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
     ASSERT_TRUE(PumpUntil(both, [&] { return !ben.instantiated.empty(); }));
 
@@ -99,15 +108,7 @@ bool WaitQuiet(std::initializer_list<Recorder*> recorders) {
         });
 }
 
-TEST(FrameCalls, WhatAFrameSendsLeavesInOneDatagramAndReachesEachReceiverInOne) {
-    ServerProcess server;
-    Recorder ann("Ann"), ben("Ben");
-    ASSERT_TRUE(ann.Connect(server.Address()));
-    ASSERT_TRUE(ben.Connect(server.Address()));
-    ann.client.CreateRoom("duel", {true, true, 2});
-    ASSERT_TRUE(ann.WaitInRoom());
-    ben.client.JoinRoom("duel");
-    ASSERT_TRUE(ben.WaitInRoom());
+TEST_F(FrameCalls, WhatAFrameSendsLeavesInOneDatagramAndReachesEachReceiverInOne) {
     const int view = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
     // Past the quick first pings.
     PumpUntil(
