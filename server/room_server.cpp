@@ -48,6 +48,12 @@ const char* ErrorText(ErrorCode code) {
             return "not allowed";
         case ErrorCode::TooManyRooms:
             return "the server has no room for another room";
+        case ErrorCode::DirectoryDown:
+            return "the room directory is unreachable";
+        case ErrorCode::Draining:
+            return "the server is closing";
+        case ErrorCode::BadSeat:
+            return "no seat is held for you";
     }
     return "refused";
 }

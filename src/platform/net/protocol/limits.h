@@ -8,8 +8,9 @@ namespace rt::net {
 
 /// The protocol version carried in the ENet connect data; a peer with another version is refused.
 /// 3: a call may ask for its echo (`Rpc.echo`). 4: calls made every frame travel as compact unreliable messages
-/// (`FrameCall`, `FrameCallEvent`).
-inline constexpr uint32_t kProtocolVersion = 4;
+/// (`FrameCall`, `FrameCallEvent`). 5: a server of a fleet may answer a room request with a `Redirect` to the
+/// server that holds the room, and the request repeated there carries the seat.
+inline constexpr uint32_t kProtocolVersion = 5;
 /// The application identity a hello must carry.
 inline constexpr const char* kApplicationName = "runfire";
 
@@ -32,6 +33,8 @@ inline constexpr size_t kMaxValuesPerList = 16;  ///< arguments of one call, ite
 inline constexpr size_t kMaxTemplatePathBytes = 64;
 inline constexpr size_t kMaxSecretBytes = 32;
 inline constexpr size_t kMaxErrorTextBytes = 128;
+inline constexpr size_t kMaxServerAddressBytes = 96;  ///< "host:port" of a redirect
+inline constexpr size_t kSeatTokenBytes = 32;         ///< a seat token: 32 hex digits
 
 /// Counts.
 inline constexpr int kMaxObjectsPerMember = 32;
@@ -82,6 +85,9 @@ inline constexpr size_t kDefaultPeersPerAddress = 32;
 /// (the full list a peer gets on joining the lobby goes at once).
 inline constexpr double kLobbyUpdateSeconds = 0.25;
 inline constexpr double kRejoinWindowSeconds = 15.0;
+/// How long a server of a fleet holds a seat it redirected a player to, in seconds: the player must arrive there
+/// and repeat its request within this time.
+inline constexpr double kSeatSeconds = 10.0;
 
 /// Largest magnitude of a coordinate, rotation or clock value accepted.
 inline constexpr double kMaxCoordinate = 1.0e7;

@@ -59,6 +59,7 @@ const std::vector<TypeSpec>& Schemas() {
         const FieldSpec text = Field("text", Kind::Text, kMaxErrorTextBytes);
         const FieldSpec listed = Field("listed", Kind::Bool);
         const FieldSpec open = Field("open", Kind::Bool);
+        const FieldSpec seat = Field("seat", Kind::Name, kSeatTokenBytes);
         const FieldSpec sync[] = {view, Field("pos", Kind::Vec2), Field("vel", Kind::Vec2), IntField("facing", -1, 1),
                                   Field("time", Kind::Double)};
         using T = MsgType;
@@ -69,8 +70,8 @@ const std::vector<TypeSpec>& Schemas() {
             {T::JoinLobby, {}},
             {T::LeaveLobby, {}},
             {T::SetNickname, {nick}},
-            {T::CreateRoom, {room, listed, open, IntField("max", 1, kMaxRoomMembersSetting)}},
-            {T::JoinRoom, {room}},
+            {T::CreateRoom, {room, listed, open, IntField("max", 1, kMaxRoomMembersSetting), Optional(seat)}},
+            {T::JoinRoom, {room, Optional(seat)}},
             {T::RejoinRoom, {room, actor, Field("secret", Kind::Name, kMaxSecretBytes)}},
             {T::LeaveRoom, {}},
             {T::SetPlayerProps, {actor, props}},
@@ -112,6 +113,7 @@ const std::vector<TypeSpec>& Schemas() {
             {T::SceneLoadEvent, {IntField("index", 0, kMaxSceneIndex), sender}},
             {T::SyncEvent, {sync[0], sync[1], sync[2], sync[3], sync[4], sender}},
             {T::FrameCallEvent, {view, name, args, sender}},
+            {T::Redirect, {room, Field("address", Kind::Text, kMaxServerAddressBytes), seat}},
         };
     }();
     return schemas;

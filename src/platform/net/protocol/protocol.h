@@ -26,8 +26,8 @@ enum class MsgType : int {
     JoinLobby = 3,        ///< (none)
     LeaveLobby = 4,       ///< (none)
     SetNickname = 5,      ///< nick
-    CreateRoom = 6,       ///< room, listed, open, max
-    JoinRoom = 7,         ///< room
+    CreateRoom = 6,       ///< room, listed, open, max, seat? (the seat of a redirect)
+    JoinRoom = 7,         ///< room, seat? (the seat of a redirect)
     RejoinRoom = 8,       ///< room, actor, secret
     LeaveRoom = 9,        ///< (none)
     SetPlayerProps = 10,  ///< actor, props
@@ -63,6 +63,7 @@ enum class MsgType : int {
     SceneLoadEvent = 82,  ///< index, sender
     SyncEvent = 83,       ///< view, pos, vel, facing, time, sender (channel 1)
     FrameCallEvent = 84,  ///< view, name, args, sender: a relayed FrameCall (channel 1)
+    Redirect = 85,        ///< room, address, seat: repeat the room request at that server with the seat
 };
 
 /// Why a peer is disconnected: the ENet disconnect data.
@@ -100,6 +101,9 @@ enum class ErrorCode : int {
     BadRejoin = 12,
     NotAllowed = 13,
     TooManyRooms = 14,
+    DirectoryDown = 15,  ///< a fleet's directory is unreachable: no room can be made or joined elsewhere
+    Draining = 16,       ///< the server is closing: it takes no new rooms or members
+    BadSeat = 17,        ///< the seat of a redirect is unknown, used or expired, or held for another
 };
 
 /// Which side decodes: a server accepts client messages only, a client server messages only.
