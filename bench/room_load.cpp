@@ -1,21 +1,28 @@
 // room_load: a load generator for runfire-rooms on loopback.
 //
-// Starts the built server with its default limits, fills it with two-member rooms of RoomClients spread over the
-// loopback addresses 127.0.0.2, 127.0.0.3, … (as players behind different addresses) and has every client send
-// synchronisation states and remote calls for a while: either a fixed mix (states and calls at set rates) or the
-// duel's (per 60 Hz frame: the match timer's call; states at NetworkTransform's send rate; buffered shots at a
-// weapon's rate). Reports the server process's CPU share of one core (from /proc/<pid>/stat), the relay latency of
-// synchronisation states (the sender's steady clock travels in the state's time field; sender and receiver live in
-// this process) and what went missing.
+// Starts one built server with its default limits (or `--servers N`, each on a core of its own with --server-cores,
+// with --directory sharing a redis-server started for the run), fills each with two-member rooms of RoomClients
+// spread over the loopback addresses 127.0.0.2, 127.0.0.3, … (as players behind different addresses; both members
+// of a room on the same server) and has every client send synchronisation states and remote calls for a while:
+// either a fixed mix (states and calls at set rates) or the duel's (per 60 Hz frame: the match timer's call; states
+// at NetworkTransform's send rate; buffered shots at a weapon's rate). Meanwhile a few pairs per server make, fill
+// and leave listed rooms, and a few lobby-only clients count the room lists they get. Reports, per server and in
+// total, the server process's CPU share of one core (from /proc/<pid>/stat), the relay latency of synchronisation
+// states (the sender's steady clock travels in the state's time field; sender and receiver live in this process),
+// what went missing, and the lobby's traffic.
 //
 // The clients are spread over worker threads; each RoomClient is only ever touched by one thread at a time (set-up
-// runs on the main thread before the workers start, results are read after they end).
+// runs on the main thread before the workers start, results are read after they end; the lobby's clients stay on
+// the main thread).
 #include "platform/core/runtime.h"
 #include "platform/net/network_transform.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
 #include "support/launch/launch.h"
 
+#include "load_fleet.h"
+#include "lobby_load.h"
+#include "proc_stats.h"
 #include <CLI/CLI.hpp>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -44,33 +51,6 @@ double Seconds() {
     return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
 }
 
-/// utime + stime of a process, in seconds.
-double CpuSeconds(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');  // the command name may hold spaces
-    if (close == std::string::npos) return 0.0;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) stime = std::stol(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-/// The peak resident size of a process, in KiB (VmHWM).
-long PeakResidentKiB(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
 // The duel's own rates: a frame loop at 60 Hz whose match timer sends its call in every frame, and the pistol, which
 // shoots in the frame after its one-second wait has run down (so every 61st frame while the fire button is held).
 // The rifle shoots in every frame the button is held: `--shot-rate 60`.
@@ -90,7 +70,9 @@ struct Settings {
     double rpcRate = 2.0;    // fixed mix
     double shotRate = kPistolShotsPerSecond;
     int perAddress = 32;  // clients per loopback address: the server's default limit per address
-    std::string server = rooms::launch::BuiltServerBinary();
+    bench::FleetSettings fleet;
+    std::vector<int> clientCores;  // the load generator's threads; empty: unpinned
+    bench::LobbySettings lobby;
 };
 
 /// The loopback address client `index` of `clients` sends from: the clients are dealt out over as few addresses
@@ -100,9 +82,9 @@ std::string ClientAddress(int index, int clients, int perAddress) {
     return "127.0.0." + std::to_string(kAddressesFrom + index % addresses);
 }
 
-/// Per worker thread: the latency samples of states its clients received.
+/// Per worker thread: the latency samples of states its clients received, by server.
 struct ThreadStats {
-    std::vector<float> syncLatencyMs;
+    std::vector<std::vector<float>> syncLatencyMs;
     double longestPassMs = 0.0;
     long passes = 0;
 };
@@ -120,11 +102,18 @@ struct Member {
     long rpcOutOfOrder = 0;
     long timerSent = 0;
     long timerReceived = 0;
-    long refusals = 0;    // errors from the server (a full buffer of the room's calls)
-    std::string dropped;  // why the connection ended, empty while up
+    long refusals = 0;                       // errors from the server (a full buffer of the room's calls)
+    std::string dropped;                     // why the connection ended, empty while up
+    rt::RoomClient::Traffic trafficAtStart;  // when sending began
+    rt::RoomClient::Traffic trafficAtEnd;    // and when it ended
 };
 
+/// What an IPv4 and a UDP header add to every datagram, in bytes.
+constexpr uint64_t kIpUdpHeaderBytes = 28;
+
 struct Room {
+    int server = 0;  // both members are on the same server
+    std::string name;
     Member members[2];
 };
 
@@ -155,20 +144,24 @@ bool PollUntil(const std::vector<Member*>& clients, const std::function<bool()>&
     return rooms::launch::PumpUntil(pollAll, done, seconds, std::chrono::microseconds(200));
 }
 
-/// Connects, pairs and equips every client; throws when the server does not keep up.
-void SetUp(std::vector<Room>& rooms, const std::string& address) {
+/// Connects, pairs and equips every client; throws when the servers do not keep up. `rooms` take turns between
+/// the servers, so that each batch of connections is spread over them.
+void SetUp(std::vector<Room>& rooms, const bench::LoadFleet& fleet) {
     std::vector<Member*> all;
+    std::vector<std::string> serverOf;
     for (auto& room : rooms) {
-        for (auto& m : room.members)
+        for (auto& m : room.members) {
             all.push_back(&m);
+            serverOf.push_back(fleet.Address(room.server));
+        }
     }
-    // The server admits a bounded number of connections in the handshake at once: connect in batches.
-    constexpr size_t kBatch = 32;
-    for (size_t start = 0; start < all.size(); start += kBatch) {
-        const size_t end = std::min(all.size(), start + kBatch);
+    // A server admits a bounded number of connections in the handshake at once: connect in batches.
+    const size_t batch = 32 * static_cast<size_t>(fleet.Count());
+    for (size_t start = 0; start < all.size(); start += batch) {
+        const size_t end = std::min(all.size(), start + batch);
         for (size_t i = start; i < end; ++i) {
             all[i]->client->SetNickname("load" + std::to_string(i));
-            all[i]->client->Connect(address, "bench");
+            all[i]->client->Connect(serverOf[i], "bench");
         }
         std::vector<Member*> sofar(all.begin(), all.begin() + static_cast<long>(end));
         const bool ok = PollUntil(
@@ -180,8 +173,8 @@ void SetUp(std::vector<Room>& rooms, const std::string& address) {
             10.0);
         if (!ok) throw std::runtime_error("clients " + std::to_string(start) + ".. did not connect");
     }
-    for (size_t r = 0; r < rooms.size(); ++r)
-        rooms[r].members[0].client->CreateRoom("load" + std::to_string(r), rt::RoomOptions{false, true, 2});
+    for (auto& room : rooms)
+        room.members[0].client->CreateRoom(room.name, rt::RoomOptions{false, true, 2});
     if (!PollUntil(
             all,
             [&] {
@@ -189,8 +182,8 @@ void SetUp(std::vector<Room>& rooms, const std::string& address) {
             },
             20.0))
         throw std::runtime_error("rooms were not created in time");
-    for (size_t r = 0; r < rooms.size(); ++r)
-        rooms[r].members[1].client->JoinRoom("load" + std::to_string(r));
+    for (auto& room : rooms)
+        room.members[1].client->JoinRoom(room.name);
     if (!PollUntil(
             all,
             [&] {
@@ -222,8 +215,9 @@ void AttachViews(rt::Runtime& runtime, std::vector<Room>& rooms, std::vector<Thr
             for (const Member* owner : {&rooms[r].members[1 - side], &me}) {
                 auto& body = runtime.CreateObject("body").AddComponent<rt::NetworkView>();
                 body.Bind(owner->ownView, owner->client->LocalActor(), {});
-                body.OnSync([&me, &thread](const rt::SyncState& state) {
-                    thread.syncLatencyMs.push_back(static_cast<float>((Seconds() - state.time) * 1000.0));
+                auto& samples = thread.syncLatencyMs[static_cast<size_t>(rooms[r].server)];
+                body.OnSync([&me, &samples](const rt::SyncState& state) {
+                    samples.push_back(static_cast<float>((Seconds() - state.time) * 1000.0));
                     ++me.syncReceived;
                 });
                 body.OnRpc("Instantiation", [&me, fromOther](const rt::RpcCall& call) {
@@ -295,12 +289,20 @@ void Work(std::vector<Room*> rooms, ThreadStats& stats, const Settings& settings
           double drainUntil) {
     const double syncPeriod = SyncPeriod(settings);
     const double rpcPeriod = 1.0 / (settings.mix == Mix::Duel ? settings.shotRate : settings.rpcRate);
+    bool startCounted = false;
+    bool endCounted = false;
     for (long pass = 0; pass < 100'000'000; ++pass) {
         const double now = Seconds();
         if (now >= drainUntil) break;
         const bool sending = now < sendUntil;
+        const bool countStart = !startCounted && now >= start;
+        const bool countEnd = !endCounted && !sending;
+        startCounted = startCounted || countStart;
+        endCounted = endCounted || countEnd;
         for (Room* room : rooms) {
             for (Member& m : room->members) {
+                if (countStart) m.trafficAtStart = m.client->TrafficSoFar();
+                if (countEnd) m.trafficAtEnd = m.client->TrafficSoFar();
                 if (!m.dropped.empty()) continue;
                 if (sending && settings.mix == Mix::Duel) SendDuelFrame(m, now, start, syncPeriod, rpcPeriod);
                 if (sending && settings.mix == Mix::Fixed) SendFixed(m, now, syncPeriod, rpcPeriod);
@@ -329,36 +331,144 @@ void RaiseFileLimit(int needed) {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+/// What one server's rooms sent and received, and what the server cost.
+struct ServerTally {
+    int clients = 0;
+    long syncSent = 0, syncReceived = 0, rpcSent = 0, rpcReceived = 0, outOfOrder = 0;
+    long timerSent = 0, timerReceived = 0, refusals = 0;
+    int directions = 0, directionsShort = 0, dropped = 0;
+    std::vector<float> latencies;
+    double cpuSeconds = 0.0;
+    long idleKiB = 0;    // resident before any client came
+    long filledKiB = 0;  // resident with every room filled
+    long endKiB = 0;     // resident at the end of the load
+    long peakKiB = 0;
+    uint64_t bytes = 0;      // the clients' UDP payload sent + received while sending
+    uint64_t datagrams = 0;  // and their datagrams
+
+    void Add(const ServerTally& other) {
+        clients += other.clients;
+        syncSent += other.syncSent;
+        syncReceived += other.syncReceived;
+        rpcSent += other.rpcSent;
+        rpcReceived += other.rpcReceived;
+        outOfOrder += other.outOfOrder;
+        timerSent += other.timerSent;
+        timerReceived += other.timerReceived;
+        refusals += other.refusals;
+        directions += other.directions;
+        directionsShort += other.directionsShort;
+        dropped += other.dropped;
+        cpuSeconds += other.cpuSeconds;
+        idleKiB += other.idleKiB;
+        filledKiB += other.filledKiB;
+        endKiB += other.endKiB;
+        peakKiB += other.peakKiB;
+        bytes += other.bytes;
+        datagrams += other.datagrams;
+        latencies.insert(latencies.end(), other.latencies.begin(), other.latencies.end());
+    }
+};
+
+/// Adds what the clients of `room` sent and received to its server's tally.
+void Count(const Room& room, ServerTally& tally) {
+    for (int side = 0; side < 2; ++side) {
+        const Member& from = room.members[side];
+        const Member& to = room.members[1 - side];
+        ++tally.clients;
+        tally.syncSent += from.syncSent;
+        tally.syncReceived += to.syncReceived;
+        tally.rpcSent += from.rpcSent;
+        tally.rpcReceived += to.rpcReceived;
+        tally.outOfOrder += to.rpcOutOfOrder;
+        tally.timerSent += from.timerSent;
+        tally.timerReceived += to.timerReceived;
+        tally.refusals += from.refusals;
+        tally.bytes += from.trafficAtEnd.bytesSent + from.trafficAtEnd.bytesReceived - from.trafficAtStart.bytesSent -
+                       from.trafficAtStart.bytesReceived;
+        tally.datagrams += from.trafficAtEnd.datagramsSent + from.trafficAtEnd.datagramsReceived -
+                           from.trafficAtStart.datagramsSent - from.trafficAtStart.datagramsReceived;
+        ++tally.directions;
+        if (to.rpcReceived != from.rpcSent) ++tally.directionsShort;
+        if (!from.dropped.empty()) {
+            if (tally.dropped++ < 3) std::printf("dropped: %s\n", from.dropped.c_str());
+        }
+    }
+}
+
+double Share(long part, long whole) {
+    return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
+/// One line of the per-server table.
+void PrintTally(const std::string& label, ServerTally& t, double seconds) {
+    const double clientSeconds = std::max(1.0, static_cast<double>(t.clients)) * seconds;
+    const double wireBytes = static_cast<double>(t.bytes + kIpUdpHeaderBytes * t.datagrams);
+    std::printf("%-6s %7d %6.1f%% %8.2f %8.2f %8.2f %10.3f%% %6d/%-6d %7d %8.0f %9.0f\n", label.c_str(), t.clients,
+                100.0 * t.cpuSeconds / seconds, Percentile(t.latencies, 0.5), Percentile(t.latencies, 0.99),
+                Percentile(t.latencies, 0.999), Share(t.syncSent - t.syncReceived, t.syncSent), t.directionsShort,
+                t.directions, t.dropped, static_cast<double>(t.bytes) / clientSeconds, wireBytes / clientSeconds);
+}
+
 int Run(const Settings& settings) {
-    constexpr int kLastAddress = 254;  // 127.0.0.254
-    if (kAddressesFrom + (settings.clients + settings.perAddress - 1) / settings.perAddress - 1 > kLastAddress)
-        throw std::runtime_error("more clients than 127.0.0.2-127.0.0.254 hold at --per-address " +
+    constexpr int kLastAddress = 253;  // 127.0.0.253; the lobby's clients send from 127.0.0.254
+    const int perServer = settings.clients;
+    const int servers = settings.fleet.servers;
+    const int addresses = (perServer + settings.perAddress - 1) / settings.perAddress;
+    if (kAddressesFrom + addresses - 1 > kLastAddress)
+        throw std::runtime_error("more clients than 127.0.0.2-127.0.0.253 hold at --per-address " +
                                  std::to_string(settings.perAddress));
-    RaiseFileLimit(settings.clients + 256);
-    rooms::launch::ServerProcess server({}, settings.server);  // the limits a server started as documented has
-    const std::string address = server.Address();
+    if (2 * settings.lobby.churnPairs + settings.lobby.watchers / servers + 1 > 32)
+        throw std::runtime_error("the lobby's clients of one server must fit the 32 one address may hold");
+    RaiseFileLimit(perServer * servers + 512);
+    // The servers and the redis-server are started from here and so begin on these cores too; each server is then
+    // pinned to its own.
+    if (!settings.clientCores.empty()) bench::PinThisThread(settings.clientCores);
+    bench::FleetSettings fleetSettings = settings.fleet;
+    const size_t needed = static_cast<size_t>(perServer + 2 * settings.lobby.churnPairs +
+                                              (settings.lobby.watchers + servers - 1) / servers + 32);
+    constexpr size_t kDefaultPeers = 1024;  // the server's own default: kept while the clients fit
+    if (needed > kDefaultPeers) fleetSettings.maxPeers = std::min<size_t>(4095, needed);
+    bench::LoadFleet fleet(fleetSettings);
+    std::vector<std::string> serverAddresses;
+    std::vector<ServerTally> tallies(static_cast<size_t>(servers));
+    for (int s = 0; s < servers; ++s) {
+        serverAddresses.push_back(fleet.Address(s));
+        tallies[static_cast<size_t>(s)].idleKiB = bench::ResidentKiB(fleet.Pid(s));
+    }
 
     const auto folder = std::filesystem::temp_directory_path() / ("room_load_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "content");
     rt::RuntimeOptions runtimeOptions;
     runtimeOptions.contentDir = folder / "content";
     runtimeOptions.dataDir = folder / "data";
-    std::vector<Room> rooms(static_cast<size_t>(settings.clients / 2));
+    std::vector<Room> rooms(static_cast<size_t>(servers * (perServer / 2)));
     std::vector<ThreadStats> stats(static_cast<size_t>(std::max(1, settings.threads)));
+    for (auto& s : stats)
+        s.syncLatencyMs.resize(static_cast<size_t>(servers));
     int exitCode = 0;
     {
         rt::Runtime runtime(runtimeOptions);  // holds the bare network views; never runs a frame
-        int index = 0;
-        for (auto& room : rooms) {
-            for (auto& m : room.members)
-                m.client = NewClient(m, ClientAddress(index++, settings.clients, settings.perAddress));
+        for (size_t r = 0; r < rooms.size(); ++r) {
+            Room& room = rooms[r];
+            room.server = static_cast<int>(r % static_cast<size_t>(servers));
+            const int onServer = static_cast<int>(r / static_cast<size_t>(servers));  // the room's number there
+            room.name = "load-" + std::to_string(room.server) + "-" + std::to_string(onServer);
+            for (int side = 0; side < 2; ++side)
+                room.members[side].client =
+                    NewClient(room.members[side], ClientAddress(2 * onServer + side, perServer, settings.perAddress));
         }
+        bench::LobbyLoad lobby(settings.lobby, serverAddresses);
         const double setUpStart = Seconds();
-        SetUp(rooms, address);
+        SetUp(rooms, fleet);
         AttachViews(runtime, rooms, stats);
-        const int addresses = (settings.clients + settings.perAddress - 1) / settings.perAddress;
-        std::printf("set-up: %zu rooms, %zu clients from %d loopback addresses in %.1f s\n", rooms.size(),
-                    rooms.size() * 2, addresses, Seconds() - setUpStart);
+        lobby.Connect(10.0);
+        for (int s = 0; s < servers; ++s)
+            tallies[static_cast<size_t>(s)].filledKiB = bench::ResidentKiB(fleet.Pid(s));
+        std::printf(
+            "set-up: %d server%s%s, %zu rooms, %zu clients (%d a server from %d loopback addresses) in %.1f s\n",
+            servers, servers == 1 ? "" : "s", fleet.DirectoryUrl().empty() ? "" : " sharing a directory", rooms.size(),
+            rooms.size() * 2, perServer, addresses, Seconds() - setUpStart);
         const bool duel = settings.mix == Mix::Duel;
         if (duel) {
             std::printf(
@@ -367,6 +477,8 @@ int Run(const Settings& settings) {
         } else {
             std::printf("fixed mix per client: %.0f states/s, %.1f calls/s\n", settings.syncRate, settings.rpcRate);
         }
+        std::printf("lobby: %d pairs a server make, fill and leave %.1f listed rooms a second; %d lobby-only clients\n",
+                    settings.lobby.churnPairs, settings.lobby.churnPerSecond, settings.lobby.watchers);
 
         std::mt19937 random(7);
         std::uniform_real_distribution<double> phase(0.0, 1.0);
@@ -380,8 +492,12 @@ int Run(const Settings& settings) {
             }
         }
         const double sendUntil = start + settings.seconds;
-        const double cpuBefore = CpuSeconds(server.Pid());
+        const double drainUntil = sendUntil + 1.0;
+        std::vector<double> cpuBefore;
+        for (int s = 0; s < servers; ++s)
+            cpuBefore.push_back(bench::CpuSeconds(fleet.Pid(s)));
         const double wallBefore = Seconds();
+        double wall = 0.0;
         {
             std::vector<std::jthread> workers;
             for (size_t t = 0; t < stats.size(); ++t) {
@@ -389,74 +505,103 @@ int Run(const Settings& settings) {
                 for (size_t r = t; r < rooms.size(); r += stats.size())
                     mine.push_back(&rooms[r]);
                 workers.emplace_back(Work, std::move(mine), std::ref(stats[t]), std::cref(settings), start, sendUntil,
-                                     sendUntil + 1.0);
+                                     drainUntil);
             }
-            std::this_thread::sleep_until(SteadyClock::time_point(
-                std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(sendUntil))));
-            const double cpuAfter = CpuSeconds(server.Pid());
-            const double wall = Seconds() - wallBefore;
-            std::printf("server CPU: %.1f%% of one core (%.2f s CPU over %.1f s), peak RSS %ld KiB\n",
-                        100.0 * (cpuAfter - cpuBefore) / wall, cpuAfter - cpuBefore, wall,
-                        PeakResidentKiB(server.Pid()));
+            // The lobby's clients live on this thread: polled every millisecond until the workers end.
+            bool measuring = false;
+            bool measured = false;
+            for (long pass = 0; pass < 100'000'000; ++pass) {
+                const double now = Seconds();
+                if (now >= drainUntil) break;
+                if (!measuring && !measured && now >= start) {
+                    lobby.StartMeasuring(now);
+                    measuring = true;
+                }
+                if (measuring && now >= sendUntil) {
+                    wall = now - wallBefore;
+                    for (int s = 0; s < servers; ++s) {
+                        auto& tally = tallies[static_cast<size_t>(s)];
+                        tally.cpuSeconds = bench::CpuSeconds(fleet.Pid(s)) - cpuBefore[static_cast<size_t>(s)];
+                        tally.endKiB = bench::ResidentKiB(fleet.Pid(s));
+                        tally.peakKiB = bench::PeakResidentKiB(fleet.Pid(s));
+                    }
+                    lobby.StopMeasuring(now);
+                    measuring = false;
+                    measured = true;
+                }
+                lobby.Poll(now);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }  // the workers drain for a second and end
 
-        std::vector<float> latencies;
         double longestPass = 0.0;
         long passes = 0;
         for (auto& s : stats) {
-            latencies.insert(latencies.end(), s.syncLatencyMs.begin(), s.syncLatencyMs.end());
+            for (int server = 0; server < servers; ++server) {
+                auto& from = s.syncLatencyMs[static_cast<size_t>(server)];
+                auto& to = tallies[static_cast<size_t>(server)].latencies;
+                to.insert(to.end(), from.begin(), from.end());
+            }
             longestPass = std::max(longestPass, s.longestPassMs);
             passes += s.passes;
         }
-        long syncSent = 0, syncReceived = 0, rpcSent = 0, rpcReceived = 0, outOfOrder = 0;
-        long timerSent = 0, timerReceived = 0, refusals = 0;
-        int roomsLosingRpcs = 0, droppedClients = 0;
-        for (auto& room : rooms) {
-            for (int side = 0; side < 2; ++side) {
-                const Member& from = room.members[side];
-                const Member& to = room.members[1 - side];
-                syncSent += from.syncSent;
-                syncReceived += to.syncReceived;
-                rpcSent += from.rpcSent;
-                rpcReceived += to.rpcReceived;
-                outOfOrder += to.rpcOutOfOrder;
-                timerSent += from.timerSent;
-                timerReceived += to.timerReceived;
-                refusals += from.refusals;
-                if (to.rpcReceived != from.rpcSent) ++roomsLosingRpcs;
-                if (!from.dropped.empty()) {
-                    if (droppedClients++ < 3) std::printf("dropped: %s\n", from.dropped.c_str());
-                }
-            }
-        }
-        std::printf("sync relay latency: median %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms (%zu samples)\n",
-                    Percentile(latencies, 0.5), Percentile(latencies, 0.99), Percentile(latencies, 0.999),
-                    latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()), latencies.size());
+        for (const auto& room : rooms)
+            Count(room, tallies[static_cast<size_t>(room.server)]);
+        ServerTally total;
+        for (auto& tally : tallies)
+            total.Add(tally);
+
         std::printf(
-            "sync states: %ld sent, %ld received (%.3f%% lost, unreliable channel)\n", syncSent, syncReceived,
-            syncSent ? 100.0 * static_cast<double>(syncSent - syncReceived) / static_cast<double>(syncSent) : 0.0);
-        std::printf("%s: %ld sent, %ld received, %ld out of order, %d directions short, %d clients dropped\n",
-                    duel ? "shots (buffered calls)" : "remote calls", rpcSent, rpcReceived, duel ? 0L : outOfOrder,
-                    roomsLosingRpcs, droppedClients);
+            "over %.1f s (server CPU as a share of one core; relay latency of states, ms; %s short: "
+            "reliable directions that lost some; B/s: a client's UDP payload sent + received a second, and with "
+            "the IP and UDP headers):\n",
+            wall, duel ? "shots" : "calls");
+        std::printf("%-6s %7s %7s %8s %8s %8s %11s %13s %7s %8s %9s\n", "server", "clients", "CPU", "p50", "p99",
+                    "p99.9", "states lost", "short", "dropped", "B/s", "wire B/s");
+        for (int s = 0; s < servers; ++s)
+            PrintTally(std::to_string(s), tallies[static_cast<size_t>(s)], wall);
+        if (servers > 1) PrintTally("all", total, wall);
+        for (int s = 0; s < servers; ++s) {
+            const auto& t = tallies[static_cast<size_t>(s)];
+            const long filled = static_cast<long>(perServer / 2);
+            std::printf(
+                "server %d memory: %.1f MiB idle, %.1f MiB with %ld rooms of 2 (%.1f KiB a room), %.1f MiB after "
+                "the load (%.1f KiB a room), peak %.1f MiB\n",
+                s, static_cast<double>(t.idleKiB) / 1024.0, static_cast<double>(t.filledKiB) / 1024.0, filled,
+                filled ? static_cast<double>(t.filledKiB - t.idleKiB) / static_cast<double>(filled) : 0.0,
+                static_cast<double>(t.endKiB) / 1024.0,
+                filled ? static_cast<double>(t.endKiB - t.idleKiB) / static_cast<double>(filled) : 0.0,
+                static_cast<double>(t.peakKiB) / 1024.0);
+        }
+        std::printf("sync states: %ld sent, %ld received; %s: %ld sent, %ld received, %ld out of order\n",
+                    total.syncSent, total.syncReceived, duel ? "shots (buffered calls)" : "remote calls", total.rpcSent,
+                    total.rpcReceived, duel ? 0L : total.outOfOrder);
         if (duel) {
             // Only the latest timer call goes out, a few times a second: what arrives is counted, not what is lost.
-            const double clientSeconds = static_cast<double>(settings.clients) * settings.seconds;
+            const double clientSeconds = static_cast<double>(total.clients) * settings.seconds;
             std::printf(
                 "timer calls: %ld made (%.1f a client a second), %ld received (%.1f a client a second); %ld "
-                "refusals from the server\n",
-                timerSent, static_cast<double>(timerSent) / clientSeconds, timerReceived,
-                static_cast<double>(timerReceived) / clientSeconds, refusals);
+                "refusals from the servers\n",
+                total.timerSent, static_cast<double>(total.timerSent) / clientSeconds, total.timerReceived,
+                static_cast<double>(total.timerReceived) / clientSeconds, total.refusals);
         }
+        for (const auto& w : lobby.Watchers())
+            std::printf(
+                "lobby-only client on server %d: %.2f room lists/s (%.1f listings/s), %.0f B/s received, "
+                "%zu rooms on its list at the end\n",
+                w.server, w.listsPerSecond, w.listingsPerSecond, w.bytesPerSecond, w.roomsListed);
+        std::printf("lobby rooms: %ld made and filled, %ld cycles short or refused\n", lobby.FilledRooms(),
+                    lobby.Shortfalls());
         std::printf("load generator: longest pass over a thread's clients %.2f ms, %.0f passes/s per thread\n",
                     longestPass,
                     static_cast<double>(passes) / (settings.seconds + 1.0) / static_cast<double>(stats.size()));
-        if (roomsLosingRpcs > 0 || droppedClients > 0) exitCode = 2;
+        if (total.directionsShort > 0 || total.dropped > 0) exitCode = 2;
         for (auto& room : rooms) {
             for (auto& m : room.members)
                 m.client.reset();  // goodbyes go out before the views and the runtime end
         }
     }
-    server.Stop();
+    fleet.Stop();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return exitCode;
@@ -465,9 +610,9 @@ int Run(const Settings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"room_load: many two-member rooms against one runfire-rooms process on loopback"};
+    CLI::App app{"room_load: many two-member rooms against runfire-rooms processes on loopback"};
     Settings settings;
-    app.add_option("--clients", settings.clients, "clients, two per room")->check(CLI::Range(2, 2000));
+    app.add_option("--clients", settings.clients, "clients a server, two per room")->check(CLI::Range(2, 4000));
     app.add_option("--seconds", settings.seconds, "length of the measured phase")->check(CLI::Range(1.0, 600.0));
     app.add_option("--threads", settings.threads, "worker threads polling the clients")->check(CLI::Range(1, 64));
     app.add_option("--mix", settings.mix, "fixed: states and calls at the set rates; duel: the duel's traffic")
@@ -481,10 +626,26 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.1, 60.0));
     app.add_option("--per-address", settings.perAddress, "clients per loopback address (from 127.0.0.2)")
         ->check(CLI::Range(1, 4095));
-    app.add_option("--server", settings.server, "the runfire-rooms executable")->check(CLI::ExistingFile);
+    app.add_option("--server", settings.fleet.binary, "the runfire-rooms executable")->check(CLI::ExistingFile);
+    app.add_option("--servers", settings.fleet.servers, "runfire-rooms processes, each with --clients of its own")
+        ->check(CLI::Range(1, 16));
+    std::string serverCores;
+    std::string clientCores;
+    app.add_option("--server-cores", serverCores, "processors for the servers, one each in turn (as 8-11)");
+    app.add_option("--client-cores", clientCores, "processors the load generator's threads share (as 12-14)");
+    app.add_flag("--directory", settings.fleet.directory,
+                 "the servers share a room directory in a redis-server started on a free TCP port");
+    app.add_option("--lobby-clients", settings.lobby.watchers, "lobby-only clients, dealt out over the servers")
+        ->check(CLI::Range(0, 16));
+    app.add_option("--churn-pairs", settings.lobby.churnPairs, "pairs a server that make, fill and leave rooms")
+        ->check(CLI::Range(0, 12));
+    app.add_option("--churn-rate", settings.lobby.churnPerSecond, "listed rooms a server made and left a second")
+        ->check(CLI::Range(0.1, 100.0));
     CLI11_PARSE(app, argc, argv);
     settings.clients -= settings.clients % 2;
     try {
+        if (!serverCores.empty()) settings.fleet.serverCores = bench::ParseCores(serverCores);
+        if (!clientCores.empty()) settings.clientCores = bench::ParseCores(clientCores);
         return Run(settings);
     } catch (const std::exception& e) {
         std::cerr << "room_load: " << e.what() << '\n';
