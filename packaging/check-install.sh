@@ -85,7 +85,30 @@ has() {
     fi
 }
 for expected in libsdl2-2.0-0 libbox2d fonts-dejavu-core; do has runfire Depends "$expected"; done
-for expected in libenet7 adduser; do has runfire-rooms Depends "$expected"; done
+has runfire-rooms Depends adduser
+# Every shared library the server links (ENet, the Redis client, the C and C++ runtimes) comes from a package its
+# Depends names.
+linked=$(ldd "$rooms" | awk '$2 == "=>" && $3 ~ /^\// {print $3}')
+[ -n "$linked" ] || fail "ldd lists no library of $rooms"
+# owner PATH: the package that installed the file, looked up by its path with and without /usr (merged /usr lists a
+# file under either) and by the path its links lead to.
+owner() {
+    local path found
+    for path in "$1" "$(realpath "$1")"; do
+        for path in "$path" "/usr$path" "${path#/usr}"; do
+            found=$(dpkg -S "$path" 2>/dev/null | head -1 | cut -d: -f1) || true
+            if [ -n "$found" ]; then
+                echo "$found"
+                return
+            fi
+        done
+    done
+}
+for library in $linked; do
+    package=$(owner "$library")
+    [ -n "$package" ] || fail "no installed package holds $library, which runfire-rooms links"
+    has runfire-rooms Depends "$package"
+done
 for expected in usr/games/runfire usr/share/runfire/scenes/03-MainMenus.json usr/share/applications/runfire.desktop \
     usr/share/icons/hicolor/48x48/apps/runfire.png usr/share/man/man6/runfire.6.gz \
     usr/share/doc/runfire/copyright usr/share/doc/runfire/changelog.Debian.gz; do
