@@ -50,6 +50,7 @@ struct Seat {
 /// The outcome of a request: empty `error` when it succeeded, else a sentence a player may read.
 struct DirectoryResult {
     std::string error;
+    bool unreachable = false;  ///< failed because the directory could not be reached (else: refused, e.g. taken)
     [[nodiscard]] bool Ok() const { return error.empty(); }
 };
 

@@ -1,5 +1,7 @@
 #include "server/room_server.h"
 
+#include "server/error_text.h"
+
 #include <enet/enet.h>
 #include <poll.h>
 
@@ -18,53 +20,14 @@ using Json = nlohmann::json;
 
 namespace {
 
-const char* ErrorText(ErrorCode code) {
-    switch (code) {
-        case ErrorCode::NotInRoom:
-            return "not in a room";
-        case ErrorCode::AlreadyInRoom:
-            return "already in a room";
-        case ErrorCode::NotMaster:
-            return "only the master client may do that";
-        case ErrorCode::NotOwner:
-            return "only the view's owner may do that";
-        case ErrorCode::NoSuchRoom:
-            return "no room of that name";
-        case ErrorCode::RoomExists:
-            return "a room of that name exists";
-        case ErrorCode::RoomFull:
-            return "the room is full";
-        case ErrorCode::RoomClosed:
-            return "the room is closed";
-        case ErrorCode::NoSuchView:
-            return "no such network view";
-        case ErrorCode::ViewIdTaken:
-            return "view id in use";
-        case ErrorCode::TooMany:
-            return "limit reached";
-        case ErrorCode::BadRejoin:
-            return "cannot rejoin";
-        case ErrorCode::NotAllowed:
-            return "not allowed";
-        case ErrorCode::TooManyRooms:
-            return "the server has no room for another room";
-        case ErrorCode::DirectoryDown:
-            return "the room directory is unreachable";
-        case ErrorCode::Draining:
-            return "the server is closing";
-        case ErrorCode::BadSeat:
-            return "no seat is held for you";
-    }
-    return "refused";
-}
-
 uint64_t LinkOf(ENetPeer* peer) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(peer->data));
 }
 
 }  // namespace
 
-RoomServer::RoomServer(ServerOptions opts) : options(std::move(opts)) {
+RoomServer::RoomServer(ServerOptions opts, std::unique_ptr<Directory> fleet)
+    : options(std::move(opts)), directory(std::move(fleet)) {
     if (enet_initialize() != 0) throw std::runtime_error("cannot initialise ENet");
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
@@ -132,8 +95,13 @@ int RoomServer::Serve(double maxWaitSeconds) {
     lastService = Now();
     (void)promptServices.Take(lastService);
     const int handled = HandleArrivals();
+    if (directory) {
+        directory->Poll(Now());
+        TakeInFleet();
+    }
     Tick();
     PublishRoomChanges();
+    if (directory) ReportToFleet(false);
     enet_host_flush(host);
     return handled;
 }
@@ -251,6 +219,7 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         if (message.body["app"].get<std::string>() != rt::net::kApplicationName)
             return Kick(peer, DisconnectReason::BadIdentity, "not this application");
         peer.ready = true;
+        reportDue = true;  // the load changed
         peer.nickname = message.body["nick"].get<std::string>();
         SendTo(peer, MsgType::Welcome, {{"time", Now()}});
         return;
@@ -356,7 +325,16 @@ void RoomServer::Handle(Peer& peer, const Message& message) {
 }
 
 void RoomServer::HandleCreate(Peer& peer, const Message& message) {
-    if (!peer.room.empty()) return SendJoinFailed(peer, ErrorCode::AlreadyInRoom, "already in a room");
+    if (!peer.room.empty() || waiting.contains(peer.link))
+        return SendJoinFailed(peer, ErrorCode::AlreadyInRoom, "already in a room");
+    const auto name = message.body["room"].get<std::string>();
+    if (FindRoom(name)) return SendJoinFailed(peer, ErrorCode::RoomExists, "a room named \"" + name + "\" exists");
+    if (directory) return FleetCreate(peer, message);
+    if (draining) return SendJoinFailed(peer, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
+    CreateHere(peer, message);
+}
+
+void RoomServer::CreateHere(Peer& peer, const Message& message) {
     const auto name = message.body["room"].get<std::string>();
     if (FindRoom(name)) return SendJoinFailed(peer, ErrorCode::RoomExists, "a room named \"" + name + "\" exists");
     if (rooms.size() >= rt::net::kMaxRooms) return SendJoinFailed(peer, ErrorCode::TooManyRooms, "too many rooms");
@@ -370,12 +348,23 @@ void RoomServer::HandleCreate(Peer& peer, const Message& message) {
 }
 
 void RoomServer::HandleJoin(Peer& peer, const Message& message) {
-    if (!peer.room.empty()) return SendJoinFailed(peer, ErrorCode::AlreadyInRoom, "already in a room");
+    if (!peer.room.empty() || waiting.contains(peer.link))
+        return SendJoinFailed(peer, ErrorCode::AlreadyInRoom, "already in a room");
     const auto name = message.body["room"].get<std::string>();
+    if (directory && message.body.contains("seat")) return AdmitSeat(peer, message);
     Room* room = FindRoom(name);
+    if (!room && directory) {
+        if (const auto elsewhere = fleetRooms.find(name); elsewhere != fleetRooms.end())
+            return FleetJoin(peer, message, elsewhere->second.server);
+    }
     if (!room) return SendJoinFailed(peer, ErrorCode::NoSuchRoom, "no room named \"" + name + "\"");
-    if (const auto refusal = room->JoinRefusal()) return SendJoinFailed(peer, *refusal, ErrorText(*refusal));
-    EnterRoom(peer, *room, room->Join(peer.link, peer.nickname, NewSecret()));
+    if (draining) return SendJoinFailed(peer, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
+    JoinHere(peer, *room);
+}
+
+void RoomServer::JoinHere(Peer& peer, Room& room) {
+    if (const auto refusal = room.JoinRefusal()) return SendJoinFailed(peer, *refusal, ErrorText(*refusal));
+    EnterRoom(peer, room, room.Join(peer.link, peer.nickname, NewSecret()));
 }
 
 void RoomServer::HandleRejoin(Peer& peer, const Message& message) {
@@ -434,6 +423,8 @@ void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
             dirtyRooms.insert(peer.room);
         }
     }
+    waiting.erase(peer.link);
+    if (peer.ready) reportDue = true;  // the load changed
     peers.erase(it);
     enetPeer->data = nullptr;
 }
@@ -441,6 +432,7 @@ void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
 void RoomServer::Kick(Peer& peer, DisconnectReason reason, std::string_view why) {
     Say("disconnecting peer " + std::to_string(peer.link) + ": " + std::string(why));
     if (!peer.room.empty()) LeaveRoom(peer, false, false);
+    waiting.erase(peer.link);
     peer.closing = true;
     enet_peer_disconnect(peer.peer, static_cast<uint32_t>(reason));
 }
@@ -453,6 +445,7 @@ void RoomServer::Tick() {
         if (!peer.ready && !peer.closing && now - peer.connectedAt > rt::net::kHelloTimeoutSeconds)
             Kick(peer, DisconnectReason::HelloTimeout, "no hello in time");
     }
+    ExpireWaits(now);
     std::vector<std::string> names;
     for (const auto& [name, room] : rooms) {
         const int before = room->MemberCount();
@@ -467,7 +460,15 @@ void RoomServer::Tick() {
 
 void RoomServer::RemoveRoomIfEmpty(const std::string& name) {
     const auto it = rooms.find(name);
-    if (it != rooms.end() && it->second->MemberCount() == 0) rooms.erase(it);
+    if (it == rooms.end() || it->second->MemberCount() != 0) return;
+    rooms.erase(it);
+    ForgetRoom(name);
+}
+
+void RoomServer::ForgetRoom(const std::string& name) {
+    // Its name is free again across the fleet.
+    if (directory) directory->Release(name);
+    reportDue = true;
 }
 
 Room* RoomServer::FindRoom(const std::string& name) {
@@ -529,14 +530,19 @@ void RoomServer::SendRoomList(Peer& peer) {
         first = false;
         batch = Json::array();
     };
-    for (const auto& [name, room] : rooms) {
-        const RoomListing listing = room->Listing();
-        if (!listing.listed) continue;
+    auto add = [&](const std::string& name) {
+        const std::optional<RoomListing> listing = ListingOf(name);
+        if (!listing) return;
         if (const auto published = publishedRooms.find(name);
-            published == publishedRooms.end() || !(published->second == listing))
-            shownEarly[name] = listing;
-        batch.push_back(ListingJson(listing, false));
+            published == publishedRooms.end() || !(published->second == *listing))
+            shownEarly[name] = *listing;
+        batch.push_back(ListingJson(*listing, false));
         if (batch.size() == rt::net::kMaxRoomsPerListMessage) flush();
+    };
+    for (const auto& [name, room] : rooms)
+        add(name);
+    for (const auto& [name, held] : fleetRooms) {
+        if (!rooms.contains(name)) add(name);
     }
     if (first || !batch.empty()) flush();
 }
@@ -547,13 +553,12 @@ void RoomServer::PublishRoomChanges() {
     lastPublish = Now();
     Json changes = Json::array();
     for (const auto& name : dirtyRooms) {
-        const Room* room = FindRoom(name);
+        const std::optional<RoomListing> listing = ListingOf(name);
         const auto published = publishedRooms.find(name);
-        if (room && room->Listing().listed) {
-            const RoomListing listing = room->Listing();
-            if (published != publishedRooms.end() && published->second == listing) continue;
-            publishedRooms[name] = listing;
-            changes.push_back(ListingJson(listing, false));
+        if (listing) {
+            if (published != publishedRooms.end() && published->second == *listing) continue;
+            publishedRooms[name] = *listing;
+            changes.push_back(ListingJson(*listing, false));
         } else if (published != publishedRooms.end()) {
             changes.push_back(ListingJson(published->second, true));
             publishedRooms.erase(published);
@@ -563,6 +568,7 @@ void RoomServer::PublishRoomChanges() {
     }
     dirtyRooms.clear();
     shownEarly.clear();
+    reportDue = true;
     for (size_t start = 0; start < changes.size(); start += rt::net::kMaxRoomsPerListMessage) {
         Json batch = Json::array();
         for (size_t i = start; i < changes.size() && i < start + rt::net::kMaxRoomsPerListMessage; ++i)

@@ -7,6 +7,7 @@
 
 #include "platform/net/protocol/protocol.h"
 #include "platform/net/protocol/rpc_wire.h"
+#include "server/directory.h"
 #include "server/room.h"
 #include "server/token_bucket.h"
 
@@ -48,13 +49,22 @@ struct ServerOptions {
     size_t maxPeersPerAddress = rt::net::kDefaultPeersPerAddress;  ///< connections from one IP address at once
     uint32_t peerTimeoutMs = 10000;  ///< a silent connection counts as dropped after this long
     double rejoinSeconds = rt::net::kRejoinWindowSeconds;
+    /// In a fleet: above this share of maxPeers a new room goes to the least loaded server of the fleet.
+    double redirectLoad = 0.75;
     std::function<void(std::string_view)> log;  ///< diagnostic lines; none when empty
 };
 
+/// What a player reads when a room cannot be made because the fleet's directory is unreachable.
+inline constexpr const char* kDirectoryDownText = "The room directory is unreachable: no new room can be made just now";
+/// How long a room request may wait for the fleet's directory before it is refused, in seconds.
+inline constexpr double kDirectoryAnswerSeconds = 3.0;
+
 class RoomServer {
 public:
-    /// Binds the port; throws std::runtime_error when it cannot.
-    explicit RoomServer(ServerOptions options);
+    /// Binds the port; throws std::runtime_error when it cannot. With a `directory` the server is one of a fleet:
+    /// its lobby lists the fleet's rooms, names are claimed fleet-wide and requests for rooms elsewhere are
+    /// redirected there. Without one it serves alone.
+    explicit RoomServer(ServerOptions options, std::unique_ptr<Directory> directory = nullptr);
     ~RoomServer();
     RoomServer(const RoomServer&) = delete;
     RoomServer& operator=(const RoomServer&) = delete;
@@ -72,6 +82,12 @@ public:
     [[nodiscard]] double Now() const;
     [[nodiscard]] uint16_t Port() const { return options.port; }
     [[nodiscard]] size_t RoomCount() const { return rooms.size(); }
+
+    /// Stops taking new rooms and members (rejoins are still taken) and tells the fleet at once; running matches
+    /// go on.
+    void Drain();
+    /// True once a draining server holds no room: it may stop.
+    [[nodiscard]] bool Drained() const { return draining && rooms.empty(); }
 
 private:
     struct Peer {
@@ -106,6 +122,30 @@ private:
     void SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel);
     void HandleCreate(Peer& peer, const rt::net::Message& message);
     void HandleJoin(Peer& peer, const rt::net::Message& message);
+    void CreateHere(Peer& peer, const rt::net::Message& message);
+    void JoinHere(Peer& peer, Room& room);
+    // the fleet (room_server_fleet.cpp)
+    struct Waiting {
+        uint64_t ticket = 0;  // tells a late answer from the current one
+        double deadline = 0.0;
+        rt::net::MsgType about = rt::net::MsgType::JoinRoom;
+    };
+    void FleetCreate(Peer& peer, const rt::net::Message& message);
+    void FleetJoin(Peer& peer, const rt::net::Message& message, const std::string& server);
+    void AdmitSeat(Peer& peer, const rt::net::Message& message);
+    void RefuseClaim(Peer& peer, const std::string& name, const DirectoryResult& result);
+    /// Marks the peer as waiting for the directory; returns the ticket its answer must carry.
+    uint64_t Wait(Peer& peer, rt::net::MsgType about);
+    /// The waiting peer of `link` when `ticket` is still its wait, else nullptr; ends the wait.
+    Peer* Answered(uint64_t link, uint64_t ticket);
+    void ExpireWaits(double now);
+    void Redirect(Peer& peer, const std::string& room, const std::string& server, const std::string& seat);
+    [[nodiscard]] const FleetServer* LeastLoadedElsewhere() const;
+    [[nodiscard]] bool OverLoad() const;
+    void TakeInFleet();
+    void ReportToFleet(bool now);
+    /// The listing the lobby shows for `name`: this server's room, else the fleet's; nothing when not listed.
+    [[nodiscard]] std::optional<RoomListing> ListingOf(const std::string& name) const;
     void HandleRejoin(Peer& peer, const rt::net::Message& message);
     void EnterRoom(Peer& peer, Room& room, int actor);
     /// Takes the peer out of its room; `onPurpose` false when the server removes it (the others hear a drop).
@@ -119,6 +159,7 @@ private:
     void SendRoomList(Peer& peer);
     void PublishRoomChanges();
     void RemoveRoomIfEmpty(const std::string& name);
+    void ForgetRoom(const std::string& name);
     Room* FindRoom(const std::string& name);
     [[nodiscard]] std::string NewSecret();
     void Say(std::string_view line) const;
@@ -141,6 +182,21 @@ private:
     double lastService = 0.0;
     bool backlog = false;                  // the last service left events waiting inside ENet
     std::vector<uint64_t> relayReceivers;  // reused for every relayed state and call
+
+    // The fleet: absent when this server serves alone.
+    std::unique_ptr<Directory> directory;
+    bool draining = false;
+    std::map<uint64_t, Waiting> waiting;  // peers whose room request waits for the directory, by link
+    uint64_t nextTicket = 1;
+    uint64_t fleetRevision = 0;
+    struct FleetRoom {
+        RoomListing listing;
+        std::string server;  // the id of the server that holds it
+    };
+    std::map<std::string, FleetRoom, std::less<>> fleetRooms;  // rooms held elsewhere that take members
+    bool reportDue = true;
+    double lastReport = -kLobbyNever;
+    ServerReport lastReported;
 };
 
 }  // namespace rooms

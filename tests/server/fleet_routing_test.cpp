@@ -1,0 +1,270 @@
+// Room servers of one fleet, sharing a directory: one lobby over every server, names unique across them, joins and
+// busy servers' creates redirected with a seat, and what happens when the directory or a server goes.
+#include "fleet_servers.h"
+#include "raw_peer.h"
+#include "recorder.h"
+#include <gtest/gtest.h>
+
+namespace rooms::testing {
+namespace {
+
+using rt::net::ErrorCode;
+using rt::net::Message;
+using rt::net::MsgType;
+using Json = nlohmann::json;
+
+Json CreateBody(const std::string& room) {
+    return {{"room", room}, {"listed", true}, {"open", true}, {"max", 2}};
+}
+
+bool Lists(Recorder& lobby, const std::string& room, int members = -1) {
+    for (const rt::RoomListing& listing : lobby.client.Rooms())
+        if (listing.name == room && (members < 0 || listing.memberCount == members)) return true;
+    return false;
+}
+
+/// Waits until the lobby lists `room` (or, with `listed` false, no longer does).
+bool WaitListing(Recorder& lobby, const std::string& room, bool listed = true, int members = -1) {
+    return launch::PumpUntil([&] { lobby.client.Poll(); }, [&] { return Lists(lobby, room, members) == listed; });
+}
+
+std::unique_ptr<Recorder> InLobby(const std::string& nick, const std::string& address) {
+    auto recorder = std::make_unique<Recorder>(nick);
+    if (!recorder->Connect(address)) return nullptr;
+    recorder->client.JoinLobby();
+    return recorder;
+}
+
+std::unique_ptr<Recorder> InRoom(const std::string& nick, const std::string& address, const std::string& room) {
+    auto recorder = std::make_unique<Recorder>(nick);
+    if (!recorder->Connect(address)) return nullptr;
+    recorder->client.CreateRoom(room, rt::RoomOptions{true, true, 2});
+    if (!recorder->WaitInRoom()) return nullptr;
+    return recorder;
+}
+
+/// The answer to a room request: a Joined, a JoinFailed or a Redirect.
+std::optional<Message> Answer(RawPeer& peer, double seconds = 4.0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        peer.Pump(0.02);
+        for (auto it = peer.received.begin(); it != peer.received.end(); ++it) {
+            if (it->type == MsgType::Joined || it->type == MsgType::JoinFailed || it->type == MsgType::Redirect) {
+                Message answer = *it;
+                peer.received.erase(it);
+                return answer;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+/// Sends a room request that must be refused: the refusal's code and text (code 0 when the answer was another).
+std::pair<int, std::string> Refusal(RawPeer& peer, MsgType type, const Json& body) {
+    peer.Send(type, body);
+    const auto answer = Answer(peer);
+    if (!answer || answer->type != MsgType::JoinFailed) return {0, answer ? answer->body.dump() : "no answer"};
+    return {answer->body["code"].get<int>(), answer->body["text"].get<std::string>()};
+}
+
+TEST(Fleet, ARoomMadeOnOneServerIsListedInTheLobbyOfAnotherAndLeavesItWhenItEnds) {
+    FleetServers fleet(3);
+    auto lobby = InLobby("watcher", fleet.Address(2));
+    ASSERT_TRUE(lobby);
+    auto ann = InRoom("ann", fleet.Address(0), "duel");
+    ASSERT_TRUE(ann);
+    ASSERT_TRUE(WaitListing(*lobby, "duel", true, 1));
+    EXPECT_EQ(fleet.board->ClaimOf("duel"), "s0");
+    // Joining the lobby afterwards gives the whole fleet's list at once.
+    auto late = InLobby("late", fleet.Address(1));
+    ASSERT_TRUE(late);
+    EXPECT_TRUE(WaitListing(*late, "duel", true, 1));
+
+    ann->client.LeaveRoom();
+    ann->client.Poll();  // sends it
+    EXPECT_TRUE(WaitListing(*lobby, "duel", false));
+    EXPECT_TRUE(launch::PumpUntil([] {}, [&] { return fleet.board->ClaimOf("duel").empty(); }));
+}
+
+TEST(Fleet, ANameHeldByOneServerIsRefusedOnAnother) {
+    FleetServers fleet(2);
+    auto ann = InRoom("ann", fleet.Address(0), "duel");
+    ASSERT_TRUE(ann);
+    RawPeer ben(fleet.Port(1));
+    ASSERT_TRUE(ben.Handshake());
+    EXPECT_EQ(Refusal(ben, MsgType::CreateRoom, CreateBody("duel")),
+              std::make_pair(static_cast<int>(ErrorCode::RoomExists), std::string("a room named \"duel\" exists")));
+}
+
+TEST(Fleet, AJoinOfARoomElsewhereIsRedirectedThereAndItsSeatAdmitsOnce) {
+    FleetServers fleet(2);
+    auto ann = InRoom("ann", fleet.Address(0), "duel");
+    ASSERT_TRUE(ann);
+    RawPeer ben(fleet.Port(1));
+    ASSERT_TRUE(ben.Handshake());
+    auto lobby = InLobby("watcher", fleet.Address(1));
+    ASSERT_TRUE(lobby && WaitListing(*lobby, "duel"));
+
+    ben.Send(MsgType::JoinRoom, {{"room", "duel"}});
+    const auto redirect = Answer(ben);
+    ASSERT_TRUE(redirect);
+    ASSERT_EQ(redirect->type, MsgType::Redirect);
+    EXPECT_EQ(redirect->body["address"], fleet.Address(0));
+    const std::string seat = redirect->body["seat"];
+    EXPECT_EQ(seat.size(), rt::net::kSeatTokenBytes);
+
+    RawPeer there(fleet.Port(0));  // its hello carries the same nickname ("raw")
+    ASSERT_TRUE(there.Handshake());
+    there.Send(MsgType::JoinRoom, {{"room", "duel"}, {"seat", seat}});
+    const auto joined = Answer(there);
+    ASSERT_TRUE(joined);
+    ASSERT_EQ(joined->type, MsgType::Joined) << joined->body.dump();
+    EXPECT_EQ(joined->body["room"], "duel");
+    EXPECT_TRUE(launch::PumpUntil([&] { ann->client.Poll(); }, [&] { return ann->client.Members().size() == 2; }));
+
+    // The same seat a second time admits nobody.
+    RawPeer again(fleet.Port(0));
+    ASSERT_TRUE(again.Handshake());
+    EXPECT_EQ(Refusal(again, MsgType::JoinRoom, {{"room", "duel"}, {"seat", seat}}).first,
+              static_cast<int>(ErrorCode::BadSeat));
+}
+
+TEST(Fleet, ASeatAdmitsOnlyWhatItWasHeldFor) {
+    struct Case {
+        const char* what;
+        std::string room;      // asked for on the holding server
+        std::string nickname;  // the hello's there
+        bool madeUpToken;
+        double seatSeconds;
+    };
+    const Case cases[] = {
+        {"another room", "other", "raw", false, 10.0},
+        {"another nickname", "duel", "someone", false, 10.0},
+        {"a token nobody held", "duel", "raw", true, 10.0},
+        {"an expired seat", "duel", "raw", false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FleetServers fleet(2);
+        fleet.board->HoldSeatsFor(c.seatSeconds);
+        auto ann = InRoom("ann", fleet.Address(0), "duel");
+        auto zoe = InRoom("zoe", fleet.Address(0), "other");
+        ASSERT_TRUE(ann && zoe);
+        auto lobby = InLobby("watcher", fleet.Address(1));
+        ASSERT_TRUE(lobby && WaitListing(*lobby, "duel"));
+        RawPeer ben(fleet.Port(1));
+        ASSERT_TRUE(ben.Handshake());
+        ben.Send(MsgType::JoinRoom, {{"room", "duel"}});
+        const auto redirect = Answer(ben);
+        ASSERT_TRUE(redirect && redirect->type == MsgType::Redirect);
+        const std::string seat = c.madeUpToken ? std::string(32, 'a') : redirect->body["seat"].get<std::string>();
+
+        RawPeer there(fleet.Port(0));
+        ASSERT_TRUE(there.WaitConnected());
+        there.Send(MsgType::Hello, {{"app", rt::net::kApplicationName}, {"build", "test"}, {"nick", c.nickname}});
+        ASSERT_TRUE(there.WaitFor(MsgType::Welcome));
+        EXPECT_EQ(Refusal(there, MsgType::JoinRoom, {{"room", c.room}, {"seat", seat}}).first,
+                  static_cast<int>(ErrorCode::BadSeat));
+    }
+}
+
+TEST(Fleet, ABusyServerSendsANewRoomToTheLeastLoadedServerWithTheNameClaimedForIt) {
+    ServerOptions options;
+    options.maxPeers = 8;
+    options.redirectLoad = 0.25;  // more than two players on a server: new rooms go elsewhere
+    FleetServers fleet(3, options);
+    std::vector<std::unique_ptr<Recorder>> crowd;
+    for (int i = 0; i < 3; ++i) {
+        crowd.push_back(InLobby("c" + std::to_string(i), fleet.Address(0)));
+        ASSERT_TRUE(crowd.back());
+    }
+    auto busier = InLobby("b", fleet.Address(1));  // s1 has one player, s2 none
+    ASSERT_TRUE(busier);
+    auto lobby = InLobby("watcher", fleet.Address(0));
+    ASSERT_TRUE(lobby);
+    // Reports travel coalesced: wait until s0 has heard the others' loads (a room of s1 shows it has reported).
+    auto marker = InRoom("m", fleet.Address(1), "marker");
+    ASSERT_TRUE(marker && WaitListing(*lobby, "marker"));
+
+    RawPeer ann(fleet.Port(0));
+    ASSERT_TRUE(ann.Handshake());
+    ann.Send(MsgType::CreateRoom, CreateBody("duel"));
+    const auto redirect = Answer(ann);
+    ASSERT_TRUE(redirect);
+    ASSERT_EQ(redirect->type, MsgType::Redirect) << redirect->body.dump();
+    EXPECT_EQ(redirect->body["address"], fleet.Address(2));
+    EXPECT_EQ(fleet.board->ClaimOf("duel"), "s2");
+
+    RawPeer there(fleet.Port(2));
+    ASSERT_TRUE(there.Handshake());
+    Json body = CreateBody("duel");
+    body["seat"] = redirect->body["seat"];
+    there.Send(MsgType::CreateRoom, body);
+    const auto joined = Answer(there);
+    ASSERT_TRUE(joined);
+    ASSERT_EQ(joined->type, MsgType::Joined) << joined->body.dump();
+    EXPECT_TRUE(WaitListing(*lobby, "duel", true, 1));
+    EXPECT_EQ(fleet.board->ClaimOf("duel"), "s2");
+}
+
+TEST(Fleet, WithoutItsDirectoryAServerKeepsItsRoomsAndListsThemButMakesNoNewOnes) {
+    FleetServers fleet(2);
+    auto ann = InRoom("ann", fleet.Address(0), "here");
+    auto zoe = InRoom("zoe", fleet.Address(1), "there");
+    ASSERT_TRUE(ann && zoe);
+    auto lobby = InLobby("watcher", fleet.Address(0));
+    ASSERT_TRUE(lobby && WaitListing(*lobby, "here") && WaitListing(*lobby, "there"));
+
+    fleet.board->SetReachable(false);
+    EXPECT_TRUE(WaitListing(*lobby, "there", false));
+    EXPECT_TRUE(Lists(*lobby, "here"));
+    RawPeer ben(fleet.Port(0));
+    ASSERT_TRUE(ben.Handshake());
+    EXPECT_EQ(Refusal(ben, MsgType::CreateRoom, CreateBody("new")),
+              std::make_pair(static_cast<int>(ErrorCode::DirectoryDown), std::string(kDirectoryDownText)));
+    // The running room still works: a call goes through.
+    ann->client.SetRoomProperties({{"k", rt::net::NetValue(1)}});
+    EXPECT_TRUE(launch::PumpUntil([&] { ann->client.Poll(); }, [&] { return !ann->roomProps.empty(); }));
+
+    fleet.board->SetReachable(true);
+    EXPECT_TRUE(WaitListing(*lobby, "there"));
+    EXPECT_TRUE(Lists(*lobby, "here"));
+}
+
+TEST(Fleet, AServerThatVanishesLeavesEveryLobby) {
+    FleetServers fleet(2);
+    auto zoe = InRoom("zoe", fleet.Address(1), "there");
+    ASSERT_TRUE(zoe);
+    auto lobby = InLobby("watcher", fleet.Address(0));
+    ASSERT_TRUE(lobby && WaitListing(*lobby, "there"));
+    fleet.Kill(1);
+    fleet.board->Vanish("s1");
+    EXPECT_TRUE(WaitListing(*lobby, "there", false));
+    EXPECT_TRUE(fleet.board->ClaimOf("there").empty());
+}
+
+TEST(Fleet, ADrainingServerTakesNoNewMembersSendsNewRoomsElsewhereAndEndsWithItsLastRoom) {
+    FleetServers fleet(2);
+    auto ann = InRoom("ann", fleet.Address(0), "duel");
+    ASSERT_TRUE(ann);
+    auto lobby = InLobby("watcher", fleet.Address(1));
+    ASSERT_TRUE(lobby && WaitListing(*lobby, "duel"));
+    fleet.Drain(0);
+    EXPECT_TRUE(WaitListing(*lobby, "duel", false));  // routes nothing from now on
+
+    RawPeer ben(fleet.Port(0));
+    ASSERT_TRUE(ben.Handshake());
+    EXPECT_EQ(Refusal(ben, MsgType::JoinRoom, {{"room", "duel"}}).first, static_cast<int>(ErrorCode::Draining));
+    ben.Send(MsgType::CreateRoom, CreateBody("next"));
+    const auto answer = Answer(ben);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->type, MsgType::Redirect);
+    EXPECT_EQ(answer->body["address"], fleet.Address(1));
+
+    EXPECT_FALSE(fleet.Drained(0));
+    ann->client.LeaveRoom();
+    EXPECT_TRUE(launch::PumpUntil([&] { ann->client.Poll(); }, [&] { return fleet.Drained(0); }));
+}
+
+}  // namespace
+}  // namespace rooms::testing
