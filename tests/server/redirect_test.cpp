@@ -4,6 +4,7 @@
 #include "server/room_server.h"
 #include "support/launch/launch.h"
 
+#include "fleet_servers.h"
 #include "recorder.h"
 #include "redirecting_server.h"
 #include "udp_relay.h"
@@ -297,6 +298,80 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeavingDuringTheMove,
                          ::testing::Values(LeavingCase{"Disconnect", [](rt::RoomClient& c) { c.Disconnect(); }, true},
                                            LeavingCase{"LeaveRoom", [](rt::RoomClient& c) { c.LeaveRoom(); }, false}),
                          [](const auto& info) { return info.param.name; });
+
+// Through two real servers sharing a directory: a join of a room the other server holds, and a create on a server
+// too busy for new rooms, are each sent to the other server, and the client carries on there.
+class FollowedInAFleet : public ::testing::TestWithParam<bool> {};  // true: Ben creates; false: he joins
+
+TEST_P(FollowedInAFleet, TheClientJoinsOnTheServerTheFleetNamesAndItsLobbyIsThatServersAfterwards) {
+    const bool creates = GetParam();
+    ServerOptions options;
+    options.maxPeers = 8;
+    options.redirectLoad = creates ? 0.25 : 0.75;  // 0.25: more than two players on a server send new rooms away
+    FleetServers fleet(2, options);
+    const int benServer = creates ? 0 : 1;
+    const int roomServer = 1 - benServer;
+    std::vector<std::unique_ptr<Recorder>> others;
+    const auto pump = [&](const std::function<bool()>& done) {
+        return PumpUntil(
+            [&] {
+                for (auto& r : others)
+                    r->client.Poll();
+            },
+            done, 5.0);
+    };
+    const auto add = [&](const std::string& nick, int server) -> Recorder& {
+        others.push_back(std::make_unique<Recorder>(nick));
+        Recorder& r = *others.back();
+        EXPECT_TRUE(r.client.Connect(fleet.Address(server), "test"));
+        EXPECT_TRUE(pump([&] { return r.client.IsConnected(); }));
+        return r;
+    };
+    const auto lists = [](const Recorder& r, const std::string& room) {
+        for (const rt::RoomListing& listing : r.client.Rooms()) {
+            if (listing.name == room) return true;
+        }
+        return false;
+    };
+    // The room's server makes a room first: once Ben's lobby lists it, his server has heard of the other one.
+    Recorder& host = add("Host", roomServer);
+    host.client.CreateRoom(creates ? "marker" : "duel", {true, true, 2});
+    if (creates) {
+        add("Crowd1", benServer);
+        add("Crowd2", benServer);
+    }
+    Recorder& ben = add("Ben", benServer);
+    ben.client.JoinLobby();
+    ASSERT_TRUE(pump([&] { return lists(ben, creates ? "marker" : "duel"); }));
+
+    if (creates) {
+        ben.client.CreateRoom("duel", {true, true, 2});
+    } else {
+        ben.client.JoinRoom("duel");
+    }
+    ASSERT_TRUE(pump([&] { return ben.joined == 1 || !ben.joinFailures.empty(); }));
+    EXPECT_TRUE(ben.joinFailures.empty()) << ::testing::PrintToString(ben.joinFailures);
+    EXPECT_TRUE(ben.disconnects.empty());
+    EXPECT_EQ(ben.connected, 1);
+    EXPECT_EQ(ben.client.ServerAddress(), fleet.Address(roomServer));
+    EXPECT_EQ(ben.client.RoomName(), "duel");
+    Recorder& mate = creates ? add("Mate", roomServer) : host;
+    if (creates) mate.client.JoinRoom("duel");
+    ASSERT_TRUE(pump([&] { return mate.client.InRoom() && mate.client.Members().size() == 2; }));
+    const int benActor = ben.client.LocalActor();
+    ASSERT_NE(mate.client.Member(benActor), nullptr);
+    EXPECT_EQ(mate.client.Member(benActor)->nickname, "Ben");
+    ben.client.Rpc(1, "FromBen", {1}, false);
+    EXPECT_TRUE(pump([&] { return HeardFrom(mate, benActor, "FromBen"); }));
+
+    // Leaving puts Ben into the lobby of the server he is on now, which lists the fleet's rooms.
+    ben.client.LeaveRoom();
+    ASSERT_TRUE(pump([&] { return ben.left == 1 && lists(ben, "duel"); }));
+    EXPECT_TRUE(ben.client.InLobby());
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, FollowedInAFleet, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "CreateOnABusyServer" : "JoinElsewhere"; });
 
 }  // namespace
 }  // namespace rooms::testing
