@@ -43,6 +43,12 @@ protected:
         }
         return true;
     }
+    // The room client's part of the state dump.
+    nlohmann::json Dump() {
+        nlohmann::json services;
+        game.client.Dump(services);
+        return services["rooms"];
+    }
     std::string TextOf(const std::string& path) { return At(path).GetComponent<rt::Text>()->text; }
     void Click(const std::string& path) { At(path).GetComponent<rt::Button>()->Click(); }
     // Steps the game (and serves the first server) until `done`; also notes what each frame of a move showed.
@@ -53,7 +59,9 @@ protected:
                 first.Poll();
                 if (game.client.Moving()) {
                     ++framesMoving;
-                    if (!IsOpen("Loading") || TextOf("Canvas/Loading/Caption") != Launcher::kJoiningText)
+                    const nlohmann::json rooms = Dump();
+                    if (!IsOpen("Loading") || TextOf("Canvas/Loading/Caption") != Launcher::kJoiningText ||
+                        rooms["moving"] != true || rooms["state"] != "joining")
                         ++framesMovingElsewhere;
                 }
                 return done();
@@ -65,7 +73,7 @@ protected:
     RedirectingServer first;
     GamePeer game;
     int framesMoving = 0;
-    int framesMovingElsewhere = 0;  // frames of the move that showed anything but "Joining…" on the loading panel
+    int framesMovingElsewhere = 0;  // frames of the move that showed (or dumped) anything but joining
 };
 
 TEST_F(LobbyRedirect, TheLoadingPanelSaysJoiningDuringTheMoveAndTheRoomPanelFollows) {
@@ -82,7 +90,8 @@ TEST_F(LobbyRedirect, TheLoadingPanelSaysJoiningDuringTheMoveAndTheRoomPanelFoll
     EXPECT_EQ(framesMovingElsewhere, 0);
     EXPECT_EQ(framesOnTitle, 0);
     EXPECT_EQ(TextOf("Canvas/Room/RoomName"), "duel");
-    EXPECT_EQ(game.client.ServerAddress(), target.Address());
+    EXPECT_EQ(Dump()["server"], target.Address());
+    EXPECT_EQ(Dump()["moving"], false);
     EXPECT_TRUE(game.client.IsMasterClient());
     ASSERT_EQ(first.requests.size(), 1u);
     EXPECT_EQ(first.requests[0].type, rt::net::MsgType::CreateRoom);
@@ -108,6 +117,26 @@ TEST_F(LobbyRedirect, AGoneRoomServerShowsTheErrorPanelAndOKLeadsBackToTheTitle)
     EXPECT_TRUE(game.client.InLobby());
     EXPECT_EQ(game.client.ServerAddress(), first.Address());
     EXPECT_EQ(first.goodbyes, 0);
+}
+
+TEST_F(LobbyRedirect, BackDuringTheMoveEndsBothConnectionsAndLoadsTheLoadingScene) {
+    RedirectingServer mute;  // welcomes, then leaves the repeated request unanswered
+    first.redirectTo = mute.Address();
+    At("Canvas/Title/RoomName").GetComponent<rt::InputField>()->text = "duel";
+    Click("Canvas/Title/Create");
+    ASSERT_TRUE(Until([&] {
+        mute.Poll();
+        return !mute.requests.empty();
+    }));
+    ASSERT_TRUE(game.client.Moving());
+    Launcher::launcher->BackButton();
+    EXPECT_FALSE(game.client.Moving());
+    EXPECT_TRUE(Until([&] {
+        mute.Poll();
+        return mute.goodbyes == 1 && first.goodbyes == 1;
+    }));
+    EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), catalogue::kLoading);
+    EXPECT_TRUE(game.h.Errors().empty());
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ private:
     void OnRedirect(const nlohmann::json& body);
     void ServiceMove();
     void OnMoveReceived(std::string_view bytes);
-    void OnMoveDisconnected(uint32_t reason, bool wasUp);
+    void OnMoveDisconnected(uint32_t reason);
     void FinishMove();
     void FailMove(std::string reason);
     void AbandonMove(bool politely);

@@ -56,7 +56,7 @@ void RoomClient::ServiceMove() {
                              {{"app", net::kApplicationName}, {"build", appVersion}, {"nick", nickname}});
     };
     events.received = [this](std::string_view bytes) { OnMoveReceived(bytes); };
-    events.disconnected = [this](uint32_t reason, bool wasUp) { OnMoveDisconnected(reason, wasUp); };
+    events.disconnected = [this](uint32_t reason, bool) { OnMoveDisconnected(reason); };
     // The handlers only take note: the move ends (and its transport goes) after the service, never inside it.
     if (!move->failure) move->transport.Service(events);
     if (move->joined) return FinishMove();
@@ -104,8 +104,7 @@ void RoomClient::OnMoveReceived(std::string_view bytes) {
     }
 }
 
-void RoomClient::OnMoveDisconnected(uint32_t reason, bool wasUp) {
-    (void)wasUp;
+void RoomClient::OnMoveDisconnected(uint32_t reason) {
     if (move->joined || move->failure) return;
     move->failure = reason == 0 ? DoesNotAnswer(move->address) : ReasonText(reason);
 }
@@ -115,7 +114,6 @@ void RoomClient::FinishMove() {
     // `transport` took the new connection over when Joined arrived, and said goodbye on the old one.
     address = done->address;
     welcomed = true;
-    reconnecting = false;
     const double now = LocalSeconds();
     watch.Stop();
     watch.Start(now);
@@ -126,9 +124,17 @@ void RoomClient::FinishMove() {
     pingsSent = 0;
     nextPing = 0.0;
     Ping();
+    // A first link that had gone quiet meanwhile is replaced by one that works: what waited for it goes now.
+    if (std::exchange(reconnecting, false)) {
+        Notify([](RoomListener& l) {
+            if (l.reconnected) l.reconnected();
+        });
+    }
+    SendHeldOutgoing();
     for (const net::Message& list : done->lobby)
         Dispatch(list);
-    Dispatch(*done->joined);
+    // A listener of the lists may have left meanwhile.
+    if (state == RoomClientState::JoiningRoom) Dispatch(*done->joined);
 }
 
 void RoomClient::FailMove(std::string reason) {
