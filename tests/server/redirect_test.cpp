@@ -57,6 +57,11 @@ struct Fleet {
                 for (Recorder* r : {&ben, &other})
                     r->client.Poll();
                 sawMoving = sawMoving || ben.client.Moving();
+                // What the client reports it sent and received counts every connection it has had.
+                const rt::RoomClient::Traffic now = ben.client.TrafficSoFar();
+                trafficFell = trafficFell || now.bytesSent < traffic.bytesSent ||
+                              now.bytesReceived < traffic.bytesReceived || now.datagramsSent < traffic.datagramsSent;
+                traffic = now;
             },
             done, seconds);
     }
@@ -71,6 +76,8 @@ struct Fleet {
     Recorder ben{"Ben", Brisk()};
     Recorder other{"Other"};
     bool sawMoving = false;
+    rt::RoomClient::Traffic traffic;
+    bool trafficFell = false;
 };
 
 bool HeardFrom(const Recorder& r, int sender, const std::string& name) {
@@ -105,6 +112,7 @@ TEST_P(Followed, TheRoomIsJoinedOnItsServerAndTheClientCarriesOnThereAlone) {
     // Joined there as by a direct request, with nothing said about connections in between.
     EXPECT_TRUE(fleet.sawMoving);
     EXPECT_FALSE(ben.client.Moving());
+    EXPECT_FALSE(fleet.trafficFell);
     EXPECT_TRUE(ben.joinFailures.empty());
     EXPECT_TRUE(ben.disconnects.empty());
     EXPECT_EQ(ben.connected, 1);
@@ -207,6 +215,7 @@ TEST_P(Unfollowed, TheMoveEndsInASentenceAndThePlayerStaysInTheFirstLobby) {
     EXPECT_TRUE(ben.disconnects.empty());
     EXPECT_EQ(ben.connected, 1);
     EXPECT_EQ(fleet.first.goodbyes, 0);
+    EXPECT_FALSE(fleet.trafficFell);
 
     // The first connection still serves: a later request is followed to a server that takes it.
     fleet.first.redirectTo = fleet.TargetAddress();
