@@ -1,6 +1,7 @@
 // A room request answered with a Redirect: the client follows it to the room's server on a second connection and
 // carries on there as after a direct join, or ends the move with a sentence and stays in the first server's lobby.
-// The first server is scripted (it redirects every request); the room's server is a real RoomServer.
+// The first server is scripted (it redirects every request); the room's server is a real RoomServer. Last, two
+// real servers sharing a directory in memory redirect by themselves.
 #include "server/room_server.h"
 #include "support/launch/launch.h"
 
