@@ -17,7 +17,9 @@ Object paths that tests and input scripts address (canvas y grows downwards; see
                             Server (InputField: the room server's "host:port", stored under "roomServer"; Enter
                             or Connect uses it), Connect, ServerHint (which server is used, or why a typed address
                             is refused)
-  Canvas/Loading            "loading" (open while connecting, creating, joining or leaving)
+  Canvas/Loading            "loading" (open while connecting, creating, joining or leaving): Caption reads
+                            "Joining…" while a room is made or joined, on this server or the one it sends the
+                            player to, and "Please wait..." otherwise
   Canvas/Room               "room": RoomName (label), Members (one entry per member, named by its nickname), Start,
                             Timer/{Lower,Value,Raise} (Start and Timer only for the master client; a hint under
                             Start tells the other member to wait, TimerLocked shows it the duration is the host's),
@@ -208,6 +210,7 @@ def lobby():
         "timerLocked": "@Canvas/Room/TimerLocked",
         "serverInputField": "@Canvas/Title/Server:InputField",
         "serverHint": "@Canvas/Title/ServerHint:Text",
+        "loadingText": "@Canvas/Loading/Caption:Text",
     }
     panels = ["Title", "Loading", "Room", "Error"]
     return {"name": "Lobby", "templates": templates(), "objects": [

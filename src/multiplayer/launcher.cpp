@@ -169,7 +169,7 @@ void Launcher::ConnectToServer() {
     }
     if (serverHint) serverHint->text = "Connecting to " + ServerAddress();
     OnRoomListUpdate({});  // the old server's rooms are not on the new one
-    OpenMenu("loading");
+    ShowLoading(kPleaseWait);
     ConnectTo(ServerAddress());
 }
 
@@ -224,7 +224,7 @@ void Launcher::CreateRoom() {
     SetNickname();
     multiplayer::Rooms(GetRuntime()).CreateRoom(roomNameInputFeild->text, rt::RoomOptions{true, true, 2});
     creating = true;
-    OpenMenu("loading");
+    ShowLoading(kJoiningText);
 }
 
 void Launcher::JoinRoom(const rt::RoomListing& info) {
@@ -232,7 +232,7 @@ void Launcher::JoinRoom(const rt::RoomListing& info) {
     SetNickname();
     multiplayer::Rooms(GetRuntime()).JoinRoom(info.name);
     creating = false;
-    OpenMenu("loading");
+    ShowLoading(kJoiningText);
 }
 
 void Launcher::OnJoinedRoom() {
@@ -305,7 +305,7 @@ void Launcher::OnRoomListUpdate(const std::vector<rt::RoomListing>& listings) {
 
 void Launcher::LeaveRoom() {
     multiplayer::Rooms(GetRuntime()).LeaveRoom();
-    OpenMenu("loading");
+    ShowLoading(kPleaseWait);
 }
 
 void Launcher::BackButton() {
@@ -354,6 +354,11 @@ void Launcher::SendMapChoice(int32_t choice) {
 
 void Launcher::MapChoosingRPC(int32_t mapInt) {
     MapChooser::mapInt = mapInt;
+}
+
+void Launcher::ShowLoading(const char* caption) {
+    if (loadingText) loadingText->text = caption;
+    OpenMenu("loading");
 }
 
 void Launcher::OpenMenu(const std::string& name) {

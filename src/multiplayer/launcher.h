@@ -69,11 +69,18 @@ public:
     rt::Ref<rt::InputField> serverInputField;
     /// Says which server is used and why, or what is wrong with a typed address.
     rt::Ref<rt::Text> serverHint;
+    /// The loading panel's caption: kJoiningText while a room is made or joined (on this server or on the one the
+    /// room service sends the player to), kPleaseWait while connecting or leaving.
+    rt::Ref<rt::Text> loadingText;
 
     /// What serverHint says while RUNFIRE_ROOMS names the server.
     static constexpr const char* kServerFromEnvironment = "RUNFIRE_ROOMS is set: its server is used";
     /// The example address a refusal shows.
     static constexpr const char* kExampleServer = "192.168.1.20:7777";
+    /// What the loading panel says while a room is made or joined.
+    static constexpr const char* kJoiningText = "Joining…";
+    /// What the loading panel says while connecting or leaving a room.
+    static constexpr const char* kPleaseWait = "Please wait...";
     /// What createHint says while the room name is empty.
     static constexpr const char* kNeedRoomName = "Type a room name to create a room";
 
@@ -131,6 +138,8 @@ private:
     [[nodiscard]] std::string StoredServer() const;
     void ConnectTo(const std::string& address);
     void OpenMenu(const std::string& name);
+    /// Opens the loading panel saying `caption`.
+    void ShowLoading(const char* caption);
 
     rt::Ref<rt::NetworkView> view;
     bool creating = false;      // the pending room request is a creation (a refusal reads "Room Creation Failed")

@@ -10,9 +10,7 @@ using net::LocalSeconds;
 using net::MsgType;
 using Json = nlohmann::json;
 
-namespace {
-
-std::string ReasonText(uint32_t reason) {
+std::string RoomClient::ReasonText(uint32_t reason) {
     switch (static_cast<net::DisconnectReason>(reason)) {
         case net::DisconnectReason::None:
             return "the connection was lost";
@@ -36,8 +34,6 @@ std::string ReasonText(uint32_t reason) {
     return "disconnected (reason " + std::to_string(reason) + ")";
 }
 
-}  // namespace
-
 RoomClient::RoomClient(Runtime* runtime, RoomClientOptions options)
     : runtime(runtime), options(std::move(options)), watch(this->options.link), listeners(runtime) {}
 
@@ -52,6 +48,7 @@ bool RoomClient::Connect(const std::string& target, const std::string& version) 
     if (!net::ParseHostPort(target) || version.size() > net::kMaxAppFieldBytes || !net::IsCleanUtf8(version))
         return false;
     if (state != RoomClientState::Disconnected) Disconnect();
+    AbandonMove(true);
     watch.Stop();
     heldOutgoing.clear();
     address = target;
@@ -108,7 +105,9 @@ void RoomClient::Disconnect() {
     watch.Stop();
     reconnecting = false;
     // The server treats the goodbye as leaving the room; it goes out without holding up this frame.
+    AbandonMove(true);
     transport.Goodbye();
+    roomRequest.reset();
     const bool wasInRoom = InRoom();
     ResetRoom(true);
     inLobby = false;
@@ -127,7 +126,9 @@ void RoomClient::Disconnect() {
 void RoomClient::DropWithoutGoodbye() {
     watch.Stop();
     reconnecting = false;
+    AbandonMove(false);
     transport.Close();
+    roomRequest.reset();
     ResetRoom(false);
     inLobby = false;
     state = RoomClientState::Disconnected;
@@ -187,6 +188,7 @@ void RoomClient::Poll() {
     events.received = [this](std::string_view bytes) { OnReceived(bytes); };
     events.disconnected = [this](uint32_t reason, bool wasUp) { OnTransportDisconnect(reason, wasUp); };
     transport.Service(events);
+    ServiceMove();
     if (state == RoomClientState::Connecting && !transport.Up() && LocalSeconds() > connectDeadline) OnConnectTimeout();
     WatchLink();
     transport.Flush();
@@ -249,6 +251,8 @@ void RoomClient::Dump(nlohmann::json& services) const {
     const Traffic traffic = TrafficSoFar();
     services["rooms"] = {{"state", kStates[static_cast<int>(state)]},
                          {"reconnecting", reconnecting},
+                         {"moving", Moving()},
+                         {"server", address},
                          {"actor", room.localActor},
                          {"master", room.masterActor},
                          {"room", room.name},
@@ -258,6 +262,18 @@ void RoomClient::Dump(nlohmann::json& services) const {
                          {"bytesReceived", traffic.bytesReceived},
                          {"datagramsSent", traffic.datagramsSent},
                          {"datagramsReceived", traffic.datagramsReceived}};
+}
+
+RoomClient::Traffic RoomClient::TrafficSoFar() const {
+    Traffic traffic = transport.TrafficSoFar();
+    if (move) {
+        const Traffic moving = move->transport.TrafficSoFar();
+        traffic.bytesSent += moving.bytesSent;
+        traffic.bytesReceived += moving.bytesReceived;
+        traffic.datagramsSent += moving.datagramsSent;
+        traffic.datagramsReceived += moving.datagramsReceived;
+    }
+    return traffic;
 }
 
 double RoomClient::Time() const {

@@ -2,6 +2,10 @@
 // loads and the network clock. Non-blocking: requests are sent at once, and every answer and event is delivered
 // by Poll(), which the frame loop calls in its callbacks phase.
 //
+// In a fleet of room servers, the server may answer a room request with a Redirect to the server that holds the
+// room: the client follows it on a second connection while the first one keeps its lobby, and carries on there once
+// the room is joined (see docs/protocol.md).
+//
 // Connecting to a loopback address where nothing answers starts a room server on that port through the options'
 // hostServer factory, when the game hands one over (see Connect), so two windows on one machine can play without
 // any set-up.
@@ -83,6 +87,10 @@ public:
     [[nodiscard]] bool InRoom() const { return state == RoomClientState::InRoom; }
     /// True from `reconnecting` until `reconnected` or the final `disconnected`.
     [[nodiscard]] bool Reconnecting() const { return reconnecting; }
+    /// True from a Redirect's arrival until its room is joined on the server it names or the move fails.
+    [[nodiscard]] bool Moving() const { return move != nullptr; }
+    /// The "host:port" of the server this client is connected (or connecting) to.
+    [[nodiscard]] const std::string& ServerAddress() const { return address; }
     /// True when this client started the room server it uses.
     [[nodiscard]] bool IsHosting() const { return hosted != nullptr; }
     /// Sets the factory of the room server this client hosts on a silent loopback port (the game's start-up hands
@@ -99,6 +107,8 @@ public:
     /// What `disconnected` says when the server speaks another protocol version.
     static constexpr const char* kVersionMismatchText =
         "The game and the server are different versions: update the game";
+    /// What `joinFailed` says when a Redirect names no valid "host:port".
+    static constexpr const char* kBadRedirectText = "The room service sent a bad server address";
     /// How often a connected client asks the server for the time, in seconds (its answers keep a quiet link heard).
     static constexpr double kPingSeconds = 0.5;
 
@@ -115,11 +125,13 @@ public:
     // ---- rooms ----
     /// Asks to create / join a room. A request that cannot be sent (no connection, an empty name, one over
     /// net::kMaxRoomNameBytes or with characters the wire refuses) is not sent: `joinFailed` tells why in the next
-    /// Poll.
+    /// Poll. A Redirect is followed once (see Moving): `joinedRoom` as for a direct join, or `joinFailed` with the
+    /// first connection and its lobby kept.
     void CreateRoom(const std::string& name, const RoomOptions& options);
     void JoinRoom(const std::string& name);
     /// Why a room request with this name would not be sent; empty when it would.
     [[nodiscard]] std::string RoomRequestRefusal(const std::string& name) const;
+    /// Leaves the room; during a move, abandons it instead (`leftRoom` follows in the next Poll).
     void LeaveRoom();
     [[nodiscard]] const std::string& RoomName() const { return room.name; }
     [[nodiscard]] const RoomOptions& CurrentRoomOptions() const { return room.options; }
@@ -201,7 +213,7 @@ public:
     // ---- traffic ----
     /// What this client has sent and received since it was made, over every connection it has had.
     using Traffic = net::Traffic;
-    [[nodiscard]] Traffic TrafficSoFar() const { return transport.TrafficSoFar(); }
+    [[nodiscard]] Traffic TrafficSoFar() const;
 
     // ---- callbacks ----
     /// Adds a listener; returns a handle for RemoveListener.
@@ -226,7 +238,8 @@ public:
     // ---- frame loop ----
     void Callbacks(Runtime&) override { Poll(); }
     void SceneSwitched(Runtime&) override;
-    /// Adds "rooms" to the state dump: state, reconnecting, actor, room, hosting, round trip and the traffic so far.
+    /// Adds "rooms" to the state dump: state, reconnecting, moving, server, actor, room, hosting, round trip and the
+    /// traffic so far.
     void Dump(nlohmann::json& services) const override;
 
 private:
@@ -239,6 +252,8 @@ private:
     void SendBytes(net::MsgType type, const std::vector<uint8_t>& bytes);
     void ReportTooLarge();
     void Ping();
+    /// What `disconnected` (or a failed move's `joinFailed`) says for a server's disconnect reason.
+    [[nodiscard]] static std::string ReasonText(uint32_t reason);
     // reconnection (room_client_reconnect.cpp)
     void WatchLink();
     void StartAttempt();
@@ -265,6 +280,15 @@ private:
     void OnSceneLoad(int index);
     // requests (room_client_requests.cpp)
     bool RefuseRoomRequest(const std::string& name);
+    void SendRoomRequest(net::MsgType type, nlohmann::json body);
+    // following a redirect (room_client_redirect.cpp)
+    void OnRedirect(const nlohmann::json& body);
+    void ServiceMove();
+    void OnMoveReceived(std::string_view bytes);
+    void OnMoveDisconnected(uint32_t reason);
+    void FinishMove();
+    void FailMove(std::string reason);
+    void AbandonMove(bool politely);
     // networked objects and calls (room_client_objects.cpp)
     void OnInstantiated(const NetObjectInfo& info);
     void OnDestroyed(int view);
@@ -326,6 +350,23 @@ private:
     std::vector<RpcCall> frameCalls;  // the latest call made every frame of each view and wire name, not yet sent
     double lastFrameCallSend = 0.0;   // local seconds
     bool stateQueued = false;         // a state was sent since the last poll: the frame calls may ride with it
+
+    // A Redirect being followed: the second connection, to the server that holds the room, until the room is
+    // joined there (then it becomes `transport`) or the move fails.
+    struct Move {
+        net::RoomTransport transport;
+        std::string address;    // "host:port" of the room's server
+        net::Message request;   // the room request to repeat there, with the seat
+        double deadline = 0.0;  // local seconds: the server must have welcomed, then answered, by then
+        double helloSent = 0.0;
+        bool welcomed = false;
+        net::NetworkClock clock;             // that server's clock, from its welcome
+        std::vector<net::Message> lobby;     // its room lists, shown once the move succeeds
+        std::optional<net::Message> joined;  // its Joined: the move succeeded
+        std::optional<std::string> failure;  // why the move failed
+    };
+    std::optional<net::Message> roomRequest;  // the room request awaiting its answer (a Redirect repeats it)
+    std::unique_ptr<Move> move;
 
     bool waitingForScene = false;  // a synced scene load is pending: hold room messages until it switches in
     std::deque<net::Message> held;

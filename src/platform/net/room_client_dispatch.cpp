@@ -84,9 +84,14 @@ void RoomClient::Dispatch(const net::Message& message) {
             break;
         }
         case MsgType::Joined:
+            roomRequest.reset();
             OnJoined(b);
             break;
+        case MsgType::Redirect:
+            OnRedirect(b);
+            break;
         case MsgType::JoinFailed: {
+            roomRequest.reset();
             if (Rebuilding() && rebuildTicket) {
                 GiveUpRebuild("the server no longer holds this player's place in the room");
                 break;

@@ -111,8 +111,8 @@ void RoomClient::FinishRebuild() {
         return m.first == MsgType::CreateRoom || m.first == MsgType::JoinRoom;
     });
     SendHeldOutgoing();
-    if (state == RoomClientState::JoiningRoom && !roomRequestHeld) {
-        // The request went with the old link.
+    if (state == RoomClientState::JoiningRoom && !roomRequestHeld && !move) {
+        // The request went with the old link (a request followed to another server goes on there).
         state = RoomClientState::Connected;
         Notify([](RoomListener& l) {
             if (l.joinFailed) l.joinFailed("the connection dropped while joining");
@@ -135,6 +135,8 @@ void RoomClient::GiveUpRebuild(const std::string& reason) {
 
 void RoomClient::EndConnection(const std::string& reason) {
     watch.Stop();
+    AbandonMove(true);
+    roomRequest.reset();
     heldOutgoing.clear();
     reconnecting = false;
     const bool wasInRoom = InRoom();

@@ -45,19 +45,37 @@ bool RoomClient::RefuseRoomRequest(const std::string& name) {
     return true;
 }
 
+void RoomClient::SendRoomRequest(MsgType type, Json body) {
+    // A request made while another is followed elsewhere replaces that one.
+    AbandonMove(true);
+    state = RoomClientState::JoiningRoom;
+    roomRequest = net::Message{type, body};
+    Send(type, std::move(body));
+}
+
 void RoomClient::CreateRoom(const std::string& name, const RoomOptions& opts) {
     if (RefuseRoomRequest(name)) return;
-    state = RoomClientState::JoiningRoom;
-    Send(MsgType::CreateRoom, {{"room", name}, {"listed", opts.listed}, {"open", opts.open}, {"max", opts.maxMembers}});
+    SendRoomRequest(MsgType::CreateRoom,
+                    {{"room", name}, {"listed", opts.listed}, {"open", opts.open}, {"max", opts.maxMembers}});
 }
 
 void RoomClient::JoinRoom(const std::string& name) {
     if (RefuseRoomRequest(name)) return;
-    state = RoomClientState::JoiningRoom;
-    Send(MsgType::JoinRoom, {{"room", name}});
+    SendRoomRequest(MsgType::JoinRoom, {{"room", name}});
 }
 
 void RoomClient::LeaveRoom() {
+    if (move) {
+        // Not in the room yet: the player stays where it was, in the first server's lobby.
+        AbandonMove(true);
+        state = RoomClientState::Connected;
+        deferred.push_back([this] {
+            Notify([](RoomListener& l) {
+                if (l.leftRoom) l.leftRoom();
+            });
+        });
+        return;
+    }
     Send(MsgType::LeaveRoom, Json::object());
 }
 

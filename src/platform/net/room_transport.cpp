@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <chrono>
+#include <utility>
 
 namespace rt::net {
 
@@ -17,6 +18,13 @@ void AddTraffic(Traffic& sum, const ENetHost& host) {
     sum.bytesReceived += host.totalReceivedData;
     sum.datagramsSent += host.totalSentPackets;
     sum.datagramsReceived += host.totalReceivedPackets;
+}
+
+void AddTraffic(Traffic& sum, const Traffic& more) {
+    sum.bytesSent += more.bytesSent;
+    sum.bytesReceived += more.bytesReceived;
+    sum.datagramsSent += more.datagramsSent;
+    sum.datagramsReceived += more.datagramsReceived;
 }
 
 }  // namespace
@@ -82,6 +90,22 @@ void RoomTransport::Goodbye() {
     host = nullptr;
     peer = nullptr;
     up = false;
+}
+
+void RoomTransport::Replace(RoomTransport& next) {
+    Goodbye();
+    host = std::exchange(next.host, nullptr);
+    peer = std::exchange(next.peer, nullptr);
+    up = std::exchange(next.up, false);
+    Absorb(next);
+}
+
+void RoomTransport::Absorb(RoomTransport& finished) {
+    finished.Close();
+    farewells.insert(farewells.end(), finished.farewells.begin(), finished.farewells.end());
+    finished.farewells.clear();
+    AddTraffic(closedHosts, finished.closedHosts);
+    finished.closedHosts = {};
 }
 
 bool RoomTransport::Send(MsgType type, nlohmann::json body) {

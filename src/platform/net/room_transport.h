@@ -54,6 +54,13 @@ public:
     void Goodbye();
     /// How long a goodbye may take before its host is dropped, in seconds.
     static constexpr double kGoodbyeSeconds = 1.0;
+    /// Says goodbye on this connection (as Goodbye does) and carries on with `next`'s connection, connecting or
+    /// established; `next`'s goodbyes under way and its traffic are this transport's from now on, and `next` is
+    /// left closed.
+    void Replace(RoomTransport& next);
+    /// Takes over `finished`'s goodbyes under way and its traffic, closing it (a connection given up while a
+    /// second one was tried: its goodbye still finishes, and what it cost still counts).
+    void Absorb(RoomTransport& finished);
 
     /// A host exists (connecting or connected).
     [[nodiscard]] bool Open() const { return host != nullptr; }
