@@ -156,9 +156,10 @@ void FleetWorker::Serve() {
     const double heartbeat = settings.ttlSeconds / 3.0;
     while (true) {
         std::deque<FleetJob> jobs;
+        bool stop = false;
         {
             const std::lock_guard lock(mailbox.mutex);
-            if (mailbox.stop) return;
+            stop = mailbox.stop;
             jobs.swap(mailbox.jobs);
         }
         while (!jobs.empty()) {
@@ -173,6 +174,7 @@ void FleetWorker::Serve() {
             }
             jobs.pop_front();
         }
+        if (stop) return;  // what was asked before the stop has been carried out
         const double sinceAnnounce = SecondsSince(lastAnnounce);
         const bool drainingNews = report.draining && !announcedDraining;
         if (sinceAnnounce >= heartbeat || drainingNews || (reportDirty && sinceAnnounce >= kPublishSeconds)) Announce();
@@ -302,7 +304,8 @@ void FleetWorker::TakeRecord(std::string_view text, std::string_view keyId) {
     }
     auto it = known.find(server.id);
     if (it == known.end()) {
-        known.emplace(server.id, Known{std::move(server), Clock::now()});
+        std::string id = server.id;
+        known.emplace(std::move(id), Known{std::move(server), Clock::now()});
         fleetDirty = true;
     } else {
         it->second.heardAt = Clock::now();
