@@ -42,23 +42,6 @@ bool ReadText(const Json& object, const char* name, std::string& value) {
     return true;
 }
 
-/// "host:port" of printable ASCII with a port 1..65535, at most kMaxServerAddressBytes.
-bool IsServerAddress(std::string_view address) {
-    if (address.empty() || address.size() > rt::net::kMaxServerAddressBytes) return false;
-    for (const char c : address)
-        if (c <= ' ' || c > '~') return false;
-    const size_t colon = address.rfind(':');
-    if (colon == std::string_view::npos || colon == 0) return false;
-    const std::string_view port = address.substr(colon + 1);
-    if (port.empty() || port.size() > 5) return false;
-    int value = 0;
-    for (const char c : port) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return value >= 1 && value <= 65535;
-}
-
 std::optional<RoomListing> ReadRoom(const Json& entry) {
     if (!entry.is_object()) return std::nullopt;
     RoomListing room;
@@ -103,6 +86,22 @@ FleetRecord ReadServer(const Json& record, std::string id) {
 }
 
 }  // namespace
+
+bool IsServerAddress(std::string_view address) {
+    if (address.empty() || address.size() > rt::net::kMaxServerAddressBytes) return false;
+    for (const char c : address)
+        if (c <= ' ' || c > '~') return false;
+    const size_t colon = address.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    const std::string_view port = address.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return false;
+    int value = 0;
+    for (const char c : port) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= 65535;
+}
 
 bool IsFleetRoomName(std::string_view name) {
     return !name.empty() && name.size() <= rt::net::kMaxRoomNameBytes && rt::net::IsCleanUtf8(name);

@@ -40,6 +40,8 @@ using FleetRecord = std::variant<FleetServer, GoneServer, BadRecord>;
 /// The seat `text` holds, or nothing when it is not a well-formed one.
 [[nodiscard]] std::optional<Seat> DecodeSeat(std::string_view text);
 
+/// True for "host:port" of printable ASCII with a port 1..65535, at most kMaxServerAddressBytes.
+[[nodiscard]] bool IsServerAddress(std::string_view address);
 /// True for a room name the fleet may hold: 1..kMaxRoomNameBytes bytes of clean UTF-8.
 [[nodiscard]] bool IsFleetRoomName(std::string_view name);
 

@@ -1,5 +1,6 @@
 #include "server/redis_directory.h"
 
+#include "server/fleet_json.h"
 #include "server/fleet_worker.h"
 #include "server/redis_url.h"
 
@@ -13,8 +14,7 @@ FleetWorkerSettings CheckedSettings(const RedisDirectoryOptions& options) {
     FleetWorkerSettings settings;
     settings.url = ParseRedisUrl(options.url);
     CheckServerId(options.serverId);
-    if (options.advertise.empty() || options.advertise.size() > rt::net::kMaxServerAddressBytes ||
-        options.advertise.find(':') == std::string::npos)
+    if (!IsServerAddress(options.advertise))
         throw std::invalid_argument("advertised address \"" + options.advertise.substr(0, 120) +
                                     "\": expected HOST:PORT");
     if (!(options.ttlSeconds >= 0.3 && options.ttlSeconds <= 600.0))
