@@ -42,11 +42,8 @@ struct TakeSeatJob {
 };
 using FleetJob = std::variant<ReportJob, ClaimJob, ReleaseJob, HoldSeatJob, TakeSeatJob>;
 
-/// What a player reads when the directory cannot be reached.
-inline constexpr const char* kDirectoryUnreachableText =
-    "The room directory is unreachable: no new room can be made just now";
-
-/// The callback that answers `job` as failed because the directory is unreachable (nothing for a job without one).
+/// The callback that answers `job` as failed because the directory is unreachable (kDirectoryDownText; nothing for
+/// a job without an answer).
 [[nodiscard]] std::function<void()> AnswerUnreachable(FleetJob& job);
 
 struct FleetMailbox {

@@ -5,6 +5,7 @@
 #include "server/fleet_keys.h"
 #include "server/fleet_scripts.h"
 #include "server/fleet_worker.h"
+#include "server/room_server.h"
 
 #include <hiredis/hiredis.h>
 
@@ -28,7 +29,7 @@ bool IsSeatToken(std::string_view token) {
 }  // namespace
 
 std::function<void()> AnswerUnreachable(FleetJob& job) {
-    const DirectoryResult down{kDirectoryUnreachableText};
+    const DirectoryResult down{kDirectoryDownText, true};
     if (auto* claim = std::get_if<ClaimJob>(&job)) return [done = std::move(claim->done), down] { done(down); };
     if (auto* hold = std::get_if<HoldSeatJob>(&job))
         return [done = std::move(hold->done), down] { done(down, std::string()); };

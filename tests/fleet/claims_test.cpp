@@ -39,7 +39,9 @@ TEST_F(Claims, OneServerAtATimeHoldsAName) {
     ASSERT_NE(byAlpha->Ok(), byBeta->Ok());
     const std::string holder = byAlpha->Ok() ? "alpha" : "beta";
     const std::string loser = byAlpha->Ok() ? "beta" : "alpha";
-    EXPECT_FALSE((byAlpha->Ok() ? *byBeta : *byAlpha).error.empty());
+    const DirectoryResult& refused = byAlpha->Ok() ? *byBeta : *byAlpha;
+    EXPECT_FALSE(refused.error.empty());
+    EXPECT_FALSE(refused.unreachable) << "taken, not out of reach";
     EXPECT_EQ(Get(KeyOf(kRoomKeyPrefix, "duel")), holder);
 
     // Nobody else takes it, not for themselves nor for another; the holder may claim it again.

@@ -1,7 +1,7 @@
 // Redis lost and found again: the directory says it is unavailable, refuses requests at once and logs one line;
 // once Redis is back it registers again with its rooms and sees the fleet anew.
 #include "server/fleet_keys.h"
-#include "server/fleet_mailbox.h"
+#include "server/room_server.h"
 
 #include "fleet_fixture.h"
 
@@ -35,8 +35,9 @@ TEST_F(FleetTest, LostRedisRefusesRequestsAtOnceAndFoundAgainRegistersAgain) {
     Of("alpha").TakeSeat(std::string(32, 'a'), [&](std::optional<Seat> seat) { taken = seat; });
     Of("alpha").Poll(0.0);
     ASSERT_TRUE(refused && seatError && taken);
-    EXPECT_EQ(refused->error, kDirectoryUnreachableText);
-    EXPECT_EQ(*seatError, kDirectoryUnreachableText);
+    EXPECT_EQ(refused->error, kDirectoryDownText);
+    EXPECT_TRUE(refused->unreachable);
+    EXPECT_EQ(*seatError, kDirectoryDownText);
     EXPECT_EQ(*taken, std::nullopt);
 
     // A report made meanwhile is what the server registers with once Redis is back.
@@ -80,7 +81,8 @@ TEST_F(FleetTest, DirectoryThatNeverReachesRedisLogsOnceAndStaysUnavailable) {
     directory.Claim("duel", "lonely", [&](DirectoryResult result) { claimed = result; });
     directory.Poll(0.0);
     ASSERT_TRUE(claimed.has_value());
-    EXPECT_EQ(claimed->error, kDirectoryUnreachableText);
+    EXPECT_EQ(claimed->error, kDirectoryDownText);
+    EXPECT_TRUE(claimed->unreachable);
     EXPECT_TRUE(launch::PumpUntil([&] { directory.Poll(0.0); }, [&] { return lines.size() == 1; }));
     (void)launch::PumpUntil([&] { directory.Poll(0.0); }, [] { return false; }, 1.0);
     EXPECT_FALSE(directory.Available());
