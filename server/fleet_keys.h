@@ -15,6 +15,7 @@ inline constexpr std::string_view kSeatKeyPrefix = "runfire:seat:";
 /// Every server publishes its entry here when it changes and at each heartbeat, and says when it is gone.
 inline constexpr std::string_view kFleetChannel = "runfire:fleet";
 
+/// The key of `name` under `prefix` (e.g. KeyOf(kRoomKeyPrefix, "duel") is "runfire:room:duel").
 [[nodiscard]] inline std::string KeyOf(std::string_view prefix, std::string_view name) {
     return std::string(prefix) + std::string(name);
 }

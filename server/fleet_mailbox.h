@@ -40,12 +40,14 @@ struct TakeSeatJob {
     std::string token;
     std::function<void(std::optional<Seat>)> done;
 };
+/// A request of the server's thread to the worker.
 using FleetJob = std::variant<ReportJob, ClaimJob, ReleaseJob, HoldSeatJob, TakeSeatJob>;
 
 /// The callback that answers `job` as failed because the directory is unreachable (kDirectoryDownText; nothing for
 /// a job without an answer).
 [[nodiscard]] std::function<void()> AnswerUnreachable(FleetJob& job);
 
+/// The two threads' shared state; see the top of this file.
 struct FleetMailbox {
     std::mutex mutex;
     std::condition_variable changed;  ///< a job arrived or the worker is told to stop

@@ -25,6 +25,7 @@ struct FleetWorkerSettings {
     double linkTimeoutSeconds = 0.5;  ///< connect and command timeout
 };
 
+/// The worker thread's state and body; see the top of this file.
 class FleetWorker {
 public:
     /// Makes the wake-up descriptor; throws std::runtime_error when it cannot.

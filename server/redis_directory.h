@@ -21,6 +21,7 @@ namespace rooms {
 
 class FleetWorker;
 
+/// Where the directory is and who this server is in it.
 struct RedisDirectoryOptions {
     std::string url;        ///< redis://HOST:PORT[/DB]
     std::string serverId;   ///< this server's id in the fleet: 1..64 characters of [A-Za-z0-9._:-]
@@ -30,6 +31,7 @@ struct RedisDirectoryOptions {
     std::function<void(std::string_view)> log;   ///< diagnostic lines, on the thread that calls Poll; none when empty
 };
 
+/// The Directory of a fleet that shares one Redis database.
 class RedisDirectory : public Directory {
 public:
     /// Checks the options (throws std::invalid_argument naming the bad one) and starts the worker, which connects

@@ -22,15 +22,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Frees a hiredis reply.
 struct RedisReplyFree {
     void operator()(redisReply* reply) const;
 };
+/// Closes and frees a hiredis connection.
 struct RedisContextFree {
     void operator()(redisContext* context) const;
 };
 /// A reply, freed with its owner.
 using RedisReply = std::unique_ptr<redisReply, RedisReplyFree>;
 
+/// A connection to Redis; see the top of this file.
 class RedisLink {
 public:
     /// Connects to the URL's host and port and selects its database, each step within `timeoutSeconds`; throws
