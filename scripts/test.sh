@@ -102,7 +102,7 @@ logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 
 # Each fuzz target is fuzz/<name>_fuzz.cpp built as fuzz_<name>, seeded from fuzz/corpus/<name>/.
-fuzz_names=(record scene protocol)
+fuzz_names=(record scene protocol fleet)
 missing=()
 for name in "${fuzz_names[@]}"; do
     [ -f "fuzz/${name}_fuzz.cpp" ] || missing+=("fuzz/${name}_fuzz.cpp")

@@ -1,5 +1,6 @@
-// Starting the room server from tests and benchmarks: a free loopback port, a child process that ends with its
-// owner, the built runfire-rooms on such a port, and bounded polling while waiting for an answer.
+// Starting the room server from tests and benchmarks: free loopback ports, a child process that ends with its
+// owner, the built runfire-rooms on such a port, a redis-server of its own for a fleet, and bounded polling while
+// waiting for an answer.
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +19,9 @@ namespace rooms::launch {
 
 /// A UDP port that is free on 127.0.0.1 right now (bound and released at once, so it may be taken again).
 [[nodiscard]] uint16_t FreeUdpPort();
+
+/// A TCP port that is free on 127.0.0.1 right now (bound and released at once, so it may be taken again).
+[[nodiscard]] uint16_t FreeTcpPort();
 
 /// "127.0.0.1:<port>".
 [[nodiscard]] std::string LoopbackAddress(uint16_t port);
@@ -88,6 +92,35 @@ private:
     uint16_t port = 0;
     std::string bindAddress;
     std::thread drain;  // reads the server's stderr until it closes, so the server never blocks on a full pipe
+    ChildProcess process;
+};
+
+/// True when `program` is an executable file on PATH.
+[[nodiscard]] bool OnPath(const std::string& program);
+
+/// A redis-server of its own on a free port of 127.0.0.1, keeping nothing on disk, its files in a temporary folder;
+/// stopped (and the folder removed) when destroyed.
+class RedisProcess {
+public:
+    /// Starts it and waits up to 5 s until it answers PING; throws std::runtime_error with its output when it does
+    /// not (see OnPath("redis-server") first).
+    RedisProcess();
+    ~RedisProcess();
+    RedisProcess(const RedisProcess&) = delete;
+    RedisProcess& operator=(const RedisProcess&) = delete;
+
+    [[nodiscard]] uint16_t Port() const { return port; }
+    /// "redis://127.0.0.1:<port>/<database>".
+    [[nodiscard]] std::string Url(int database = 0) const;
+    [[nodiscard]] bool Running() const { return process.Running(); }
+    /// Stops it (SIGTERM, SIGKILL after 3 s); everything it held is lost.
+    void Stop();
+    /// Starts it again on the same port, empty, and waits until it answers as the constructor does.
+    void Start();
+
+private:
+    uint16_t port = 0;
+    std::filesystem::path folder;
     ChildProcess process;
 };
 

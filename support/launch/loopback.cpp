@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace rooms::launch {
 
-uint16_t FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) throw std::runtime_error("no UDP socket");
+namespace {
+
+/// A port the kernel picks for a socket of `type` bound to 127.0.0.1, released at once.
+uint16_t FreePort(int type, const char* kind) {
+    const int fd = socket(AF_INET, type, 0);
+    if (fd < 0) throw std::runtime_error(std::string("no ") + kind + " socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -20,8 +24,18 @@ uint16_t FreeUdpPort() {
     const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
     close(fd);
-    if (!ok) throw std::runtime_error("no free UDP port on 127.0.0.1");
+    if (!ok) throw std::runtime_error(std::string("no free ") + kind + " port on 127.0.0.1");
     return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+uint16_t FreeUdpPort() {
+    return FreePort(SOCK_DGRAM, "UDP");
+}
+
+uint16_t FreeTcpPort() {
+    return FreePort(SOCK_STREAM, "TCP");
 }
 
 std::string LoopbackAddress(uint16_t port) {

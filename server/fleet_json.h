@@ -1,0 +1,48 @@
+// The fleet's records in Redis as JSON: a server's entry (its key and its messages on the fleet channel) and a
+// seat. Reading checks every field as network input and never throws.
+#pragma once
+
+#include "server/directory.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace rooms {
+
+/// Largest server entry or seat accepted from Redis, in bytes (a full room list fits easily).
+inline constexpr size_t kMaxFleetRecordBytes = 256 * 1024;
+
+/// A server's entry: `{"id","address","load","capacity","draining","rooms":[...],"seq"}`.
+[[nodiscard]] std::string EncodeServer(const std::string& id, const std::string& address, const ServerReport& report,
+                                       uint64_t seq);
+/// The message that says a server has left the fleet: `{"id":..,"gone":true}`.
+[[nodiscard]] std::string EncodeGone(const std::string& id);
+
+/// A server that said it is gone.
+struct GoneServer {
+    std::string id;
+};
+/// A fleet record that could not be read: why, and the id it named when it named a readable one.
+struct BadRecord {
+    std::string reason;
+    std::string id;
+};
+/// What a server entry or fleet message says.
+using FleetRecord = std::variant<FleetServer, GoneServer, BadRecord>;
+/// Reads a server entry or a fleet channel message.
+[[nodiscard]] FleetRecord DecodeFleetRecord(std::string_view text);
+
+/// A seat as stored under its token: `{"kind":"join"|"create","room","nick","server"}`.
+[[nodiscard]] std::string EncodeSeat(const Seat& seat);
+/// The seat `text` holds, or nothing when it is not a well-formed one.
+[[nodiscard]] std::optional<Seat> DecodeSeat(std::string_view text);
+
+/// True for "host:port" of printable ASCII with a port 1..65535, at most kMaxServerAddressBytes.
+[[nodiscard]] bool IsServerAddress(std::string_view address);
+/// True for a room name the fleet may hold: 1..kMaxRoomNameBytes bytes of clean UTF-8.
+[[nodiscard]] bool IsFleetRoomName(std::string_view name);
+
+}  // namespace rooms

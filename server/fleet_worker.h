@@ -1,0 +1,93 @@
+// The directory's worker thread: owns the two Redis connections (commands; the fleet channel), carries out the
+// server's requests, keeps this server registered with its heartbeat, follows the fleet, and reconnects with
+// backoff when Redis is lost. It never touches the room server; everything goes through the mailbox.
+#pragma once
+
+#include "server/fleet_mailbox.h"
+#include "server/redis_link.h"
+#include "server/redis_url.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace rooms {
+
+/// The worker's settings.
+struct FleetWorkerSettings {
+    RedisUrl url;
+    std::string serverId;
+    std::string advertise;            ///< "host:port" where players reach this server
+    double ttlSeconds = 3.0;          ///< life of the server entry and of own claims; heartbeat every third of it
+    double seatSeconds = 10.0;        ///< life of a seat and of a claim made for another server
+    double linkTimeoutSeconds = 0.5;  ///< connect and command timeout
+};
+
+/// The worker thread's state and body; see the top of this file.
+class FleetWorker {
+public:
+    /// Makes the wake-up descriptor; throws std::runtime_error when it cannot.
+    FleetWorker(FleetWorkerSettings settings, FleetMailbox& mailbox);
+    ~FleetWorker();
+    FleetWorker(const FleetWorker&) = delete;
+    FleetWorker& operator=(const FleetWorker&) = delete;
+
+    /// The thread's body: returns once the mailbox says stop (after the goodbye when asked for).
+    void Run();
+    /// Wakes the thread from its wait (thread-safe): a job arrived or it must stop.
+    void Wake() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Known {
+        FleetServer server;
+        Clock::time_point heardAt;
+    };
+
+    void Connect();
+    void Serve();
+    void LoseLinks(const std::string& reason);
+    void WaitBackoff(double seconds);
+    void Execute(FleetJob& job);
+    void Claim(ClaimJob& job);
+    void Release(const ReleaseJob& job);
+    void HoldSeat(HoldSeatJob& job);
+    void TakeSeat(TakeSeatJob& job);
+    /// Writes the entry, renews the claims of the reported rooms and publishes the entry.
+    void Announce();
+    void ReadFleet();
+    void OnChannel(const redisReply* reply);
+    void TakeRecord(std::string_view text, std::string_view keyId);
+    void ExpireFleet();
+    void ShareFleet();
+    void SayGoodbye();
+    /// Claims `room` for `server` for `seconds`, keeping a claim that is already the server's: true when held.
+    bool ClaimFor(const std::string& room, const std::string& server, double seconds);
+    /// Runs the jobs that need no Redis and answers the others as unreachable.
+    void FailQueued();
+    void Finish(std::function<void()> answer);
+    void Log(std::string line);
+    void LogOncePer(const std::string& subject, const std::string& line);
+    [[nodiscard]] bool Stopping();
+    [[nodiscard]] std::string NewToken();
+
+    FleetWorkerSettings settings;
+    FleetMailbox& mailbox;
+    int wakeFd = -1;  // an eventfd, closed by the destructor
+    std::unique_ptr<RedisLink> commands;
+    std::unique_ptr<RedisLink> channel;
+    ServerReport report;
+    bool reportDirty = true;
+    bool announcedDraining = false;
+    uint64_t seq = 0;
+    Clock::time_point lastAnnounce{};
+    std::map<std::string, Known, std::less<>> known;  // the other servers, by id
+    bool fleetDirty = false;
+    std::set<std::string, std::less<>> loggedSubjects;  // bad entries and lost names already logged once
+    bool lostLogged = false;
+    bool everRegistered = false;
+};
+
+}  // namespace rooms

@@ -1,0 +1,122 @@
+// The server's requests as the worker carries them out: claims, their release and seats.
+#include "platform/net/protocol/limits.h"
+#include "platform/net/protocol/protocol.h"
+#include "server/fleet_json.h"
+#include "server/fleet_keys.h"
+#include "server/fleet_scripts.h"
+#include "server/fleet_worker.h"
+#include "server/room_server.h"
+
+#include <hiredis/hiredis.h>
+
+#include <algorithm>
+#include <random>
+
+namespace rooms {
+
+namespace {
+
+constexpr const char* kTakenText = "Another server of the fleet holds a room of that name";
+constexpr const char* kBadClaimText = "That room name or server cannot be claimed";
+constexpr const char* kBadSeatText = "That seat cannot be held";
+
+bool IsSeatToken(std::string_view token) {
+    return token.size() == rt::net::kSeatTokenBytes && std::all_of(token.begin(), token.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+}  // namespace
+
+std::function<void()> AnswerUnreachable(FleetJob& job) {
+    const DirectoryResult down{kDirectoryDownText, true};
+    if (auto* claim = std::get_if<ClaimJob>(&job)) return [done = std::move(claim->done), down] { done(down); };
+    if (auto* hold = std::get_if<HoldSeatJob>(&job))
+        return [done = std::move(hold->done), down] { done(down, std::string()); };
+    if (auto* take = std::get_if<TakeSeatJob>(&job)) return [done = std::move(take->done)] { done(std::nullopt); };
+    return {};
+}
+
+bool FleetWorker::ClaimFor(const std::string& room, const std::string& server, double seconds) {
+    const RedisReply claimed = commands->Command(
+        {"EVAL", std::string(kClaimScript), "1", KeyOf(kRoomKeyPrefix, room), server, MillisecondsArg(seconds)});
+    if (IsErrorReply(claimed.get()) || claimed->type != REDIS_REPLY_INTEGER)
+        throw RedisLinkError("the claim script failed");
+    return claimed->integer == 1;
+}
+
+void FleetWorker::Claim(ClaimJob& job) {
+    DirectoryResult result;
+    if (!IsFleetRoomName(job.room) || !IsServerId(job.server)) {
+        result.error = kBadClaimText;
+    } else {
+        // A claim for this server lives on through its reports; one for another server until it admits the seat.
+        const bool here = job.server == settings.serverId;
+        if (!ClaimFor(job.room, job.server, here ? settings.ttlSeconds : settings.seatSeconds))
+            result.error = kTakenText;
+    }
+    Finish([done = std::move(job.done), result] { done(result); });
+}
+
+void FleetWorker::Release(const ReleaseJob& job) {
+    std::erase_if(report.rooms, [&](const RoomListing& room) { return room.name == job.room; });
+    if (!IsFleetRoomName(job.room)) return;
+    (void)commands->Command(
+        {"EVAL", std::string(kReleaseClaimScript), "1", KeyOf(kRoomKeyPrefix, job.room), settings.serverId});
+}
+
+void FleetWorker::HoldSeat(HoldSeatJob& job) {
+    const Seat& seat = job.seat;
+    const bool wellFormed = IsFleetRoomName(seat.room) && seat.nickname.size() <= rt::net::kMaxNicknameBytes &&
+                            rt::net::IsCleanUtf8(seat.nickname) && IsServerId(seat.server);
+    DirectoryResult result;
+    std::string token;
+    if (!wellFormed) {
+        result.error = kBadSeatText;
+    } else {
+        token = NewToken();
+        const RedisReply held = commands->Command(
+            {"SET", KeyOf(kSeatKeyPrefix, token), EncodeSeat(seat), "PX", MillisecondsArg(settings.seatSeconds), "NX"});
+        if (IsErrorReply(held.get())) throw RedisLinkError("SET of a seat refused");
+        if (held->type != REDIS_REPLY_STATUS) {  // a token already in use: as good as never
+            result.error = kBadSeatText;
+            token.clear();
+        }
+    }
+    Finish([done = std::move(job.done), result, token] { done(result, token); });
+}
+
+void FleetWorker::TakeSeat(TakeSeatJob& job) {
+    std::optional<Seat> seat;
+    if (IsSeatToken(job.token)) {
+        const RedisReply taken = commands->Command({"GETDEL", KeyOf(kSeatKeyPrefix, job.token)});
+        if (IsErrorReply(taken.get())) throw RedisLinkError("GETDEL of a seat refused");
+        if (const auto text = ReplyText(taken.get())) {
+            seat = DecodeSeat(*text);
+            if (!seat) LogOncePer("seat", "room directory: ignored a seat that is not well formed");
+        }
+        // A room made here through its seat is this server's from now on, renewed by its reports.
+        if (seat && seat->kind == Seat::Kind::Create && seat->server == settings.serverId &&
+            !ClaimFor(seat->room, settings.serverId, settings.ttlSeconds)) {
+            LogOncePer("claim " + seat->room,
+                       "room directory: the seat for room \"" + seat->room + "\" came after another server took it");
+            seat.reset();
+        }
+    }
+    Finish([done = std::move(job.done), seat] { done(seat); });
+}
+
+std::string FleetWorker::NewToken() {
+    std::random_device entropy;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    token.reserve(rt::net::kSeatTokenBytes);
+    while (token.size() < rt::net::kSeatTokenBytes) {
+        uint32_t bits = entropy();
+        for (int i = 0; i < 8 && token.size() < rt::net::kSeatTokenBytes; ++i, bits >>= 4)
+            token.push_back(kHex[bits & 0xF]);
+    }
+    return token;
+}
+
+}  // namespace rooms

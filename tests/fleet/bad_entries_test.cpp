@@ -1,0 +1,99 @@
+// Server entries in Redis and messages on the fleet channel are outside input: a malformed one is ignored with one
+// log line per server, and the well-formed ones around it are still taken.
+#include "server/fleet_keys.h"
+
+#include "fleet_fixture.h"
+#include <nlohmann/json.hpp>
+
+namespace rooms::fleet_test {
+namespace {
+
+using Json = nlohmann::json;
+
+Json GoodEntry(const std::string& id) {
+    return {{"id", id},
+            {"address", "127.0.0.1:4000"},
+            {"load", 1},
+            {"capacity", 10},
+            {"draining", false},
+            {"rooms", Json::array({{{"room", "duel"}, {"count", 1}, {"max", 2}, {"open", true}, {"listed", true}}})},
+            {"seq", 1}};
+}
+
+/// `GoodEntry(id)` with `field` replaced by `value`.
+std::string With(const std::string& id, const std::string& field, Json value) {
+    Json entry = GoodEntry(id);
+    entry[field] = std::move(value);
+    return entry.dump();
+}
+
+Json Room(Json name) {
+    return {{"room", std::move(name)}, {"count", 1}, {"max", 2}, {"open", true}, {"listed", true}};
+}
+
+/// `text` with its "@@" cut to a lone lead byte, which no JSON writer would make.
+std::string BrokenUtf8(std::string text) {
+    return text.replace(text.find("@@"), 2, "\xC3");
+}
+
+struct BadEntry {
+    std::string id;  ///< the server the entry is filed under
+    std::string text;
+};
+
+std::vector<BadEntry> BadEntries() {
+    Json tooMany = Json::array();
+    for (int i = 0; i < 1025; ++i)
+        tooMany.push_back(Room("room" + std::to_string(i)));
+    Json roomNoFlags = Room("duel");
+    roomNoFlags.erase("listed");
+    Json roomTooFull = Room("duel");
+    roomTooFull["count"] = 1000;
+    return {
+        {"notjson", "{\"id\":\"notjson\",\"address\":"},
+        {"array", "[1,2,3]"},
+        {"longname", With("longname", "rooms", Json::array({Room(std::string(33, 'x'))}))},
+        {"badutf8", BrokenUtf8(With("badutf8", "rooms", Json::array({Room("du@@")})))},
+        {"numbername", With("numbername", "rooms", Json::array({Room(42)}))},
+        {"noflags", With("noflags", "rooms", Json::array({roomNoFlags}))},
+        {"toofull", With("toofull", "rooms", Json::array({roomTooFull}))},
+        {"roomsobject", With("roomsobject", "rooms", Json::object())},
+        {"toomany", With("toomany", "rooms", tooMany)},
+        {"loadtext", With("loadtext", "load", "12")},
+        {"loadnegative", With("loadnegative", "load", -1)},
+        {"drainingnumber", With("drainingnumber", "draining", 1)},
+        {"noaddress", With("noaddress", "address", "nowhere")},
+        {"longaddress", With("longaddress", "address", std::string(100, 'h') + ":1")},
+        {"otherid", GoodEntry("someoneelse").dump()},
+        {"huge", std::string(300 * 1024, ' ') + GoodEntry("huge").dump()},
+    };
+}
+
+TEST_F(FleetTest, MalformedServerEntriesAreIgnoredWithOneLineEach) {
+    const std::vector<BadEntry> bad = BadEntries();
+    // Entries already in Redis when the server starts, read with SCAN.
+    for (const BadEntry& entry : bad)
+        (void)Raw({"SET", KeyOf(kServerKeyPrefix, entry.id), entry.text, "PX", "60000"});
+    (void)Raw({"SET", KeyOf(kServerKeyPrefix, "fine"), GoodEntry("fine").dump(), "PX", "60000"});
+    Start("alpha", 10.0);
+    ASSERT_TRUE(AllAvailable());
+    ASSERT_TRUE(PumpUntil([&] { return !Of("alpha").Fleet().empty(); }));
+    EXPECT_EQ(FleetIds("alpha"), std::vector<std::string>{"fine"});
+
+    // The same on the channel, twice over, and a well-formed message after them.
+    for (int round = 0; round < 2; ++round)
+        for (const BadEntry& entry : bad)
+            if (entry.id != "otherid")  // well formed once it is not filed under another id
+                (void)Raw({"PUBLISH", std::string(kFleetChannel), entry.text});
+    (void)Raw({"PUBLISH", std::string(kFleetChannel), "{\"gone\":true}"});
+    (void)Raw({"PUBLISH", std::string(kFleetChannel), GoodEntry("later").dump()});
+    ASSERT_TRUE(PumpUntil([&] { return Of("alpha").Fleet().size() == 2; }));
+    EXPECT_EQ(FleetIds("alpha"), (std::vector<std::string>{"fine", "later"}));
+
+    for (const BadEntry& entry : bad)
+        EXPECT_EQ(LinesOf("alpha", "server \"" + entry.id + "\"").size(), 1U) << entry.id;
+    EXPECT_EQ(LinesOf("alpha", "ignored").size(), bad.size() + 1) << "one more for the messages with no id";
+}
+
+}  // namespace
+}  // namespace rooms::fleet_test
