@@ -7,7 +7,6 @@
 #include <sys/types.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +39,15 @@ public:
     [[nodiscard]] std::string Address(int index) const { return servers[static_cast<size_t>(index)]->Address(); }
     /// The process id of server `index`.
     [[nodiscard]] pid_t Pid(int index) const { return servers[static_cast<size_t>(index)]->Pid(); }
-    /// The directory's URL ("redis://127.0.0.1:<port>"), empty without one.
+    /// The directory's URL ("redis://127.0.0.1:<port>/0"), empty without one.
     [[nodiscard]] const std::string& DirectoryUrl() const { return directoryUrl; }
+    /// The redis-server's process id, -1 without one.
+    [[nodiscard]] pid_t DirectoryPid() const { return redis ? redis->Pid() : -1; }
     /// Stops the servers (SIGTERM, SIGKILL after 3 s), then the redis-server.
     void Stop();
 
 private:
-    std::optional<rooms::launch::ChildProcess> redis;
+    std::unique_ptr<rooms::launch::RedisProcess> redis;
     std::string directoryUrl;
     std::vector<std::unique_ptr<rooms::launch::ServerProcess>> servers;
 };

@@ -496,6 +496,9 @@ int Run(const Settings& settings) {
         std::vector<double> cpuBefore;
         for (int s = 0; s < servers; ++s)
             cpuBefore.push_back(bench::CpuSeconds(fleet.Pid(s)));
+        const pid_t redisPid = fleet.DirectoryPid();
+        const double redisCpuBefore = redisPid > 0 ? bench::CpuSeconds(redisPid) : 0.0;
+        double redisCpu = 0.0;
         const double wallBefore = Seconds();
         double wall = 0.0;
         {
@@ -525,6 +528,7 @@ int Run(const Settings& settings) {
                         tally.endKiB = bench::ResidentKiB(fleet.Pid(s));
                         tally.peakKiB = bench::PeakResidentKiB(fleet.Pid(s));
                     }
+                    if (redisPid > 0) redisCpu = bench::CpuSeconds(redisPid) - redisCpuBefore;
                     lobby.StopMeasuring(now);
                     measuring = false;
                     measured = true;
@@ -561,6 +565,7 @@ int Run(const Settings& settings) {
         for (int s = 0; s < servers; ++s)
             PrintTally(std::to_string(s), tallies[static_cast<size_t>(s)], wall);
         if (servers > 1) PrintTally("all", total, wall);
+        if (redisPid > 0) std::printf("redis-server CPU: %.1f%% of one core\n", 100.0 * redisCpu / wall);
         for (int s = 0; s < servers; ++s) {
             const auto& t = tallies[static_cast<size_t>(s)];
             const long filled = static_cast<long>(perServer / 2);

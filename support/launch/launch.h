@@ -113,6 +113,8 @@ public:
     /// "redis://127.0.0.1:<port>/<database>".
     [[nodiscard]] std::string Url(int database = 0) const;
     [[nodiscard]] bool Running() const { return process.Running(); }
+    /// Its process id (-1 while stopped).
+    [[nodiscard]] pid_t Pid() const { return process.Pid(); }
     /// Stops it (SIGTERM, SIGKILL after 3 s); everything it held is lost.
     void Stop();
     /// Starts it again on the same port, empty, and waits until it answers as the constructor does.
