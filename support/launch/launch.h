@@ -85,6 +85,9 @@ public:
     [[nodiscard]] uint16_t Port() const { return port; }
     [[nodiscard]] std::string Address() const { return bindAddress + ":" + std::to_string(port); }
     [[nodiscard]] pid_t Pid() const { return process.Pid(); }
+    /// Waits up to `timeout` for the server to end by itself; its exit code (-1 when a signal ended it), or nothing
+    /// while it still runs.
+    [[nodiscard]] std::optional<int> Wait(std::chrono::milliseconds timeout) { return process.Wait(timeout); }
     /// Stops the server (SIGTERM, SIGKILL after 3 s); returns its exit code, -1 when it had to be killed.
     int Stop();
 
