@@ -418,7 +418,7 @@ int Run(const Settings& settings) {
     if (kAddressesFrom + addresses - 1 > kLastAddress)
         throw std::runtime_error("more clients than 127.0.0.2-127.0.0.253 hold at --per-address " +
                                  std::to_string(settings.perAddress));
-    if (2 * settings.lobby.churnPairs + settings.lobby.watchers / servers + 1 > 32)
+    if (2 * settings.lobby.churnPairs + (settings.lobby.watchers + servers - 1) / servers > 32)
         throw std::runtime_error("the lobby's clients of one server must fit the 32 one address may hold");
     RaiseFileLimit(perServer * servers + 512);
     // The servers and the redis-server are started from here and so begin on these cores too; each server is then
