@@ -10,6 +10,7 @@
 #include "platform/ui/text.h"
 
 #include "duel_peers.h"
+#include "lobby_panels.h"
 #include "redirecting_server.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,14 +36,7 @@ protected:
     void TearDown() override { unsetenv("RUNFIRE_ROOMS"); }
 
     rt::GameObject& At(const std::string& path) { return game.h.At(path); }
-    bool IsOpen(const std::string& panel) {
-        for (const char* name : {"Title", "Loading", "Room", "Error"}) {
-            rt::GameObject& object = At(std::string("Canvas/") + name);
-            const bool open = object.GetComponent<Menu>()->open && object.ActiveSelf();
-            if (open != (panel == name)) return false;
-        }
-        return true;
-    }
+    bool IsOpen(const std::string& panel) { return OnlyPanelOpen(game.h, panel); }
     // The room client's part of the state dump.
     nlohmann::json Dump() {
         nlohmann::json services;

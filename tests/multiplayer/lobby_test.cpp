@@ -16,6 +16,7 @@
 #include "platform/ui/text.h"
 
 #include "duel_peers.h"
+#include "lobby_panels.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -48,15 +49,7 @@ protected:
 
     Launcher& L() { return *Launcher::launcher; }
     rt::GameObject& At(const std::string& path) { return game.h.At(path); }
-    // A panel counts as open when its flag says so and its object shows; the other three are then closed.
-    bool IsOpen(const std::string& panel) {
-        for (const char* name : {"Title", "Loading", "Room", "Error"}) {
-            rt::GameObject& object = At(std::string("Canvas/") + name);
-            const bool open = object.GetComponent<Menu>()->open && object.ActiveSelf();
-            if (open != (panel == name)) return false;
-        }
-        return true;
-    }
+    bool IsOpen(const std::string& panel) { return OnlyPanelOpen(game.h, panel); }
     // The names of a list's entries that are not on their way out.
     std::vector<std::string> Entries(const std::string& path) {
         std::vector<std::string> names;
