@@ -12,6 +12,7 @@
 #include "duel_peers.h"
 #include "lobby_panels.h"
 #include "redirecting_server.h"
+#include "udp_relay.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,11 +25,11 @@ namespace {
 using rooms::testing::RedirectingServer;
 
 // The game in the lobby of a scripted first server that redirects every room request; the room's server is a
-// real runfire-rooms.
+// real runfire-rooms, reached through a relay that can hold the move back for as long as a test looks at it.
 class LobbyRedirect : public ::testing::Test {
 protected:
     void SetUp() override {
-        first.redirectTo = target.Address();
+        first.redirectTo = relay.Address();
         setenv("RUNFIRE_ROOMS", first.Address().c_str(), 1);
         game.Open(catalogue::kLobby);
         ASSERT_TRUE(Until([&] { return IsOpen("Title") && game.client.InLobby(); })) << "the lobby was not joined";
@@ -64,6 +65,7 @@ protected:
     }
 
     rooms::launch::ServerProcess target;
+    rt::testing::UdpRelay relay{target.Port()};
     RedirectingServer first;
     GamePeer game;
     int framesMoving = 0;
@@ -72,10 +74,16 @@ protected:
 
 TEST_F(LobbyRedirect, TheLoadingPanelSaysJoiningDuringTheMoveAndTheRoomPanelFollows) {
     At("Canvas/Title/RoomName").GetComponent<rt::InputField>()->text = "duel";
+    relay.Cut();  // the room's server stays silent for a while: the move lasts frames, however fast the machine
     Click("Canvas/Title/Create");
     EXPECT_TRUE(IsOpen("Loading"));
     EXPECT_EQ(TextOf("Canvas/Loading/Caption"), "Joining…");
     int framesOnTitle = 0;  // the new server's lobby must not bring the title back mid-join
+    ASSERT_TRUE(Until([&] {
+        framesOnTitle += IsOpen("Title") ? 1 : 0;
+        return framesMoving >= 30;
+    }));
+    relay.Restore();
     ASSERT_TRUE(Until([&] {
         framesOnTitle += IsOpen("Title") ? 1 : 0;
         return IsOpen("Room");
@@ -84,7 +92,7 @@ TEST_F(LobbyRedirect, TheLoadingPanelSaysJoiningDuringTheMoveAndTheRoomPanelFoll
     EXPECT_EQ(framesMovingElsewhere, 0);
     EXPECT_EQ(framesOnTitle, 0);
     EXPECT_EQ(TextOf("Canvas/Room/RoomName"), "duel");
-    EXPECT_EQ(Dump()["server"], target.Address());
+    EXPECT_EQ(Dump()["server"], relay.Address());
     EXPECT_EQ(Dump()["moving"], false);
     EXPECT_TRUE(game.client.IsMasterClient());
     ASSERT_EQ(first.requests.size(), 1u);
