@@ -1,6 +1,7 @@
 // Fuzzes the readers of what the fleet's servers leave in Redis: a server entry or channel message, a seat and the
 // directory URL. None may crash or throw anything but the URL's std::invalid_argument; whatever the record readers
 // accept must write out again and read back the same.
+#include "platform/net/protocol/limits.h"
 #include "server/fleet_json.h"
 #include "server/redis_url.h"
 
@@ -14,12 +15,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const rooms::FleetRecord record = rooms::DecodeFleetRecord(input);
-    if (const auto* server = std::get_if<rooms::FleetServer>(&record)) {
-        rooms::ServerReport report{server->load, server->capacity, server->draining, server->rooms};
+    if (const auto* entry = std::get_if<rooms::ServerEntry>(&record)) {
+        const rooms::FleetServer& server = entry->server;
+        rooms::ServerReport report{server.load, server.capacity, server.draining, server.rooms};
         const rooms::FleetRecord again =
-            rooms::DecodeFleetRecord(rooms::EncodeServer(server->id, server->address, report, 1));
-        const auto* same = std::get_if<rooms::FleetServer>(&again);
-        if (same == nullptr || !(*same == *server)) std::abort();
+            rooms::DecodeFleetRecord(rooms::EncodeServer(server.id, server.address, report, entry->seq));
+        const auto* same = std::get_if<rooms::ServerEntry>(&again);
+        if (same == nullptr || !(same->server == server) || same->seq != entry->seq) std::abort();
+    } else if (const auto* change = std::get_if<rooms::ServerChange>(&record)) {
+        // Applied to an entry at its base, a change never leaves more rooms than a server holds.
+        rooms::ServerEntry base{rooms::FleetServer{change->server.id, change->server.address}, change->base};
+        if (rooms::ApplyChange(base, *change) &&
+            (base.seq != change->seq || base.server.rooms.size() > rt::net::kMaxRooms))
+            std::abort();
     } else if (const auto* bad = std::get_if<rooms::BadRecord>(&record)) {
         if (bad->reason.empty()) std::abort();
     }

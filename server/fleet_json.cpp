@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <map>
+
 namespace rooms {
 
 namespace {
@@ -57,32 +60,70 @@ std::optional<RoomListing> ReadRoom(const Json& entry) {
     return room;
 }
 
-FleetRecord ReadServer(const Json& record, std::string id) {
-    FleetServer server;
-    server.id = std::move(id);
+/// Reads the fields every entry and change carry into `server`; the reason when one is malformed.
+std::optional<std::string> ReadServerFields(const Json& record, FleetServer& server, uint64_t& seq) {
     uint64_t load = 0;
     uint64_t capacity = 0;
-    uint64_t seq = 0;
     if (!ReadText(record, "address", server.address) || !IsServerAddress(server.address))
-        return BadRecord{"no address of the form host:port", server.id};
+        return "no address of the form host:port";
     if (!ReadCount(record, "load", kMaxReportedPeers, load) ||
         !ReadCount(record, "capacity", kMaxReportedPeers, capacity))
-        return BadRecord{"load and capacity must be counts", server.id};
-    if (!ReadFlag(record, "draining", server.draining)) return BadRecord{"draining must be true or false", server.id};
-    if (!ReadCount(record, "seq", UINT64_MAX, seq)) return BadRecord{"seq must be a count", server.id};
+        return "load and capacity must be counts";
+    if (!ReadFlag(record, "draining", server.draining)) return "draining must be true or false";
+    if (!ReadCount(record, "seq", UINT64_MAX, seq)) return "seq must be a count";
+    server.load = static_cast<size_t>(load);
+    server.capacity = static_cast<size_t>(capacity);
     const Json* rooms = Field(record, "rooms");
-    if (rooms == nullptr || !rooms->is_array()) return BadRecord{"rooms must be a list", server.id};
-    if (rooms->size() > rt::net::kMaxRooms)
-        return BadRecord{"more than " + std::to_string(rt::net::kMaxRooms) + " rooms", server.id};
+    if (rooms == nullptr || !rooms->is_array()) return "rooms must be a list";
+    if (rooms->size() > rt::net::kMaxRooms) return "more than " + std::to_string(rt::net::kMaxRooms) + " rooms";
     server.rooms.reserve(rooms->size());
     for (const Json& entry : *rooms) {
         std::optional<RoomListing> room = ReadRoom(entry);
-        if (!room) return BadRecord{"a room that is not {room, count, max, open, listed}", server.id};
+        if (!room) return "a room that is not {room, count, max, open, listed}";
         server.rooms.push_back(std::move(*room));
     }
-    server.load = static_cast<size_t>(load);
-    server.capacity = static_cast<size_t>(capacity);
-    return server;
+    return std::nullopt;
+}
+
+FleetRecord ReadServer(const Json& record, std::string id) {
+    ServerEntry entry;
+    entry.server.id = std::move(id);
+    if (auto bad = ReadServerFields(record, entry.server, entry.seq))
+        return BadRecord{std::move(*bad), entry.server.id};
+    return entry;
+}
+
+FleetRecord ReadChange(const Json& record, std::string id) {
+    ServerChange change;
+    change.server.id = std::move(id);
+    if (auto bad = ReadServerFields(record, change.server, change.seq))
+        return BadRecord{std::move(*bad), change.server.id};
+    if (!ReadCount(record, "base", UINT64_MAX, change.base) || change.base >= change.seq)
+        return BadRecord{"base must be a count below seq", change.server.id};
+    const Json* removed = Field(record, "removed");
+    if (removed == nullptr || !removed->is_array() || removed->size() > rt::net::kMaxRooms)
+        return BadRecord{"removed must be a list of room names", change.server.id};
+    for (const Json& name : *removed) {
+        if (!name.is_string() || !IsFleetRoomName(name.get_ref<const std::string&>()))
+            return BadRecord{"removed must be a list of room names", change.server.id};
+        change.removed.push_back(name.get<std::string>());
+    }
+    return change;
+}
+
+Json RoomsJson(const std::vector<RoomListing>& listings) {
+    Json rooms = Json::array();
+    for (const RoomListing& room : listings)
+        rooms.push_back({{"room", room.name},
+                         {"count", room.count},
+                         {"max", room.maxMembers},
+                         {"open", room.open},
+                         {"listed", room.listed}});
+    return rooms;
+}
+
+std::string Dumped(const Json& record) {
+    return record.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -108,21 +149,61 @@ bool IsFleetRoomName(std::string_view name) {
 }
 
 std::string EncodeServer(const std::string& id, const std::string& address, const ServerReport& report, uint64_t seq) {
-    Json rooms = Json::array();
-    for (const RoomListing& room : report.rooms)
-        rooms.push_back({{"room", room.name},
-                         {"count", room.count},
-                         {"max", room.maxMembers},
-                         {"open", room.open},
-                         {"listed", room.listed}});
-    const Json record{{"id", id},
-                      {"address", address},
-                      {"load", report.load},
-                      {"capacity", report.capacity},
-                      {"draining", report.draining},
-                      {"rooms", std::move(rooms)},
-                      {"seq", seq}};
-    return record.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return Dumped({{"id", id},
+                   {"address", address},
+                   {"load", report.load},
+                   {"capacity", report.capacity},
+                   {"draining", report.draining},
+                   {"rooms", RoomsJson(report.rooms)},
+                   {"seq", seq}});
+}
+
+std::string EncodeChange(const std::string& id, const std::string& address, const ServerReport& before,
+                         const ServerReport& now, uint64_t base, uint64_t seq) {
+    std::map<std::string_view, const RoomListing*> earlier;
+    for (const RoomListing& room : before.rooms)
+        earlier.emplace(room.name, &room);
+    std::vector<RoomListing> changed;
+    for (const RoomListing& room : now.rooms) {
+        const auto it = earlier.find(room.name);
+        if (it == earlier.end() || !(*it->second == room)) changed.push_back(room);
+        if (it != earlier.end()) earlier.erase(it);
+    }
+    Json removed = Json::array();
+    for (const auto& [name, room] : earlier)
+        removed.push_back(name);
+    return Dumped({{"id", id},
+                   {"address", address},
+                   {"load", now.load},
+                   {"capacity", now.capacity},
+                   {"draining", now.draining},
+                   {"rooms", RoomsJson(changed)},
+                   {"removed", std::move(removed)},
+                   {"base", base},
+                   {"seq", seq}});
+}
+
+std::string EncodeBeat(const std::string& id, uint64_t seq) {
+    return Dumped({{"id", id}, {"beat", seq}});
+}
+
+bool ApplyChange(ServerEntry& entry, const ServerChange& change) {
+    if (entry.seq != change.base || entry.server.id != change.server.id) return false;
+    std::map<std::string, RoomListing> rooms;
+    for (const RoomListing& room : entry.server.rooms)
+        rooms.emplace(room.name, room);
+    for (const std::string& name : change.removed)
+        rooms.erase(name);
+    for (const RoomListing& room : change.server.rooms)
+        rooms.insert_or_assign(room.name, room);
+    if (rooms.size() > rt::net::kMaxRooms) return false;
+    FleetServer next = change.server;
+    next.rooms.clear();
+    for (auto& [name, room] : rooms)
+        next.rooms.push_back(std::move(room));
+    entry.server = std::move(next);
+    entry.seq = change.seq;
+    return true;
 }
 
 std::string EncodeGone(const std::string& id) {
@@ -141,15 +222,20 @@ FleetRecord DecodeFleetRecord(std::string_view text) {
         if (!ReadFlag(record, "gone", gone) || !gone) return BadRecord{"gone must be true", id};
         return GoneServer{std::move(id)};
     }
+    if (Field(record, "beat") != nullptr) {
+        ServerBeat beat{std::move(id), 0};
+        if (!ReadCount(record, "beat", UINT64_MAX, beat.seq)) return BadRecord{"beat must be a count", beat.id};
+        return beat;
+    }
+    if (Field(record, "base") != nullptr) return ReadChange(record, std::move(id));
     return ReadServer(record, std::move(id));
 }
 
 std::string EncodeSeat(const Seat& seat) {
-    const Json record{{"kind", seat.kind == Seat::Kind::Create ? "create" : "join"},
-                      {"room", seat.room},
-                      {"nick", seat.nickname},
-                      {"server", seat.server}};
-    return record.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return Dumped({{"kind", seat.kind == Seat::Kind::Create ? "create" : "join"},
+                   {"room", seat.room},
+                   {"nick", seat.nickname},
+                   {"server", seat.server}});
 }
 
 std::optional<Seat> DecodeSeat(std::string_view text) {

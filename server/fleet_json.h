@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace rooms {
 
@@ -18,9 +19,33 @@ inline constexpr size_t kMaxFleetRecordBytes = 256 * 1024;
 /// A server's entry: `{"id","address","load","capacity","draining","rooms":[...],"seq"}`.
 [[nodiscard]] std::string EncodeServer(const std::string& id, const std::string& address, const ServerReport& report,
                                        uint64_t seq);
+/// The message that says what changed in a server's entry since its publication `base`: the entry's fields, only
+/// the rooms that were added or changed, and the names of those that ended under "removed". Receivers that hold
+/// publication `base` apply it; the others read the whole entry.
+[[nodiscard]] std::string EncodeChange(const std::string& id, const std::string& address, const ServerReport& before,
+                                       const ServerReport& now, uint64_t base, uint64_t seq);
+/// The heartbeat of an unchanged entry: `{"id":..,"beat":seq}`.
+[[nodiscard]] std::string EncodeBeat(const std::string& id, uint64_t seq);
 /// The message that says a server has left the fleet: `{"id":..,"gone":true}`.
 [[nodiscard]] std::string EncodeGone(const std::string& id);
 
+/// A server's whole entry and the number of its publication.
+struct ServerEntry {
+    FleetServer server;
+    uint64_t seq = 0;
+};
+/// What changed in a server's entry from publication `base` to `seq` (see EncodeChange).
+struct ServerChange {
+    FleetServer server;  ///< its fields as they are now; `rooms` only those added or changed
+    std::vector<std::string> removed;
+    uint64_t base = 0;
+    uint64_t seq = 0;
+};
+/// A heartbeat: the server's entry is still publication `seq`.
+struct ServerBeat {
+    std::string id;
+    uint64_t seq = 0;
+};
 /// A server that said it is gone.
 struct GoneServer {
     std::string id;
@@ -31,9 +56,12 @@ struct BadRecord {
     std::string id;
 };
 /// What a server entry or fleet message says.
-using FleetRecord = std::variant<FleetServer, GoneServer, BadRecord>;
+using FleetRecord = std::variant<ServerEntry, ServerChange, ServerBeat, GoneServer, BadRecord>;
 /// Reads a server entry or a fleet channel message.
 [[nodiscard]] FleetRecord DecodeFleetRecord(std::string_view text);
+/// Brings `entry` to the change's publication; false (and `entry` untouched) when it is not at the change's base or
+/// the result would hold more rooms than a server may.
+[[nodiscard]] bool ApplyChange(ServerEntry& entry, const ServerChange& change);
 
 /// A seat as stored under its token: `{"kind":"join"|"create","room","nick","server"}`.
 [[nodiscard]] std::string EncodeSeat(const Seat& seat);

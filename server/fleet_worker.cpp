@@ -111,6 +111,7 @@ void FleetWorker::LoseLinks(const std::string& reason) {
     known.clear();
     fleetDirty = true;
     reportDirty = true;
+    published.reset();  // the first publication on the next link is the whole entry
     announcedDraining = false;
     {
         const std::lock_guard lock(mailbox.mutex);
@@ -219,23 +220,37 @@ void FleetWorker::Execute(FleetJob& job) {
 }
 
 void FleetWorker::Announce() {
-    const std::string entry = EncodeServer(settings.serverId, settings.advertise, report, ++seq);
-    const RedisReply written = commands->Command(
-        {"SET", KeyOf(kServerKeyPrefix, settings.serverId), entry, "PX", MillisecondsArg(settings.ttlSeconds)});
-    if (IsErrorReply(written.get())) throw RedisLinkError("SET of the server entry refused");
+    const std::string serverKey = KeyOf(kServerKeyPrefix, settings.serverId);
+    const bool changed = !published || !(*published == report);
+    const uint64_t base = seq;
+    if (changed) ++seq;
+    const std::string entry = EncodeServer(settings.serverId, settings.advertise, report, seq);
+    // An unchanged entry only has its time to live renewed (unless it went meanwhile), so that a quiet fleet's
+    // heartbeats stay small.
+    bool renewed = false;
+    if (!changed) {
+        const RedisReply kept = commands->Command({"PEXPIRE", serverKey, MillisecondsArg(settings.ttlSeconds)});
+        if (IsErrorReply(kept.get())) throw RedisLinkError("PEXPIRE of the server entry refused");
+        renewed = kept->type == REDIS_REPLY_INTEGER && kept->integer == 1;
+    }
+    if (!renewed) {
+        const RedisReply written =
+            commands->Command({"SET", serverKey, entry, "PX", MillisecondsArg(settings.ttlSeconds)});
+        if (IsErrorReply(written.get())) throw RedisLinkError("SET of the server entry refused");
+    }
     if (!report.rooms.empty()) {
         std::vector<std::string> args{"EVAL", std::string(kRenewClaimsScript), std::to_string(report.rooms.size())};
         for (const RoomListing& room : report.rooms)
             args.push_back(KeyOf(kRoomKeyPrefix, room.name));
         args.push_back(settings.serverId);
         args.push_back(MillisecondsArg(settings.ttlSeconds));
-        const RedisReply renewed = commands->Command(args);
-        if (IsErrorReply(renewed.get()) || renewed->type != REDIS_REPLY_ARRAY)
+        const RedisReply renewedClaims = commands->Command(args);
+        if (IsErrorReply(renewedClaims.get()) || renewedClaims->type != REDIS_REPLY_ARRAY)
             throw RedisLinkError("the claims could not be renewed");
         // Pairs of (1-based index of the room, the server that holds it instead).
-        for (size_t i = 0; i + 1 < renewed->elements; i += 2) {
-            const redisReply* index = renewed->element[i];
-            const auto holder = ReplyText(renewed->element[i + 1]);
+        for (size_t i = 0; i + 1 < renewedClaims->elements; i += 2) {
+            const redisReply* index = renewedClaims->element[i];
+            const auto holder = ReplyText(renewedClaims->element[i + 1]);
             if (index->type != REDIS_REPLY_INTEGER || index->integer < 1 ||
                 static_cast<size_t>(index->integer) > report.rooms.size() || !holder)
                 continue;
@@ -245,7 +260,16 @@ void FleetWorker::Announce() {
                                             "\"; it stays here but is not routed");
         }
     }
-    (void)commands->Command({"PUBLISH", std::string(kFleetChannel), entry});
+    // The others hold the last publication: they need only what changed since it, or a sign of life.
+    std::string message = entry;
+    if (published && changed) {
+        std::string change = EncodeChange(settings.serverId, settings.advertise, *published, report, base, seq);
+        if (change.size() < entry.size()) message = std::move(change);
+    } else if (published) {
+        message = EncodeBeat(settings.serverId, seq);
+    }
+    (void)commands->Command({"PUBLISH", std::string(kFleetChannel), message});
+    published = report;
     lastAnnounce = Clock::now();
     reportDirty = false;
     announcedDraining = report.draining;
@@ -293,29 +317,61 @@ void FleetWorker::TakeRecord(std::string_view text, std::string_view keyId) {
                    "room directory: ignored the entry of server \"" + subject + "\": " + bad->reason);
         return;
     }
+    if (auto* entry = std::get_if<ServerEntry>(&record)) {
+        if (!keyId.empty() && keyId != entry->server.id) {
+            LogOncePer("entry " + std::string(keyId), "room directory: ignored the entry of server \"" +
+                                                          std::string(keyId) + "\": it names another id");
+            return;
+        }
+        return TakeEntry(std::move(*entry));
+    }
+    if (!keyId.empty()) {
+        // A server's key holds its whole entry; anything else there is not to be followed.
+        LogOncePer("entry " + std::string(keyId),
+                   "room directory: ignored the entry of server \"" + std::string(keyId) + "\": not a whole entry");
+        return;
+    }
     if (const auto* gone = std::get_if<GoneServer>(&record)) {
         if (known.erase(gone->id) > 0) fleetDirty = true;
         return;
     }
-    FleetServer& server = std::get<FleetServer>(record);
-    if (server.id == settings.serverId) return;
-    if (!keyId.empty() && keyId != server.id) {
-        LogOncePer("entry " + std::string(keyId),
-                   "room directory: ignored the entry of server \"" + std::string(keyId) + "\": it names another id");
+    if (const auto* beat = std::get_if<ServerBeat>(&record)) {
+        if (beat->id == settings.serverId) return;
+        const auto it = known.find(beat->id);
+        if (it != known.end() && it->second.entry.seq == beat->seq) {
+            it->second.heardAt = Clock::now();
+            return;
+        }
+        return FetchEntry(beat->id);
+    }
+    const auto& change = std::get<ServerChange>(record);
+    if (change.server.id == settings.serverId) return;
+    const auto it = known.find(change.server.id);
+    if (it == known.end()) return FetchEntry(change.server.id);
+    ServerEntry updated = it->second.entry;
+    if (!ApplyChange(updated, change)) return FetchEntry(change.server.id);
+    TakeEntry(std::move(updated));
+}
+
+void FleetWorker::TakeEntry(ServerEntry entry) {
+    if (entry.server.id == settings.serverId) return;
+    auto it = known.find(entry.server.id);
+    if (it == known.end()) {
+        std::string id = entry.server.id;
+        known.emplace(std::move(id), Known{std::move(entry), Clock::now()});
+        fleetDirty = true;
         return;
     }
-    auto it = known.find(server.id);
-    if (it == known.end()) {
-        std::string id = server.id;
-        known.emplace(std::move(id), Known{std::move(server), Clock::now()});
-        fleetDirty = true;
-    } else {
-        it->second.heardAt = Clock::now();
-        if (!(it->second.server == server)) {
-            it->second.server = std::move(server);
-            fleetDirty = true;
-        }
-    }
+    // The latest whole entry wins (a server that started again counts its publications from 1 again).
+    it->second.heardAt = Clock::now();
+    if (!(it->second.entry.server == entry.server)) fleetDirty = true;
+    it->second.entry = std::move(entry);
+}
+
+void FleetWorker::FetchEntry(const std::string& id) {
+    const RedisReply reply = commands->Command({"GET", KeyOf(kServerKeyPrefix, id)});
+    if (IsErrorReply(reply.get())) throw RedisLinkError("GET of a server entry refused");
+    if (const auto text = ReplyText(reply.get())) TakeRecord(*text, id);
 }
 
 void FleetWorker::ExpireFleet() {
@@ -329,8 +385,8 @@ void FleetWorker::ShareFleet() {
     if (!fleetDirty) return;
     std::vector<FleetServer> fleet;
     fleet.reserve(known.size());
-    for (const auto& [id, entry] : known)
-        fleet.push_back(entry.server);
+    for (const auto& [id, held] : known)
+        fleet.push_back(held.entry.server);
     const std::lock_guard lock(mailbox.mutex);
     mailbox.fleet = std::move(fleet);
     ++mailbox.fleetRevision;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -42,7 +43,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     struct Known {
-        FleetServer server;
+        ServerEntry entry;
         Clock::time_point heardAt;
     };
 
@@ -55,11 +56,16 @@ private:
     void Release(const ReleaseJob& job);
     void HoldSeat(HoldSeatJob& job);
     void TakeSeat(TakeSeatJob& job);
-    /// Writes the entry, renews the claims of the reported rooms and publishes the entry.
+    /// Writes the entry (or renews it when unchanged), renews the claims of the reported rooms and publishes what
+    /// changed since the last publication: the whole entry after (re)connecting, else the change or a heartbeat.
     void Announce();
     void ReadFleet();
     void OnChannel(const redisReply* reply);
+    /// Takes in a record read from the server key of `keyId` (empty: a message of the channel).
     void TakeRecord(std::string_view text, std::string_view keyId);
+    void TakeEntry(ServerEntry entry);
+    /// Reads server `id`'s whole entry: a change or heartbeat did not match what is known of it.
+    void FetchEntry(const std::string& id);
     void ExpireFleet();
     void ShareFleet();
     void SayGoodbye();
@@ -82,6 +88,7 @@ private:
     bool reportDirty = true;
     bool announcedDraining = false;
     uint64_t seq = 0;
+    std::optional<ServerReport> published;  // what the channel last carried of this server (seq); none after connecting
     Clock::time_point lastAnnounce{};
     std::map<std::string, Known, std::less<>> known;  // the other servers, by id
     bool fleetDirty = false;

@@ -1,8 +1,13 @@
 // Servers of a fleet see each other's reports, and lose sight of a server that leaves or dies.
+#include "server/fleet_json.h"
 #include "server/fleet_keys.h"
 
 #include "fleet_fixture.h"
 #include <gmock/gmock.h>
+#include <hiredis/hiredis.h>
+#include <poll.h>
+
+#include <chrono>
 
 namespace rooms::fleet_test {
 namespace {
@@ -24,6 +29,33 @@ const FleetServer* Find(const std::vector<FleetServer>& fleet, const std::string
         if (server.id == id) return &server;
     return nullptr;
 }
+
+/// A subscriber of the fleet's channel of the test's own: the messages one server published.
+class ChannelListener {
+public:
+    explicit ChannelListener(const RedisUrl& url) : link(url, 1.0) {
+        const RedisReply subscribed = link.Command({"SUBSCRIBE", std::string(kFleetChannel)});
+        if (!subscribed || subscribed->type != REDIS_REPLY_ARRAY) throw std::runtime_error("SUBSCRIBE failed");
+    }
+    /// The messages of server `id` that arrive within `seconds`.
+    std::vector<std::string> From(const std::string& id, double seconds) {
+        std::vector<std::string> messages;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd socket{link.Fd(), POLLIN, 0};
+            if (poll(&socket, 1, 20) <= 0) continue;
+            for (const RedisReply& reply : link.ReadArrived()) {
+                if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 3) continue;
+                const auto text = ReplyText(reply->element[2]);
+                if (text && text->find("\"id\":\"" + id + "\"") != std::string_view::npos) messages.emplace_back(*text);
+            }
+        }
+        return messages;
+    }
+
+private:
+    RedisLink link;
+};
 
 TEST_F(FleetTest, EveryServerSeesTheOthersReportsButNotItself) {
     Start("alpha");
@@ -99,6 +131,55 @@ TEST_F(FleetTest, ServerThatDiesDropsOutWithinItsTimeToLiveAndItsClaimsExpire) {
     ASSERT_TRUE(PumpUntil([&] { return taken.has_value(); }));
     EXPECT_TRUE(taken->Ok()) << taken->error;
     EXPECT_THAT(FleetIds("beta"), IsEmpty());
+}
+
+TEST_F(FleetTest, ChangesTravelAsWhatChangedAndAServerThatMissedOneReadsTheWholeEntry) {
+    Start("alpha", 3.0);
+    Start("beta", 3.0);
+    ASSERT_TRUE(AllAvailable());
+    std::vector<RoomListing> rooms;
+    for (int i = 0; i < 300; ++i)
+        rooms.push_back({"room " + std::to_string(1000 + i), 1, 2, true, true});
+    Of("alpha").Report(ReportOf(300, rooms));
+    const auto betaSees = [&](const std::vector<RoomListing>& expected) {
+        const FleetServer* alpha = Find(Of("beta").Fleet(), "alpha");
+        return alpha != nullptr && alpha->rooms == expected;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return betaSees(rooms); }));
+    const size_t wholeEntry = Get(KeyOf(kServerKeyPrefix, "alpha")).value_or("").size();
+    EXPECT_GT(wholeEntry, 15000u);
+
+    // One room fills, one ends, one starts: the channel carries those three, not the 300.
+    ChannelListener listener(ParseRedisUrl(redis->Url(kDatabase)));
+    rooms[7].count = 2;
+    rooms.erase(rooms.begin() + 20);
+    rooms.push_back({"room 2000", 1, 2, true, true});
+    Of("alpha").Report(ReportOf(301, rooms));
+    ASSERT_TRUE(PumpUntil([&] { return betaSees(rooms); }));
+    std::vector<std::string> messages = listener.From("alpha", 0.3);
+    ASSERT_FALSE(messages.empty());
+    const auto change = std::find_if(messages.begin(), messages.end(),
+                                     [](const std::string& m) { return m.find("\"base\"") != std::string::npos; });
+    ASSERT_NE(change, messages.end());
+    EXPECT_LT(change->size(), 400u) << *change;
+
+    // Unchanged, the heartbeats are a few bytes each.
+    messages = listener.From("alpha", 1.5);
+    ASSERT_FALSE(messages.empty());
+    for (const std::string& beat : messages)
+        EXPECT_LT(beat.size(), 64u) << beat;
+
+    // A change made against a publication beta does not hold (as after a missed message): beta reads the whole
+    // entry instead of applying it, and sees exactly what alpha reported.
+    ServerReport bogus = ReportOf(1, {{"ghost", 1, 2, true, true}});
+    (void)Raw({"PUBLISH", std::string(kFleetChannel),
+               EncodeChange("alpha", "127.0.0.1:20000", ReportOf(301, rooms), bogus, 9000, 9001)});
+    PumpFor(0.5);
+    EXPECT_TRUE(betaSees(rooms));
+    // And a heartbeat of a publication beta never heard of makes it read the entry too.
+    (void)Raw({"PUBLISH", std::string(kFleetChannel), EncodeBeat("alpha", 9000)});
+    PumpFor(0.5);
+    EXPECT_TRUE(betaSees(rooms));
 }
 
 }  // namespace
