@@ -12,7 +12,7 @@ inline constexpr std::string_view kServerKeyPrefix = "runfire:server:";
 inline constexpr std::string_view kRoomKeyPrefix = "runfire:room:";
 /// `runfire:seat:<token>`: a seat held for a redirected player.
 inline constexpr std::string_view kSeatKeyPrefix = "runfire:seat:";
-/// Every server publishes its entry here when it changes and at each heartbeat, and says when it is gone.
+/// Every server publishes its entry here once, then what changed and heartbeats, and says when it is gone.
 inline constexpr std::string_view kFleetChannel = "runfire:fleet";
 
 /// The key of `name` under `prefix` (e.g. KeyOf(kRoomKeyPrefix, "duel") is "runfire:room:duel").
