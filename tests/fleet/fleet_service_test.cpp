@@ -1,11 +1,14 @@
 // The fleet as an operator runs it: runfire-rooms processes sharing a real redis-server, and room clients (the
 // game's own) on different servers. One lobby over the fleet, names unique across it, a killed server's rooms gone
 // within its time to live, a match that outlives Redis, and a drained server that ends with its last match.
+#include "server/fleet_keys.h"
+#include "server/redis_link.h"
 #include "server/room_server.h"
 #include "support/launch/launch.h"
 
 #include "recorder.h"
 #include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
 
 #include <csignal>
 #include <memory>
@@ -27,13 +30,24 @@ protected:
         }
     }
 
-    /// A server of the fleet on a free port, started with `extra` arguments.
+    /// A server of the fleet on a free port, started with `extra` arguments; returned once it has registered in the
+    /// directory (it listens first and registers in the background: a create before that would be refused).
     launch::ServerProcess& AddServer(std::vector<std::string> extra = {}) {
         launch::ServerPlace place;
         place.port = launch::FreeUdpPort();
-        std::vector<std::string> args{"--directory", redis->Url(), "--advertise", launch::LoopbackAddress(place.port)};
+        const std::string id = launch::LoopbackAddress(place.port);
+        std::vector<std::string> args{"--directory", redis->Url(), "--advertise", id};
         args.insert(args.end(), extra.begin(), extra.end());
         servers.push_back(std::make_unique<launch::ServerProcess>(args, launch::BuiltServerBinary(), place));
+        RedisLink link(ParseRedisUrl(redis->Url()), 1.0);
+        const bool registered =
+            launch::PumpUntil([] {},
+                              [&] {
+                                  const RedisReply exists = link.Command({"EXISTS", KeyOf(kServerKeyPrefix, id)});
+                                  return exists && exists->type == REDIS_REPLY_INTEGER && exists->integer == 1;
+                              },
+                              10.0, std::chrono::milliseconds(10));
+        EXPECT_TRUE(registered) << id << " did not register in the directory";
         return *servers.back();
     }
 
