@@ -141,6 +141,8 @@ private:
     void ExpireWaits(double now);
     void Redirect(Peer& peer, const std::string& room, const std::string& server, const std::string& seat);
     [[nodiscard]] const FleetServer* LeastLoadedElsewhere() const;
+    /// Peers past their hello: the load the fleet is told.
+    [[nodiscard]] size_t Load() const;
     [[nodiscard]] bool OverLoad() const;
     void TakeInFleet();
     void ReportToFleet(bool now);

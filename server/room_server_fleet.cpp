@@ -27,11 +27,15 @@ void RoomServer::Drain() {
     if (directory) ReportToFleet(true);
 }
 
-bool RoomServer::OverLoad() const {
+size_t RoomServer::Load() const {
     size_t load = 0;
     for (const auto& [link, peer] : peers)
         load += peer.ready ? 1 : 0;
-    return static_cast<double>(load) > options.redirectLoad * static_cast<double>(options.maxPeers);
+    return load;
+}
+
+bool RoomServer::OverLoad() const {
+    return static_cast<double>(Load()) > options.redirectLoad * static_cast<double>(options.maxPeers);
 }
 
 const FleetServer* RoomServer::LeastLoadedElsewhere() const {
@@ -206,8 +210,7 @@ void RoomServer::TakeInFleet() {
 void RoomServer::ReportToFleet(bool now) {
     if (!now && (!reportDue || Now() - lastReport < rt::net::kLobbyUpdateSeconds)) return;
     ServerReport report;
-    for (const auto& [link, peer] : peers)
-        report.load += peer.ready ? 1 : 0;
+    report.load = Load();
     report.capacity = options.maxPeers;
     report.draining = draining;
     report.rooms.reserve(rooms.size());

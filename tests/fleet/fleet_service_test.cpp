@@ -6,7 +6,7 @@
 #include "server/room_server.h"
 #include "support/launch/launch.h"
 
-#include "recorder.h"
+#include "fleet_clients.h"
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
 
@@ -51,44 +51,6 @@ protected:
         return *servers.back();
     }
 
-    std::unique_ptr<Recorder> InLobby(const std::string& nick, const launch::ServerProcess& server) {
-        auto recorder = std::make_unique<Recorder>(nick);
-        if (!recorder->Connect(server.Address())) return nullptr;
-        recorder->client.JoinLobby();
-        return recorder;
-    }
-
-    std::unique_ptr<Recorder> InRoom(const std::string& nick, const launch::ServerProcess& server,
-                                     const std::string& room, bool create = true) {
-        auto recorder = std::make_unique<Recorder>(nick);
-        if (!recorder->Connect(server.Address())) return nullptr;
-        if (create) {
-            recorder->client.CreateRoom(room, rt::RoomOptions{true, true, 2});
-        } else {
-            recorder->client.JoinRoom(room);
-        }
-        if (!recorder->WaitInRoom()) return nullptr;
-        return recorder;
-    }
-
-    static bool Lists(const Recorder& lobby, const std::string& room) {
-        for (const rt::RoomListing& listing : lobby.client.Rooms())
-            if (listing.name == room) return true;
-        return false;
-    }
-
-    /// Polls `clients` until `lobby` lists `room` (or, with `listed` false, no longer does), at most `seconds`.
-    static bool WaitListing(Recorder& lobby, const std::string& room, bool listed, double seconds,
-                            const std::vector<Recorder*>& others = {}) {
-        return launch::PumpUntil(
-            [&] {
-                lobby.client.Poll();
-                for (Recorder* other : others)
-                    other->client.Poll();
-            },
-            [&] { return Lists(lobby, room) == listed; }, seconds);
-    }
-
     std::unique_ptr<launch::RedisProcess> redis;
     std::vector<std::unique_ptr<launch::ServerProcess>> servers;
 };
@@ -97,9 +59,9 @@ TEST_F(FleetProcesses, ARoomMadeOnOneServerIsInTheLobbyOfAnotherWithinASecondAnd
     launch::ServerProcess& a = AddServer();
     launch::ServerProcess& b = AddServer();
     launch::ServerProcess& c = AddServer();
-    auto lobby = InLobby("watcher", c);
+    auto lobby = InLobby("watcher", c.Address());
     ASSERT_TRUE(lobby && WaitListing(*lobby, "nothing", false, 1.0));
-    auto ann = InRoom("ann", a, "duel");
+    auto ann = InRoom("ann", a.Address(), "duel");
     ASSERT_TRUE(ann);
     const auto made = Clock::now();
     ASSERT_TRUE(WaitListing(*lobby, "duel", true, 1.0, {ann.get()}))
@@ -118,8 +80,8 @@ TEST_F(FleetProcesses, ARoomMadeOnOneServerIsInTheLobbyOfAnotherWithinASecondAnd
 TEST_F(FleetProcesses, AKilledServersRoomsLeaveEveryLobbyWithinItsTimeToLiveAndItsPlayersLoseTheLink) {
     launch::ServerProcess& a = AddServer();
     launch::ServerProcess& b = AddServer();
-    auto lobby = InLobby("watcher", a);
-    auto zoe = InRoom("zoe", b, "doomed");
+    auto lobby = InLobby("watcher", a.Address());
+    auto zoe = InRoom("zoe", b.Address(), "doomed");
     ASSERT_TRUE(lobby && zoe);
     ASSERT_TRUE(WaitListing(*lobby, "doomed", true, 2.0, {zoe.get()}));
     ASSERT_EQ(::kill(b.Pid(), SIGKILL), 0);
@@ -130,17 +92,17 @@ TEST_F(FleetProcesses, AKilledServersRoomsLeaveEveryLobbyWithinItsTimeToLiveAndI
               << std::chrono::duration<double, std::milli>(Clock::now() - killed).count() << " ms\n";
     EXPECT_TRUE(launch::PumpUntil([&] { zoe->client.Poll(); }, [&] { return zoe->reconnecting > 0; }, 4.0));
     // Its name is free again.
-    auto again = InRoom("ann", a, "doomed");
+    auto again = InRoom("ann", a.Address(), "doomed");
     EXPECT_TRUE(again);
 }
 
 TEST_F(FleetProcesses, WithRedisStoppedAMatchPlaysOnAndItsServerListsItsRoomsUntilTheFleetIsBack) {
     launch::ServerProcess& a = AddServer();
     launch::ServerProcess& c = AddServer();
-    auto ann = InRoom("ann", a, "duel");
-    auto ben = InRoom("ben", a, "duel", false);
-    auto far = InRoom("far", c, "far");
-    auto lobby = InLobby("watcher", a);
+    auto ann = InRoom("ann", a.Address(), "duel");
+    auto ben = InRoom("ben", a.Address(), "duel", false);
+    auto far = InRoom("far", c.Address(), "far");
+    auto lobby = InLobby("watcher", a.Address());
     ASSERT_TRUE(ann && ben && far && lobby);
     const std::vector<Recorder*> players{ann.get(), ben.get(), far.get()};
     ASSERT_TRUE(WaitListing(*lobby, "duel", true, 2.0, players) && WaitListing(*lobby, "far", true, 2.0, players));
@@ -177,8 +139,8 @@ TEST_F(FleetProcesses, ADrainedServerStopsRoutingAndEndsWhenItsLastMatchEnds) {
         SCOPED_TRACE(bySignal ? "SIGUSR1" : "--drain-after");
         launch::ServerProcess& a = AddServer();
         launch::ServerProcess& d = bySignal ? AddServer() : AddServer({"--drain-after", "1"});
-        auto ann = InRoom("ann", d, "last");
-        auto lobby = InLobby("watcher", a);
+        auto ann = InRoom("ann", d.Address(), "last");
+        auto lobby = InLobby("watcher", a.Address());
         ASSERT_TRUE(ann && lobby);
         ASSERT_TRUE(WaitListing(*lobby, "last", true, 2.0, {ann.get()}));
         if (bySignal) {

@@ -21,20 +21,10 @@ launch::ServerProcess FleetServer(const std::string& url, const std::string& id)
                                  launch::BuiltServerBinary(), launch::ServerPlace{{}, "127.0.0.1", port});
 }
 
-/// The answer to a room request: a Joined, a JoinFailed or a Redirect.
+/// Sends a room request and waits for its answer: a Joined, a JoinFailed or a Redirect.
 std::optional<Message> Answer(RawPeer& peer, MsgType type, const Json& body) {
     peer.Send(type, body);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-    while (std::chrono::steady_clock::now() < until) {
-        peer.Pump(0.02);
-        for (auto it = peer.received.begin(); it != peer.received.end(); ++it)
-            if (it->type == MsgType::Joined || it->type == MsgType::JoinFailed || it->type == MsgType::Redirect) {
-                Message answer = *it;
-                peer.received.erase(it);
-                return answer;
-            }
-    }
-    return std::nullopt;
+    return peer.WaitForRoomAnswer();
 }
 
 Json Create(const std::string& room) {

@@ -1,8 +1,8 @@
 // Room servers of one fleet, sharing a directory: one lobby over every server, names unique across them, joins and
 // busy servers' creates redirected with a seat, and what happens when the directory or a server goes.
+#include "fleet_clients.h"
 #include "fleet_servers.h"
 #include "raw_peer.h"
-#include "recorder.h"
 #include <gtest/gtest.h>
 
 namespace rooms::testing {
@@ -17,52 +17,10 @@ Json CreateBody(const std::string& room) {
     return {{"room", room}, {"listed", true}, {"open", true}, {"max", 2}};
 }
 
-bool Lists(Recorder& lobby, const std::string& room, int members = -1) {
-    for (const rt::RoomListing& listing : lobby.client.Rooms())
-        if (listing.name == room && (members < 0 || listing.memberCount == members)) return true;
-    return false;
-}
-
-/// Waits until the lobby lists `room` (or, with `listed` false, no longer does).
-bool WaitListing(Recorder& lobby, const std::string& room, bool listed = true, int members = -1) {
-    return launch::PumpUntil([&] { lobby.client.Poll(); }, [&] { return Lists(lobby, room, members) == listed; });
-}
-
-std::unique_ptr<Recorder> InLobby(const std::string& nick, const std::string& address) {
-    auto recorder = std::make_unique<Recorder>(nick);
-    if (!recorder->Connect(address)) return nullptr;
-    recorder->client.JoinLobby();
-    return recorder;
-}
-
-std::unique_ptr<Recorder> InRoom(const std::string& nick, const std::string& address, const std::string& room) {
-    auto recorder = std::make_unique<Recorder>(nick);
-    if (!recorder->Connect(address)) return nullptr;
-    recorder->client.CreateRoom(room, rt::RoomOptions{true, true, 2});
-    if (!recorder->WaitInRoom()) return nullptr;
-    return recorder;
-}
-
-/// The answer to a room request: a Joined, a JoinFailed or a Redirect.
-std::optional<Message> Answer(RawPeer& peer, double seconds = 4.0) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        peer.Pump(0.02);
-        for (auto it = peer.received.begin(); it != peer.received.end(); ++it) {
-            if (it->type == MsgType::Joined || it->type == MsgType::JoinFailed || it->type == MsgType::Redirect) {
-                Message answer = *it;
-                peer.received.erase(it);
-                return answer;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 /// Sends a room request that must be refused: the refusal's code and text (code 0 when the answer was another).
 std::pair<int, std::string> Refusal(RawPeer& peer, MsgType type, const Json& body) {
     peer.Send(type, body);
-    const auto answer = Answer(peer);
+    const auto answer = peer.WaitForRoomAnswer();
     if (!answer || answer->type != MsgType::JoinFailed) return {0, answer ? answer->body.dump() : "no answer"};
     return {answer->body["code"].get<int>(), answer->body["text"].get<std::string>()};
 }
@@ -73,12 +31,12 @@ TEST(Fleet, ARoomMadeOnOneServerIsListedInTheLobbyOfAnotherAndLeavesItWhenItEnds
     ASSERT_TRUE(lobby);
     auto ann = InRoom("ann", fleet.Address(0), "duel");
     ASSERT_TRUE(ann);
-    ASSERT_TRUE(WaitListing(*lobby, "duel", true, 1));
+    ASSERT_TRUE(WaitListing(*lobby, "duel", true, 3.0, {}, 1));
     EXPECT_EQ(fleet.board->ClaimOf("duel"), "s0");
     // Joining the lobby afterwards gives the whole fleet's list at once.
     auto late = InLobby("late", fleet.Address(1));
     ASSERT_TRUE(late);
-    EXPECT_TRUE(WaitListing(*late, "duel", true, 1));
+    EXPECT_TRUE(WaitListing(*late, "duel", true, 3.0, {}, 1));
 
     ann->client.LeaveRoom();
     ann->client.Poll();  // sends it
@@ -106,7 +64,7 @@ TEST(Fleet, AJoinOfARoomElsewhereIsRedirectedThereAndItsSeatAdmitsOnce) {
     ASSERT_TRUE(lobby && WaitListing(*lobby, "duel"));
 
     ben.Send(MsgType::JoinRoom, {{"room", "duel"}});
-    const auto redirect = Answer(ben);
+    const auto redirect = ben.WaitForRoomAnswer();
     ASSERT_TRUE(redirect);
     ASSERT_EQ(redirect->type, MsgType::Redirect);
     EXPECT_EQ(redirect->body["address"], fleet.Address(0));
@@ -116,7 +74,7 @@ TEST(Fleet, AJoinOfARoomElsewhereIsRedirectedThereAndItsSeatAdmitsOnce) {
     RawPeer there(fleet.Port(0));  // its hello carries the same nickname ("raw")
     ASSERT_TRUE(there.Handshake());
     there.Send(MsgType::JoinRoom, {{"room", "duel"}, {"seat", seat}});
-    const auto joined = Answer(there);
+    const auto joined = there.WaitForRoomAnswer();
     ASSERT_TRUE(joined);
     ASSERT_EQ(joined->type, MsgType::Joined) << joined->body.dump();
     EXPECT_EQ(joined->body["room"], "duel");
@@ -155,7 +113,7 @@ TEST(Fleet, ASeatAdmitsOnlyWhatItWasHeldFor) {
         RawPeer ben(fleet.Port(1));
         ASSERT_TRUE(ben.Handshake());
         ben.Send(MsgType::JoinRoom, {{"room", "duel"}});
-        const auto redirect = Answer(ben);
+        const auto redirect = ben.WaitForRoomAnswer();
         ASSERT_TRUE(redirect && redirect->type == MsgType::Redirect);
         const std::string seat = c.madeUpToken ? std::string(32, 'a') : redirect->body["seat"].get<std::string>();
 
@@ -189,7 +147,7 @@ TEST(Fleet, ABusyServerSendsANewRoomToTheLeastLoadedServerWithTheNameClaimedForI
     RawPeer ann(fleet.Port(0));
     ASSERT_TRUE(ann.Handshake());
     ann.Send(MsgType::CreateRoom, CreateBody("duel"));
-    const auto redirect = Answer(ann);
+    const auto redirect = ann.WaitForRoomAnswer();
     ASSERT_TRUE(redirect);
     ASSERT_EQ(redirect->type, MsgType::Redirect) << redirect->body.dump();
     EXPECT_EQ(redirect->body["address"], fleet.Address(2));
@@ -200,10 +158,10 @@ TEST(Fleet, ABusyServerSendsANewRoomToTheLeastLoadedServerWithTheNameClaimedForI
     Json body = CreateBody("duel");
     body["seat"] = redirect->body["seat"];
     there.Send(MsgType::CreateRoom, body);
-    const auto joined = Answer(there);
+    const auto joined = there.WaitForRoomAnswer();
     ASSERT_TRUE(joined);
     ASSERT_EQ(joined->type, MsgType::Joined) << joined->body.dump();
-    EXPECT_TRUE(WaitListing(*lobby, "duel", true, 1));
+    EXPECT_TRUE(WaitListing(*lobby, "duel", true, 3.0, {}, 1));
     EXPECT_EQ(fleet.board->ClaimOf("duel"), "s2");
 }
 
@@ -256,7 +214,7 @@ TEST(Fleet, ADrainingServerTakesNoNewMembersSendsNewRoomsElsewhereAndEndsWithIts
     ASSERT_TRUE(ben.Handshake());
     EXPECT_EQ(Refusal(ben, MsgType::JoinRoom, {{"room", "duel"}}).first, static_cast<int>(ErrorCode::Draining));
     ben.Send(MsgType::CreateRoom, CreateBody("next"));
-    const auto answer = Answer(ben);
+    const auto answer = ben.WaitForRoomAnswer();
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->type, MsgType::Redirect);
     EXPECT_EQ(answer->body["address"], fleet.Address(1));

@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace rooms::testing {
@@ -67,10 +68,14 @@ void RawPeer::SendBytes(const std::vector<uint8_t>& bytes, int channel, uint32_t
 }
 
 std::optional<rt::net::Message> RawPeer::WaitFor(rt::net::MsgType type, double seconds) {
+    return WaitForAny({type}, seconds);
+}
+
+std::optional<rt::net::Message> RawPeer::WaitForAny(std::initializer_list<rt::net::MsgType> types, double seconds) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (true) {
         for (auto it = received.begin(); it != received.end(); ++it) {
-            if (it->type == type) {
+            if (std::find(types.begin(), types.end(), it->type) != types.end()) {
                 rt::net::Message m = std::move(*it);
                 received.erase(it);
                 return m;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,13 @@ public:
     void Pump(double seconds = 0.05);
     /// Waits for a message of that type (taking it from `received`).
     std::optional<rt::net::Message> WaitFor(rt::net::MsgType type, double seconds = 3.0);
+    /// Waits for a message of any of these types (taking the first from `received`).
+    std::optional<rt::net::Message> WaitForAny(std::initializer_list<rt::net::MsgType> types, double seconds = 3.0);
+    /// Waits for the answer to a room request: Joined, JoinFailed or (in a fleet) Redirect.
+    std::optional<rt::net::Message> WaitForRoomAnswer(double seconds = 4.0) {
+        return WaitForAny({rt::net::MsgType::Joined, rt::net::MsgType::JoinFailed, rt::net::MsgType::Redirect},
+                          seconds);
+    }
     /// Waits until the server disconnects this peer; returns the reason, or nothing on timeout.
     std::optional<uint32_t> WaitDisconnected(double seconds = 3.0);
     [[nodiscard]] bool Disconnected() const { return disconnectReason.has_value(); }
