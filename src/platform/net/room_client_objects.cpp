@@ -2,6 +2,7 @@
 #include "platform/net/network_view.h"
 #include "platform/net/protocol/rpc_wire.h"
 #include "platform/net/room_client.h"
+#include "platform/net/room_transport.h"
 
 #include <algorithm>
 #include <utility>
@@ -83,13 +84,13 @@ void RoomClient::SendFrameCalls() {
     }
     // They ride in the datagram of this frame's object state (sent as often) once half the interval has passed, and
     // leave by themselves when no state has come for one and a half intervals.
-    const double since = LocalSeconds() - lastFrameCallSend;
+    const double since = net::LocalSeconds() - lastFrameCallSend;
     const bool ride = withState && since >= net::kFrameCallSendSeconds / 2;
     if (!ride && since < 1.5 * net::kFrameCallSendSeconds) return;
     for (const RpcCall& call : frameCalls)
         Send(MsgType::FrameCall, {{"view", call.view}, {"name", call.name}, {"args", net::ToJson(call.args)}});
     frameCalls.clear();
-    lastFrameCallSend = LocalSeconds();
+    lastFrameCallSend = net::LocalSeconds();
 }
 
 void RoomClient::SendSync(int view, const SyncState& s) {
