@@ -1,8 +1,8 @@
 // docs/names.md maps every component name the game registers (the names scene files use, misspellings included) to
 // what it does, its header and its shared implementation; this keeps the map and the registry in step.
 #include "platform/core/registry.h"
-#include "register_game.h"
 
+#include "register_game.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>

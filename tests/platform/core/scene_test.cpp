@@ -1,6 +1,7 @@
 // Scene loads (immediate, background, survivors), the scene-loaded event, searches, clones and static instances.
-#include "harness.h"
 #include "platform/core/builtin.h"
+
+#include "harness.h"
 #include "test_components.h"
 #include <gtest/gtest.h>
 
