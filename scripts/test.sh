@@ -73,6 +73,10 @@ leaks_detected() {
 echo "== [${SECONDS} s] deps"
 scripts/deps.sh
 
+echo "== [${SECONDS} s] format: every C++ file as clang-format 14 writes it (.clang-format)"
+# A file that differs fails the run, and the log names it with the lines that differ; clang-format-14 -i mends it.
+logged "$normal_build_dir/format.log" bash -c 'git ls-files -z -- "*.cpp" "*.h" | xargs -0 clang-format-14 --dry-run -Werror'
+
 echo "== [${SECONDS} s] build ($jobs jobs)"
 configure_and_build "$normal_build_dir" "${normal_build_flags[@]}" --
 
@@ -108,7 +112,7 @@ logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 
 # Each fuzz target is fuzz/<name>_fuzz.cpp built as fuzz_<name>, seeded from fuzz/corpus/<name>/.
-fuzz_names=(record scene protocol fleet)
+fuzz_names=(record scene protocol fleet input_script)
 missing=()
 for name in "${fuzz_names[@]}"; do
     [ -f "fuzz/${name}_fuzz.cpp" ] || missing+=("fuzz/${name}_fuzz.cpp")
