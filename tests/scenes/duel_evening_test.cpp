@@ -247,7 +247,7 @@ TEST_F(DuelEvening, ThreeMatchesInARowWithANewRoomBeforeTheThird) {
     EXPECT_FALSE(waiting["labels"].contains("Canvas/Room/Members/Ben/Label"));
     EXPECT_TRUE(ShownIn(waiting, kUnlistedNotice));
     EXPECT_EQ(Label(waiting, kUnlistedNotice),
-              "This room is no longer listed. Leave it and create a new one so others can find you.");
+              "This room is no longer listed. Leave it and create a new one to be found.");
     // The room stays hidden: Ben's lobby does not list it, and lists Ann's new room once she has made it.
     EXPECT_EQ(ListedRooms(ben.Read(kAnnLeavesRoom - 10)), std::vector<std::string>{});
     EXPECT_EQ(ListedRooms(ben.Read(kThird - 130)), std::vector<std::string>{"fourth"});
