@@ -143,10 +143,12 @@ protected:
         ben.Click(start - 120, "Canvas/Title/Rooms/" + room);
         ann.Click(start, "Canvas/Room/Start");
     }
-    /// From the main menu (loaded by `from`) to the lobby: Modes, then Multiplayer.
+    /// From the main menu (loaded, its advertisement filled, by `from`) to the lobby, which shows some 365 frames
+    /// later: Modes, which shows an advertisement; its Close once the 5-second countdown has run; Multiplayer.
     static void ToTheLobby(Side& side, int from) {
         side.Click(from, "Canvas/Menu/Modes");
-        side.Click(from + 30, "Canvas/Modes/Multiplayer");
+        side.Click(from + 340, "Advertisement/Close");
+        side.Click(from + 360, "Canvas/Modes/Multiplayer");
     }
 };
 
@@ -155,9 +157,9 @@ protected:
 // told so, leaves and creates another, which Ben finds and joins. Every screen is read from the state dumps.
 TEST_F(DuelEvening, ThreeMatchesInARowWithANewRoomBeforeTheThird) {
     constexpr int kFirst = 420;
-    constexpr int kSecond = 7220;
-    constexpr int kWaitAlone = 13800, kBenLeavesRoom = 14000, kAnnLeavesRoom = 14420;
-    constexpr int kThird = 15020;
+    constexpr int kSecond = 7500;
+    constexpr int kWaitAlone = 14420, kBenLeavesRoom = 14620, kAnnLeavesRoom = 15320;
+    constexpr int kThird = 16160;
     const std::vector<int> starts{kFirst, kSecond, kThird};
 
     // The first room: names typed once, the game stores them for the later visits.
