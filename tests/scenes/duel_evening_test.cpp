@@ -377,8 +377,10 @@ TEST_F(DuelEvening, ARestartedServerEndsTheMatchOnTheConnectionLostPanel) {
                   "Connection lost: the server no longer holds this player's place in the room")
             << side->name;
     }
-    // The panel's Main menu leads back to the menu.
+    // The panel's Main menu leads back to the menu; nothing went wrong on either side.
     EXPECT_EQ(json::parse(ReadText(ann.dir / "end.json"))["scene"]["name"], "MainMenus");
+    for (const Side* side : {&ann, &ben})
+        EXPECT_EQ(ErrorLines(side->Log()), "") << side->name << ": see " << side->dir / "run.log";
 }
 
 }  // namespace
