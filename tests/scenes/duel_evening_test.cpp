@@ -143,12 +143,13 @@ protected:
         ben.Click(start - 120, "Canvas/Title/Rooms/" + room);
         ann.Click(start, "Canvas/Room/Start");
     }
-    /// From the main menu (loaded, its advertisement filled, by `from`) to the lobby, which shows some 365 frames
-    /// later: Modes, which shows an advertisement; its Close once the 5-second countdown has run; Multiplayer.
+    /// From the main menu (loaded, its advertisement filled, by `from`) to the lobby, which shows some 445 frames
+    /// later: Modes, which shows an advertisement; its Close once the 5-second countdown has run (with 2 seconds to
+    /// spare for a run that falls behind and catches up); Multiplayer.
     static void ToTheLobby(Side& side, int from) {
         side.Click(from, "Canvas/Menu/Modes");
-        side.Click(from + 340, "Advertisement/Close");
-        side.Click(from + 360, "Canvas/Modes/Multiplayer");
+        side.Click(from + 420, "Advertisement/Close");
+        side.Click(from + 440, "Canvas/Modes/Multiplayer");
     }
 };
 
@@ -157,9 +158,9 @@ protected:
 // told so, leaves and creates another, which Ben finds and joins. Every screen is read from the state dumps.
 TEST_F(DuelEvening, ThreeMatchesInARowWithANewRoomBeforeTheThird) {
     constexpr int kFirst = 420;
-    constexpr int kSecond = 7500;
-    constexpr int kWaitAlone = 14420, kBenLeavesRoom = 14620, kAnnLeavesRoom = 15320;
-    constexpr int kThird = 16160;
+    constexpr int kSecond = 7580;
+    constexpr int kWaitAlone = 14620, kBenLeavesRoom = 14820, kAnnLeavesRoom = 15600;
+    constexpr int kThird = 16600;
     const std::vector<int> starts{kFirst, kSecond, kThird};
 
     // The first room: names typed once, the game stores them for the later visits.
