@@ -99,8 +99,8 @@ void FleetWorker::Connect() {
         mailbox.available = true;
     }
     ShareFleet();
-    Log("room directory " + settings.url.text + ": " + (everRegistered ? "reachable again; " : "") + "registered as " +
-        settings.serverId);
+    Log(LogPriority::Notice, "room directory " + settings.url.text + ": " +
+                                 (everRegistered ? "reachable again; " : "") + "registered as " + settings.serverId);
     everRegistered = true;
     lostLogged = false;
 }
@@ -120,8 +120,8 @@ void FleetWorker::LoseLinks(const std::string& reason) {
     ShareFleet();
     FailQueued();
     if (!lostLogged)
-        Log("room directory " + settings.url.text + ": unreachable (" + reason +
-            "); serving this server's rooms only, retrying");
+        Log(LogPriority::Warning, "room directory " + settings.url.text + ": unreachable (" + reason +
+                                      "); serving this server's rooms only, retrying");
     lostLogged = true;
 }
 
@@ -407,15 +407,15 @@ void FleetWorker::Finish(std::function<void()> answer) {
     mailbox.finished.push_back(std::move(answer));
 }
 
-void FleetWorker::Log(std::string line) {
+void FleetWorker::Log(LogPriority priority, std::string line) {
     const std::lock_guard lock(mailbox.mutex);
-    mailbox.logLines.push_back(std::move(line));
+    mailbox.logLines.push_back(LogLine{priority, std::move(line)});
 }
 
 void FleetWorker::LogOncePer(const std::string& subject, const std::string& line) {
     if (loggedSubjects.contains(subject) || loggedSubjects.size() >= kMaxLoggedSubjects) return;
     loggedSubjects.insert(subject);
-    Log(line);
+    Log(LogPriority::Warning, line);
 }
 
 }  // namespace rooms

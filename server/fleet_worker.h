@@ -74,7 +74,8 @@ private:
     /// Runs the jobs that need no Redis and answers the others as unreachable.
     void FailQueued();
     void Finish(std::function<void()> answer);
-    void Log(std::string line);
+    void Log(LogPriority priority, std::string line);
+    /// Logs a warning about `subject` the first time only (bad entries and lost claims repeat with every read).
     void LogOncePer(const std::string& subject, const std::string& line);
     [[nodiscard]] bool Stopping();
     [[nodiscard]] std::string NewToken();

@@ -10,6 +10,7 @@
 #include "platform/net/protocol/limits.h"
 #include "server/directory.h"
 #include "server/fleet_mailbox.h"
+#include "server/log_sink.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +29,7 @@ struct RedisDirectoryOptions {
     std::string advertise;  ///< "host:port" where players reach this server
     double ttlSeconds = 3;  ///< life of this server's entry and claims without a heartbeat, in seconds
     double seatSeconds = rt::net::kSeatSeconds;  ///< life of a seat, in seconds
-    std::function<void(std::string_view)> log;   ///< diagnostic lines, on the thread that calls Poll; none when empty
+    LogSink log;                                 ///< diagnostic lines, on the thread that calls Poll; none when empty
 };
 
 /// The Directory of a fleet that shares one Redis database.

@@ -20,7 +20,7 @@ std::string Quoted(const std::string& name) {
 void RoomServer::Drain() {
     if (draining) return;
     draining = true;
-    Say("draining: no new rooms or members; running matches go on");
+    Say("draining: no new rooms or members; running matches go on", LogPriority::Notice);
     // This server's rooms take no one now: they leave every lobby.
     for (const auto& [name, room] : rooms)
         dirtyRooms.insert(name);
@@ -182,6 +182,8 @@ void RoomServer::Redirect(Peer& peer, const std::string& room, const std::string
     for (const FleetServer& entry : directory->Fleet()) {
         if (entry.id != server) continue;
         SendTo(peer, MsgType::Redirect, {{"room", room}, {"address", entry.address}, {"seat", seat}});
+        ++figures.redirects;
+        Say("peer " + std::to_string(peer.link) + " redirected to " + entry.address + " for room " + Quoted(room));
         return;
     }
     SendJoinFailed(peer, ErrorCode::NoSuchRoom, "the server of " + Quoted(room) + " has gone");
