@@ -162,16 +162,18 @@ echo "== [${SECONDS} s] tests"
 # The whole run goes to build/ctest.log. A failure shows the failed tests' output from it (every line but the
 # start and pass lines); either way the ctest summary ("100% tests passed, 0 tests failed out of N") comes last.
 # The three chaos tests (label chaos) each play a real-time match of two minutes that mostly waits on the network
-# (a few percent of a core): as root, where they run, they get job slots of their own beside the others.
+# (a few percent of a core), and the service test (label service) mostly waits on a booted container's systemd: as
+# root, where they run, they get job slots of their own beside the others.
 test_jobs=$jobs
-[ "$(id -u)" -eq 0 ] && test_jobs=$((jobs + 3))
+[ "$(id -u)" -eq 0 ] && test_jobs=$((jobs + 4))
 status=0
 ctest --test-dir build --output-on-failure -j "$test_jobs" >build/ctest.log 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
     echo "FAILED: ctest (the failed tests' output, from build/ctest.log):" >&2
     grep -vE '^ +Start +[0-9]+: |Test +#[0-9]+: .* Passed +[0-9.]+ sec$' build/ctest.log >&2 || true
 fi
-# A skipped test says why in its output (the chaos tests where no network namespaces can be made): show each reason.
+# A skipped test says why in its output (the chaos tests where no network namespaces can be made, the service test
+# where no container can be booted): show each reason.
 grep -h -A1 -E '^/.*: Skipped$' build/Testing/Temporary/LastTest.log 2>/dev/null | grep -vE ': Skipped$|^--$' |
     sort -u | sed 's/^/   skipped: /' || true
 summary=$(grep -E "tests passed, [0-9]+ tests? failed out of" build/ctest.log | tail -n 1 || true)

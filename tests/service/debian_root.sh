@@ -50,7 +50,7 @@ for deb in "$debs"/*.deb; do
 done
 [ ${#depends[@]} -gt 0 ] || exit 0
 wanted=$(IFS=,; echo "${depends[*]}")
-in_root() { systemd-nspawn -q --register=no -D "$root" --pipe "$@"; }
+in_root() { systemd-nspawn -q --keep-unit --register=no -D "$root" --pipe "$@"; }
 if ! in_root env DEBIAN_FRONTEND=noninteractive apt-get satisfy -y -qq --no-install-recommends "$wanted" \
     >>"$root.log" 2>&1; then
     in_root apt-get update -qq >>"$root.log" 2>&1
