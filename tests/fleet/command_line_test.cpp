@@ -40,6 +40,14 @@ std::filesystem::path OutputFile(const std::string& name) {
     return path;
 }
 
+/// runfire-rooms with `args` exits 2 before it listens, and its output holds `says`.
+void ExpectRefused(const std::vector<std::string>& args, const std::string& says, const std::string& name) {
+    const ServerRun run = RunServer(args, OutputFile(name));
+    EXPECT_EQ(run.code, 2) << says;
+    EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("listening"), std::string::npos) << run.output;
+}
+
 TEST(RoomsCommandLine, UnusableFleetOptionsExitWithStatusTwoAndSayWhy) {
     const uint16_t port = launch::FreeUdpPort();
     const struct {
@@ -66,11 +74,41 @@ TEST(RoomsCommandLine, UnusableFleetOptionsExitWithStatusTwoAndSayWhy) {
     for (const auto& c : cases) {
         std::vector<std::string> args{"--port", std::to_string(port), "--bind", "127.0.0.1"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ServerRun run = RunServer(args, OutputFile("usage" + std::to_string(index++)));
-        EXPECT_EQ(run.code, 2) << c.says;
-        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("listening"), std::string::npos) << run.output;
+        ExpectRefused(args, c.says, "usage" + std::to_string(index++));
     }
+}
+
+TEST(RoomsCommandLine, UnusableServerOptionsExitWithStatusTwoAndSayWhy) {
+    const uint16_t port = launch::FreeUdpPort();
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--bind", "::1"}, "runfire-rooms speaks IPv4 only"},
+        {{"--bind", "[::1]"}, "runfire-rooms speaks IPv4 only"},
+        {{"--bind", "no-such-host.invalid"}, "--bind no-such-host.invalid: no IPv4 address"},
+        {{"--metrics", "9100"}, "--metrics 9100: expected ADDRESS:PORT"},
+        {{"--metrics", "127.0.0.1:99999"}, "the port must be a number 0..65535"},
+        {{"--no-such-option"}, "--no-such-option (see runfire-rooms --help)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--port", std::to_string(port)};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ExpectRefused(args, c.says, "server-usage");
+    }
+}
+
+TEST(RoomsCommandLine, BindTakesAHostNameAndATakenPortIsNamedWithItsCause) {
+    launch::ServerPlace place;
+    place.bindAddress = "localhost";  // resolved to 127.0.0.1
+    launch::ServerProcess first({}, launch::BuiltServerBinary(), place);
+    const ServerRun second =
+        RunServer({"--port", std::to_string(first.Port()), "--bind", "127.0.0.1"}, OutputFile("taken"));
+    EXPECT_EQ(second.code, 1);
+    EXPECT_NE(second.output.find("cannot listen on UDP 127.0.0.1:" + std::to_string(first.Port()) +
+                                 ": Address already in use"),
+              std::string::npos)
+        << second.output;
 }
 
 TEST_F(FleetTest, ServerJoinsTheFleetAndDrainsOutOfItOnSigusr1) {
