@@ -136,6 +136,16 @@ within 10 '[ "$(prop runfire-rooms MainPID)" != "$before" ] && [ "$(prop runfire
     [ "$(in_ct systemctl is-active runfire-rooms)" = active ]' || fail "runfire-rooms did not come back after kill -9"
 [ "$(prop runfire-rooms NRestarts)" = 1 ] || fail "NRestarts is $(prop runfire-rooms NRestarts), not 1"
 
+step "a hung server (SIGSTOP) misses its watchdog and is restarted"
+[ "$(prop runfire-rooms WatchdogTimestampMonotonic)" != 0 ] || fail "the server never pinged its watchdog"
+before=$(prop runfire-rooms MainPID)
+in_ct kill -STOP "$before"
+# 10 s of watchdog, then SIGABRT, which a stopped process leaves pending until SIGKILL follows TimeoutStopSec later.
+within 40 '[ "$(prop runfire-rooms MainPID)" != "$before" ] && [ "$(prop runfire-rooms MainPID)" != 0 ] &&
+    [ "$(in_ct systemctl is-active runfire-rooms)" = active ]' || fail "the hung server was not restarted"
+unit_log runfire-rooms | grep -q "Watchdog timeout" || fail "systemd did not say it was the watchdog"
+[ "$(prop runfire-rooms NRestarts)" = 2 ] || fail "NRestarts is $(prop runfire-rooms NRestarts), not 2"
+
 step "SIGHUP changes nothing and says so"
 before=$(prop runfire-rooms MainPID)
 in_ct systemctl kill -s HUP runfire-rooms
