@@ -1,5 +1,6 @@
 // runfire-rooms as an operator runs it in a fleet: a command line it cannot use is refused with exit status 2
 // before anything starts; a good one registers the server, and SIGUSR1 drains it out of the fleet.
+#include "server/fleet_json.h"
 #include "server/fleet_keys.h"
 
 #include "fleet_fixture.h"
@@ -135,6 +136,39 @@ TEST_F(FleetTest, ServerJoinsTheFleetAndDrainsOutOfItOnSigusr1) {
     EXPECT_NE(log.find("registered as rooms-1"), std::string::npos) << log;
     EXPECT_NE(log.find("draining"), std::string::npos) << log;
     std::filesystem::remove(output);
+}
+
+TEST_F(FleetTest, ASecondServerGivenTheSameAdvertiseRefusesToRegisterUntilTheFirstHasGone) {
+    const std::string advertise = "127.0.0.1:" + std::to_string(launch::FreeUdpPort());
+    const auto firstOutput = OutputFile("first");
+    const auto secondOutput = OutputFile("second");
+    // serve PORT, OUTPUT: a server of the fleet on PORT that advertises `advertise`.
+    const auto serve = [&](uint16_t port, const std::filesystem::path& output) {
+        return launch::ChildProcess::Spawn(
+            {launch::BuiltServerBinary(), "--port", std::to_string(port), "--bind", "127.0.0.1", "--directory",
+             redis->Url(kDatabase), "--advertise", advertise, "--directory-ttl", "1"},
+            output);
+    };
+    const std::string key = KeyOf(kServerKeyPrefix, advertise);
+    launch::ChildProcess first = serve(launch::FreeUdpPort(), firstOutput);
+    ASSERT_TRUE(PumpUntil([&] { return Get(key).has_value(); }));
+    const std::string firstEntry = Get(key).value_or("");
+    launch::ChildProcess second = serve(launch::FreeUdpPort(), secondOutput);
+    const auto said = [](const std::filesystem::path& output, const std::string& part) {
+        std::ifstream in(output);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return log.find(part) != std::string::npos;
+    };
+    // Past one time to live of the first's renewed entry it says why, once, and the entry stays the first's.
+    EXPECT_TRUE(PumpUntil([&] { return said(secondOutput, "another server is registered as"); }, 4.0));
+    EXPECT_FALSE(said(secondOutput, "registered as " + advertise));
+    EXPECT_EQ(InstanceOfEntry(Get(key).value_or("")), InstanceOfEntry(firstEntry));
+    EXPECT_EQ(first.Stop(), 0);  // its goodbye deletes its entry
+    EXPECT_TRUE(PumpUntil([&] { return said(secondOutput, "registered as " + advertise); }, 4.0));
+    EXPECT_NE(InstanceOfEntry(Get(key).value_or("")), InstanceOfEntry(firstEntry));
+    (void)second.Stop();
+    std::filesystem::remove(firstOutput);
+    std::filesystem::remove(secondOutput);
 }
 
 }  // namespace
