@@ -12,7 +12,7 @@ packages=(
     lintian desktop-file-utils appstream fakeroot systemd librsvg2-bin
     vde2 nftables iproute2 iputils-ping
     redis-server libhiredis-dev libsystemd-dev libcpp-httplib-dev
-    debootstrap systemd-container prometheus
+    debootstrap systemd-container prometheus curl
 )
 
 missing=()

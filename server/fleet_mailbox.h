@@ -58,6 +58,7 @@ struct FleetMailbox {
     std::vector<FleetServer> fleet;  ///< the other servers, by id
     uint64_t fleetRevision = 0;      ///< counts the worker's changes of `fleet`
     bool available = false;
+    double latencySeconds = 0.0;  ///< the last heartbeat's round trip to Redis
     bool stop = false;
     bool sayGoodbye = true;  ///< on stopping: tell the fleet and delete this server's entry and claims
 };

@@ -274,6 +274,7 @@ void FleetWorker::Announce() {
     // An unchanged entry only has its time to live renewed (unless it went meanwhile), so that a quiet fleet's
     // heartbeats stay small.
     bool renewed = false;
+    const auto asked = Clock::now();
     if (!changed) {
         const RedisReply kept = commands->Command({"PEXPIRE", serverKey, MillisecondsArg(settings.ttlSeconds)});
         if (IsErrorReply(kept.get())) throw RedisLinkError("PEXPIRE of the server entry refused");
@@ -283,6 +284,10 @@ void FleetWorker::Announce() {
         const RedisReply written =
             commands->Command({"SET", serverKey, entry, "PX", MillisecondsArg(settings.ttlSeconds)});
         if (IsErrorReply(written.get())) throw RedisLinkError("SET of the server entry refused");
+    }
+    {
+        const std::lock_guard lock(mailbox.mutex);
+        mailbox.latencySeconds = SecondsSince(asked);  // one round trip (two when the renewal found no entry)
     }
     if (!report.rooms.empty()) {
         std::vector<std::string> args{"EVAL", std::string(kRenewClaimsScript), std::to_string(report.rooms.size())};

@@ -58,7 +58,9 @@ rooms::MetricsSnapshot Snapshot(const rooms::RoomServer& server, const rooms::Se
     snapshot.figures = server.Figures();
     snapshot.loop = loop;
     loop.longestSeconds = 0.0;  // the longest pass since the last scrape
-    if (directory) snapshot.directory = rooms::DirectoryFigures{directory->Available(), directory->Fleet()};
+    if (directory)
+        snapshot.directory =
+            rooms::DirectoryFigures{directory->Available(), directory->LatencySeconds(), directory->Fleet()};
     return snapshot;
 }
 

@@ -74,6 +74,8 @@ std::string MetricsText(const MetricsSnapshot& s) {
         w.Family("runfire_rooms_directory_up", "gauge",
                  "1 while the fleet's room directory is reachable and registered.");
         w.Sample("runfire_rooms_directory_up", s.directory->available ? 1 : 0);
+        w.One("runfire_rooms_directory_latency_seconds", "gauge",
+              "Round trip of the last heartbeat to the fleet's room directory.", s.directory->latencySeconds);
         w.Family("runfire_rooms_fleet_servers", "gauge", "Other servers of the fleet this server knows.");
         w.Sample("runfire_rooms_fleet_servers", s.directory->fleet.size());
         w.Family("runfire_rooms_fleet_load", "gauge", "Connections of each other server of the fleet, as it reports.");

@@ -20,6 +20,7 @@ struct LoopFigures {
 /// The fleet's directory as this server sees it.
 struct DirectoryFigures {
     bool available = false;
+    double latencySeconds = 0.0;     ///< the last heartbeat's round trip
     std::vector<FleetServer> fleet;  ///< the other servers it knows, with their load
 };
 

@@ -74,6 +74,7 @@ void RedisDirectory::Poll(double /*now*/) {
         answers.swap(mailbox.finished);
         lines.swap(mailbox.logLines);
         available = mailbox.available;
+        latencySeconds = mailbox.latencySeconds;
         if (mailbox.fleetRevision != seenWorkerRevision) {
             seenWorkerRevision = mailbox.fleetRevision;
             if (fleet != mailbox.fleet) {

@@ -46,6 +46,7 @@ public:
 
     [[nodiscard]] const std::string& ServerId() const override { return options.serverId; }
     [[nodiscard]] bool Available() const override { return available; }
+    [[nodiscard]] double LatencySeconds() const override { return latencySeconds; }
     void Poll(double now) override;
     [[nodiscard]] const std::vector<FleetServer>& Fleet() const override { return fleet; }
     [[nodiscard]] uint64_t FleetRevision() const override { return revision; }
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<FleetWorker> worker;
     std::thread thread;
     bool available = false;
+    double latencySeconds = 0.0;
     std::vector<FleetServer> fleet;
     uint64_t revision = 0;
     uint64_t seenWorkerRevision = 0;

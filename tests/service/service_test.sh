@@ -182,7 +182,9 @@ printf 'DIRECTORY=--directory redis://127.0.0.1:6379/0\nMAX_PEERS=2100\n' | in_c
 in_ct systemctl disable --now runfire-rooms >/dev/null 2>&1
 ports=(7777 7778 7779)
 for port in "${ports[@]}"; do
-    echo "ADVERTISE=--advertise 127.0.0.1:$port" | in_ct tee "/etc/default/runfire-rooms-$port" >/dev/null
+    # deploy.md's instance file, with its figures for a scraper on a TCP port of its own.
+    printf 'ADVERTISE=--advertise 127.0.0.1:%s\nOPTIONS=--metrics 127.0.0.1:%s\n' "$port" $((port + 2000)) |
+        in_ct tee "/etc/default/runfire-rooms-$port" >/dev/null
     in_ct systemctl enable --now "runfire-rooms@$port" >/dev/null 2>&1 || fail "runfire-rooms@$port did not start"
     # Ready means registered: started (enable --now waits for it), it is in the directory.
     in_ct redis-cli --raw KEYS '*' | grep -q "127.0.0.1:$port" || fail "runfire-rooms@$port is active but not registered"
@@ -209,6 +211,14 @@ if [ -n "$duel" ]; then
 else
     echo "   (no duel test given)"
 fi
+
+step "the fleet's figures on /metrics"
+nsenter --net="/proc/$leader/ns/net" -- curl -sf http://127.0.0.1:9778/metrics >"$scratch/metrics.txt" ||
+    fail "no /metrics from runfire-rooms@7778"
+for line in 'runfire_rooms_directory_up 1' 'runfire_rooms_fleet_servers 2' 'runfire_rooms_fleet_load{server="127.0.0.1:7777"}' \
+    'runfire_rooms_directory_latency_seconds'; do
+    grep -qF "$line" "$scratch/metrics.txt" || fail "/metrics of runfire-rooms@7778 lacks '$line': $(cat "$scratch/metrics.txt")"
+done
 
 step "Redis stopped: a warning in the journal; back: registered again"
 in_ct systemctl stop redis-server
