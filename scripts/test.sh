@@ -100,10 +100,11 @@ configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG
 echo "== [${SECONDS} s] sanitizer tests"
 # The whole duels between two real processes (a match to its end, and one whose master's process is killed) run
 # two minutes of real time each, and so does each duel on a bad network (label "chaos"), the window tests (label
-# "window") drive the game under an X server in real time, and the crossing test starts the binary 120 times per
+# "window") drive the game under an X server in real time, the service test (label "service") boots the release
+# packages under systemd, whatever the build, and the crossing test starts the binary 120 times per
 # difficulty to find which take-off frames clear a step (scene data, not code paths): they run in the normal build
 # only (the duel's parts, the window's input handling and the jump run here too, in the module tests).
-logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'window|chaos' \
+logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'window|chaos|service' \
     -E '^(Duel\.(TwoPlayersMeetFightAMatchAndGoBackToTheMenu|TheMastersProcessKilledMidMatchLeavesTheOtherToItsScoreboard)|Difficulties/Crossing\..*)$'
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 
