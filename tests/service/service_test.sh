@@ -77,10 +77,19 @@ done
 [ -n "$leader" ] || fail "no systemd came up in the container"
 # A command in the container, as an operator's shell there would run it.
 in_ct() { nsenter -t "$leader" -a -- env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
-state=$(timeout 60 nsenter -t "$leader" -a -- systemctl is-system-running --wait 2>&1) || true
+# Until its init listens on its bus, systemctl cannot ask it; then it waits for the boot to finish.
+state=
+for _ in $(seq 60); do
+    state=$(timeout 60 nsenter -t "$leader" -a -- systemctl is-system-running --wait 2>&1) || true
+    case "$state" in
+        running | degraded) break ;;
+        *"Failed to connect to bus"* | *"No such file"*) sleep 0.5 ;;
+        *) fail "the container's boot ended '$state'" ;;
+    esac
+done
 case "$state" in
     running | degraded) ;;
-    *) fail "the container's boot ended '$state'" ;;
+    *) fail "the container's boot did not finish: '$state'" ;;
 esac
 
 # Polls `condition` (a shell command run on the host) for up to `seconds`.
