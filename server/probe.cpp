@@ -35,8 +35,12 @@ int Probe(const std::string& address, double timeoutSeconds, const std::string& 
         client.Poll();
         return 0;
     }
-    std::cerr << "runfire-rooms --probe: " << address << ": "
-              << (failure.empty() ? "no answer within " + std::to_string(timeoutSeconds) + " s" : failure) << "\n";
+    std::cerr << "runfire-rooms --probe: " << address << ": ";
+    if (failure.empty()) {
+        std::cerr << "no answer within " << timeoutSeconds << " s\n";
+    } else {
+        std::cerr << failure << "\n";
+    }
     return 1;
 }
 

@@ -91,6 +91,7 @@ TEST(RoomsCommandLine, UnusableServerOptionsExitWithStatusTwoAndSayWhy) {
         {{"--metrics", "9100"}, "--metrics 9100: expected ADDRESS:PORT"},
         {{"--metrics", "127.0.0.1:99999"}, "the port must be a number 0..65535"},
         {{"--no-such-option"}, "--no-such-option (see runfire-rooms --help)"},
+        {{"--probe", "nowhere"}, "--probe: bad address nowhere (HOST:PORT)"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"--port", std::to_string(port)};
