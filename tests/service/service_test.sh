@@ -250,25 +250,32 @@ within 10 '[ "$(in_ct systemctl is-active runfire-rooms@7780)" = active ]' || fa
 in_ct systemctl stop runfire-rooms@7780
 in_ct redis-cli -p 6390 shutdown nosave >/dev/null 2>&1 || true
 
-step "drain (systemctl kill -s USR1): the unit ends by itself, not restarted, and comes back"
+step "retire a server (deploy.md: drain, wait, disable): it ends by itself and is not restarted"
 in_ct systemctl kill -s USR1 runfire-rooms@7779
 within 10 '[ "$(in_ct systemctl is-active runfire-rooms@7779)" = inactive ]' ||
     fail "the drained runfire-rooms@7779 is $(in_ct systemctl is-active runfire-rooms@7779)"
 unit_log runfire-rooms@7779 | grep -q "^drained$" || fail "no 'drained' line"
-in_ct systemctl start runfire-rooms@7779 || fail "the drained server did not start again"
+in_ct systemctl disable runfire-rooms@7779 >/dev/null 2>&1
+[ "$(in_ct systemctl is-enabled runfire-rooms@7779)" = disabled ] || fail "runfire-rooms@7779 is still enabled"
 
-step "reinstall: every running server restarts on the new program"
+step "reinstall: every running server restarts on the new program, the retired one stays down"
+running_ports=(7777 7778)
 declare -A old
-for port in "${ports[@]}"; do old[$port]=$(prop "runfire-rooms@$port" MainPID); done
+for port in "${running_ports[@]}"; do old[$port]=$(prop "runfire-rooms@$port" MainPID); done
 in_ct env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "/debs/$(basename "${server_debs[0]}")" \
     >"$scratch/reinstall.log" 2>&1 || fail "apt-get install --reinstall: $(tail "$scratch/reinstall.log")"
-for port in "${ports[@]}"; do
+for port in "${running_ports[@]}"; do
     pid=$(prop "runfire-rooms@$port" MainPID)
     [ "$pid" != "${old[$port]}" ] && [ "$pid" != 0 ] || fail "runfire-rooms@$port was not restarted (pid $pid)"
     exe=$(in_ct readlink "/proc/$pid/exe")
     [ "$exe" = /usr/bin/runfire-rooms ] || fail "runfire-rooms@$port runs $exe"
 done
+[ "$(in_ct systemctl is-active runfire-rooms@7779)" = inactive ] || fail "the reinstall started the retired server"
 [ "$(in_ct systemctl is-enabled runfire-rooms)" = disabled ] || fail "the reinstall enabled runfire-rooms.service again"
+
+step "bring the retired server back (deploy.md: enable --now)"
+in_ct systemctl enable --now runfire-rooms@7779 >/dev/null 2>&1 || fail "runfire-rooms@7779 did not start again"
+in_ct runfire-rooms --probe 127.0.0.1:7779 >/dev/null || fail "--probe of the returned runfire-rooms@7779"
 
 step "remove stops every server; purge forgets them"
 in_ct env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq runfire-rooms >"$scratch/remove.log" 2>&1 ||
