@@ -3,8 +3,8 @@
 #include "enemies/difficulty_enemy_health.h"
 #include "enemies/enemy_brains.h"
 #include "enemies/enemy_health.h"
+#include "enemies/enemy_health_bar.h"
 #include "enemies/enemy_shot.h"
-#include "enemies/health_barenemy_behaviour.h"
 #include "enemies/score_counter.h"
 #include "platform/core/registry.h"
 
