@@ -1,5 +1,6 @@
 // Whole runs of the real binary through the scenes' own controls: the fire button through a reload of the gun, and
-// a revive earned by a rewarded advertisement while the player stands in enemy fire.
+// a revive earned by a rewarded advertisement while the player stands in enemy fire, and keys held through the
+// advertisement that take the revived player on from the first frame after it closes.
 #include "harness.h"
 #include "headless_run.h"
 #include "tutorials_done_save.h"
@@ -123,6 +124,47 @@ TEST(ReviveThroughRewardedAd, GivesFortyHealthWithTheGameStoppedUntilTheAdCloses
         EXPECT_NE(object["path"], "Advertisement");
     EXPECT_EQ(dumps[1103]["log"]["errors"], 0);
 }
+
+// Keys held while the revive's advertisement is up hold the run's controls again from the first frame after it
+// closes (in frame 1100, as above): a key that went down under the ad put its finger on the ad, which is gone.
+struct HeldThroughAdCase {
+    const char* what;
+    int keysDown;  // the frame in which space and right go down, held to the end
+    friend void PrintTo(const HeldThroughAdCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class KeysHeldThroughTheReviveAd : public ::testing::TestWithParam<HeldThroughAdCase> {};
+
+TEST_P(KeysHeldThroughTheReviveAd, FireAndRunInTheFirstFrameAfterTheAdCloses) {
+    const int down = GetParam().keysDown;
+    const std::string script = R"([{"frame": 600, "click": "Canvas/GameOver/AnotherLife"},
+        {"frame": )" + std::to_string(down) +
+                               R"(, "key": "space"}, {"frame": )" + std::to_string(down) +
+                               R"(, "key": "right"},
+        {"frame": 1100, "click": "Advertisement/Close"}])";
+    auto dumps = RunWithDumps("revive-held", {"--scene", "6", "--ads-fill-seconds", "0.25", "--ads-countdown", "2"},
+                              script, {1099, 1101, 1130}, 1130);
+    const auto magazine = [&](int frame) {
+        return DumpedFields(dumps[frame], "Player/gun1", "ShootScriptHard")["magazine"].get<int>();
+    };
+    const auto x = [&](int frame) { return DumpedObject(dumps[frame], "Player")["position"][0].get<double>(); };
+    EXPECT_TRUE(dumps[1099]["timeHeld"]);
+    EXPECT_EQ(magazine(1099), 30);  // nothing went through the ad
+
+    EXPECT_FALSE(dumps[1101]["timeHeld"]);
+    EXPECT_TRUE(DumpedFields(dumps[1101], kFire, "ShootButton")["Pressed"]);
+    EXPECT_LT(magazine(1101), 30);
+    EXPECT_GT(DumpedFields(dumps[1101], "Player", "Rigidbody2D")["velocity"][0].get<double>(), 0.0);
+    EXPECT_LT(magazine(1130), magazine(1101));
+    EXPECT_GT(x(1130), x(1099) + 1.0);
+    EXPECT_EQ(dumps[1130]["log"]["errors"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Revive, KeysHeldThroughTheReviveAd,
+                         ::testing::Values(HeldThroughAdCase{"DownBeforeTheReward", 650},
+                                           HeldThroughAdCase{"DownUnderTheAdAfterTheReward", 1000},
+                                           HeldThroughAdCase{"DownInTheFrameOfTheClose", 1100}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace rt::testing
