@@ -386,7 +386,7 @@ def settings():
 
     def entry(name, y, method, shown):
         return [{"name": name, "components": [rect([0.5, 0.5], [60, y], [200, 56]),
-                                              {"type": "InputField", "placeholder": "e.g. 230", "characterLimit": 4,
+                                              {"type": "InputField", "placeholder": "60 to 400", "characterLimit": 4,
                                                "fontSize": 28,
                                                "onEndEdit": f"@Canvas/Settings:SettingsMenu.{method}"}]},
                 label(shown, "", [0.5, 0.5], [250, y], [150, 56], font=28, align="left")]
@@ -428,7 +428,11 @@ def settings():
     menu = {"type": "SettingsMenu", "lenght": "@Canvas/Settings/Length", "weidth": "@Canvas/Settings/Width",
             "textDisplay": "@Canvas/Settings/LengthShown:Text", "textDisplay2": "@Canvas/Settings/WidthShown:Text",
             "sizeMessage": "@Canvas/Settings/SizeMessage:Text"}
-    return panel("Settings", [900, 600], children, components=[menu], position=(0, 25))
+    # Each showing puts the controls on the choices in force (a reloaded menu would show the scene's own).
+    in_force = {"type": "SettingsInForce", "volume": "@Canvas/Settings/Volume:Slider",
+                "quality": "@Canvas/Settings/Quality:Dropdown", "control": "@Canvas/Settings/Control:Dropdown",
+                "length": "@Canvas/Settings/Length:InputField", "width": "@Canvas/Settings/Width:InputField"}
+    return panel("Settings", [900, 600], children, components=[menu, in_force], position=(0, 25))
 
 
 def menu_buttons():
