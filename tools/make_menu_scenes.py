@@ -87,8 +87,8 @@ def panel(name, size, children, active=False, components=(), position=(0, 0)):
             children}
 
 
-def camera(background, follow=None):
-    components = [{"type": "Camera", "orthographicSize": 7, "background": background}]
+def camera(background, follow=None, size=7):
+    components = [{"type": "Camera", "orthographicSize": size, "background": background}]
     if follow:
         components.append({"type": "CameraFollowTutorial", "target": "@Player", "offset": follow})
     return {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -10], "components": components}
@@ -296,7 +296,9 @@ def tutorial2():
                "@Canvas/GameOver/Retry/Restart:GameOverTu.RestartTutorail",
                children=[{"name": "Restart", "active": False, "components": [{"type": "GameOverTu"}]}])])
     return {"name": "Tutorial2", "objects": [
-        camera([0.95, 0.70, 0.45, 1], follow=[5, -0.5, -10]),
+        # Wider and further ahead than the first tutorial's: the enemy at the far end is in view while its shots
+        # can reach the player, and so are the shots on their way.
+        camera([0.95, 0.70, 0.45, 1], follow=[7, -0.5, -10], size=8),
         tutorial_audio(),
         {"name": "Level", "children": [ground("Ground1", -10, T2_GAP[0], colour=(0.78, 0.62, 0.32, 1)),
                                        ground("Ground2", T2_GAP[1], 34, colour=(0.78, 0.62, 0.32, 1)),

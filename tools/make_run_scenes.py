@@ -46,10 +46,14 @@ DIFFICULTIES = {
 
 PLATFORM_WIDTH = 12.0
 PLAYER_GRAVITY_SCALE = 0.8  # one jump (+8) rises 4.1 units: the 3.5-unit step from 8.5 to 12 with room to spare
-# The camera: half-height 9, 5 units ahead of the player and 3.5 below it, so that the platforms' band (and the
-# enemies, squares and pickups on it) stays above the touch controls at the bottom corners (bench/sightings).
-CAMERA_SIZE = 9
-CAMERA_OFFSET = [5, -3.5, -10]
+# The camera: half-height 10, 3.5 units ahead of the player and 3 below it, so that the platforms' band (and the
+# enemies, squares and pickups on it) stays above the touch controls at the bottom corners, and what can shoot the
+# player within a second stays in view: 14 units behind it, 21 ahead, 7 above (bench/sightings).
+CAMERA_SIZE = 10
+CAMERA_OFFSET = [3.5, -3, -10]
+# The platform stream's generation and destruction points, children of the camera: 31 units ahead of the player
+# and 21 behind it, whatever the camera's offset, so the course is the same for any framing.
+GENERATION_AHEAD, DESTRUCTION_BEHIND = 31, 21
 PLAYER_START = [-3, 10.5]
 HOLDER_KINDS = [  # PlayerM's holder fields by weapon, with the gun's look and rate of fire
     ("pistol", ["gun1", "gunholder2", "gunHolder3", "gunHolder4"], dict(size=[0.5, 0.22], interval=0.3)),
@@ -377,8 +381,9 @@ def scene(key, d):
          "components": [
             {"type": "Camera", "orthographicSize": CAMERA_SIZE, "background": d["sky"]},
             {"type": "CameraFollow", "target": "@Player", "offset": CAMERA_OFFSET}],
-            "children": [{"name": "GenerationPoint", "position": [26, 0]},
-                         {"name": "PlatformDestructionPoint", "position": [-26, 0]}]},
+            "children": [{"name": "GenerationPoint", "position": [GENERATION_AHEAD - CAMERA_OFFSET[0], 0]},
+                         {"name": "PlatformDestructionPoint",
+                          "position": [-DESTRUCTION_BEHIND - CAMERA_OFFSET[0], 0]}]},
         {"name": "Audio", "components": [{"type": "AudioManagerGameMAin", "sound": [
             {"name": "PistolShot", "clip": "PistolShot", "volume": 0.5},
             {"name": "Themee", "clip": "Themee", "volume": 0.45, "loop": True}]}]},
