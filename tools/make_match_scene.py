@@ -37,6 +37,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_run_scenes as run  # noqa: E402  (the shared controls, panels and UI helpers)
+import world_looks  # noqa: E402
 
 SCENE = pathlib.Path("content") / "scenes" / "08-Multiplayer.json"  # under the output folder
 
@@ -122,8 +123,7 @@ def compressor(x, ground):
              "sortingOrder": 1}]},
         {"name": "Warning", "position": [0, -1.25], "components": [
             {"type": "SpriteRenderer", "shape": "box", "size": [2.0, 0.3], "color": DANGER, "sortingOrder": 1}]},
-        {"name": "Spikes", "position": [0, -0.85], "components": [
-            {"type": "SpriteRenderer", "shape": "triangle", "size": [1.6, 0.6], "color": DANGER, "sortingOrder": 1}]}]}
+        {"name": "Spikes", "position": [0, -0.85], "children": world_looks.spikes(1.6, 0.6, order=2)}]}
 
 
 def map2():

@@ -41,6 +41,7 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_run_scenes as run  # noqa: E402  (the shared control layout and the UI helpers)
 from gun_pictures import picture_parts  # noqa: E402
+import world_looks  # noqa: E402
 
 
 # Colours of docs/look.md (render/palette.h), for the images the scene data tints.
@@ -115,9 +116,8 @@ def wall(name, x, height=6.0):
 
 def pit(left, right, gaps):
     """The hazard under the whole level; red spikes mark it where a gap shows it."""
-    spikes = [{"name": f"Spikes{i + 1}", "position": [x - (left + right) / 2, 1.2], "components": [
-        {"type": "SpriteRenderer", "shape": "triangle", "size": [w, 0.8], "color": DANGER}]}
-        for i, (x, w) in enumerate(gaps)]
+    spikes = [{"name": f"Spikes{i + 1}", "position": [x - (left + right) / 2, 1.2],
+               "children": world_looks.spikes(w, 0.8)} for i, (x, w) in enumerate(gaps)]
     return {"name": "Pit", "position": [(left + right) / 2, -3], "components": [
         {"type": "Rigidbody2D", "bodyType": "kinematic"},
         {"type": "BoxCollider2D", "size": [right - left, 2], "isTrigger": True},
@@ -279,7 +279,7 @@ def tutorial2():
         {"type": "BoxCollider2D", "size": [0.9, 0.9]},
         {"type": "SpriteRenderer", "shape": "box", "size": [0.9, 0.9], "color": [0.62, 0.42, 0.2, 1],
          "sortingOrder": 1},
-        {"type": "WoodenCrate", "gunholder2": "@/Player/gunholder2"}]}
+        {"type": "WoodenCrate", "gunholder2": "@/Player/gunholder2"}], "children": world_looks.weapon_crate([0.9, 0.9])}
     enemy = enemy_body("Enemy", [26, 1.3], {
         "type": "EnemyHealthT2", "gun": "@Enemy/Gun", "maxHealth": 20, "player": "@Player:Playerr",
         "enemyAI": "@Enemy:EnemyAIBrain", "healthBar": "@Enemy/Bar:HealthBarenemyBehaviour"}, active=False,

@@ -16,6 +16,7 @@ import json
 import pathlib
 
 from gun_pictures import picture_parts
+import world_looks
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
@@ -209,24 +210,28 @@ def platform(d):
         {"type": "PlatformDestoryer"}], "children": children}
 
 
-def pickup(name, components, size, colour, trigger):
+def pickup(name, components, size, colour, trigger, look):
+    """A thing on the course: its box, drawn in `colour` (none: only its look's sprites), and the look's children."""
+    sprite = [{"type": "SpriteRenderer", "shape": "box", "size": size, "color": colour, "sortingOrder": 1}]
     return {"name": name, "layer": "Pickup", "components": [
-        {"type": "BoxCollider2D", "size": size, "isTrigger": trigger},
-        {"type": "SpriteRenderer", "shape": "box", "size": size, "color": colour, "sortingOrder": 1}] + components +
-        [{"type": "PlatformDestoryer"}]}
+        {"type": "BoxCollider2D", "size": size, "isTrigger": trigger}] + (sprite if colour else []) + components +
+        [{"type": "PlatformDestoryer"}], "children": look}
 
 
 def shared_templates():
     return {
         "Run/Empty": {"name": "Empty", "components": [{"type": "PlatformDestoryer"}]},
-        "Run/WeaponCrate": pickup("WeaponCrate", [{"type": "WoodenCrate1"}], [0.9, 0.9], [0.62, 0.42, 0.2, 1], False),
+        "Run/WeaponCrate": pickup("WeaponCrate", [{"type": "WoodenCrate1"}], [0.9, 0.9], [0.62, 0.42, 0.2, 1], False,
+                                  world_looks.weapon_crate([0.9, 0.9])),
         "Run/AmmoCrate": pickup("AmmoCrate", [{"type": "AmooWoodenCrate", "shootScript": "@/Player/gun1:ShootScript"}],
-                                [0.9, 0.7], [0.42, 0.48, 0.25, 1], False),
+                                [0.9, 0.7], [0.30, 0.36, 0.20, 1], False, world_looks.ammo_box([0.9, 0.7])),
         "Run/HealthBox": pickup("HealthBox", [{"type": "HealthBox", "playerHealth": "@/Player:PlayerHealthM"}],
-                                [0.7, 0.7], [0.9, 0.95, 0.9, 1], True),
+                                [0.7, 0.7], [0.26, 0.70, 0.42, 1], True, world_looks.health_kit([0.7, 0.7])),
+        # Instant death: the same red spikes as the tutorial's pit, in a glow.
         "Run/DeadSquare": pickup("DeadSquare", [{"type": "DeadSquare", "playerHealth": "@/Player:PlayerHealthM",
                                                  "anotherLifeButton": "@/Canvas/GameOver/AnotherLife"}],
-                                 [1.2, 0.5], [0.85, 0.1, 0.35, 1], True),
+                                 [1.2, 0.5], None, True,
+                                 [{"name": "Look", "position": [0, 0.15], "children": world_looks.spikes(1.3, 0.8, 2)}]),
     }
 
 
