@@ -178,7 +178,7 @@ def enemy_body(name, position, health, active=True, extra=(), children=()):
     return {"name": name, "tag": "Enemy", "layer": "Enemy", "active": active, "position": position, "components": [
         {"type": "BoxCollider2D", "size": [0.9, 1.6]},
         {"type": "SpriteRenderer", "shape": "capsule", "size": [0.9, 1.6], "color": [0.78, 0.2, 0.2, 1],
-         "sortingOrder": 2}] + list(extra) + [health],
+         "sortingOrder": 2}] + list(extra) + [health, {"type": "HitFlash", "body": f"@{name}:SpriteRenderer"}],
         "children": list(children) + [enemy_bar(name)]}
 
 

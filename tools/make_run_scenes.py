@@ -130,6 +130,9 @@ def player(d):
         {"type": "BoxCollider2D", "size": [0.8, 1.6], "friction": 0.0},
         {"type": "SpriteRenderer", "shape": "capsule", "size": [0.8, 1.6], "color": [0.22, 0.45, 0.85, 1],
          "sortingOrder": 2},
+        # A hit flashes the body red; the death bursts in the body's blue.
+        {"type": "HitFlash", "body": "@Player:SpriteRenderer", "flashColor": [1.0, 0.45, 0.45, 1],
+         "burstColor": [0.35, 0.6, 1.0, 1]},
         controller, health],
         "children": [
             {"name": "H", "position": [0, 0.5], "components": [
@@ -147,6 +150,7 @@ def enemy(d):
         {"type": "BoxCollider2D", "size": [0.9, 1.6]},
         {"type": "SpriteRenderer", "shape": "capsule", "size": [0.9, 1.6], "color": [0.78, 0.2, 0.2, 1],
          "sortingOrder": 2},
+        {"type": "HitFlash", "body": f"@{name}:SpriteRenderer"},
         {"type": d["brain"], "startTimeBtwShots": d["enemy_interval"], "projectTile": f"template:Run/EnemyShot{d['key']}",
          "shootingPoint": f"@{name}/Gun/Point"},
         {"type": d["health"], "maxHealth": 20, "healthBar": f"@{name}/Bar:HealthBarenemyBehaviour",
@@ -252,12 +256,21 @@ def arrows():
             {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "right"}]}]}
 
 
+FIRE_PLACE = ([1, 1], [-330, -110], [150, 150])  # anchor, position, size
+
+
 def fire_button():
-    return {"name": "Shoot Joystick ", "components": [rect([1, 1], [-330, -110], [150, 150]),
+    return {"name": "Shoot Joystick ", "components": [rect(*FIRE_PLACE),
                                                       {"type": "Image", "sprite": "circle",
                                                        "color": [0.85, 0.25, 0.2, 0.75]},
                                                       {"type": "ShootButton"}, {"type": "KeyControl", "key": "space"}],
             "children": [label("Label", "FIRE", [0.5, 0.5], [0, 0], [150, 150], font=28)]}
+
+
+def reload_ring():
+    """Over FIRE's place: the reload's progress while the gun hides FIRE."""
+    return {"name": "Reload", "components": [rect(*FIRE_PLACE),
+                                             {"type": "ReloadRing", "button": "@/Canvas/Fighting/Shoot Joystick "}]}
 
 
 def jump_button():
@@ -302,7 +315,7 @@ def hud(d):
             {"name": "Fixed Joystick", "components": [rect([0, 1], [180, -170], [230, 230]),
                                                       {"type": "Joystick", "snapY": 0.5}] + STICK_KEYS + stick_size},
             arrows()]},
-        {"name": "Fighting", "children": [fire_button(), jump_button()]},
+        {"name": "Fighting", "children": [fire_button(), jump_button(), reload_ring()]},
         game_over(d),
         paused(),
         ad_loader()]}
