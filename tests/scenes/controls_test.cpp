@@ -42,6 +42,43 @@ std::map<int, nlohmann::json> RunWithDumps(const std::string& name, const std::v
 
 constexpr const char* kFire = "Canvas/Fighting/Shoot Joystick ";
 
+int Bursts(const nlohmann::json& dump) {
+    int count = 0;
+    for (const auto& object : dump["objects"])
+        count += object["path"] == "Burst";
+    return count;
+}
+
+// Standing still in the easy run: the first enemy's shot takes 10 in about frame 185, and the run ends in about
+// frame 587. The hit flashes the body for a moment; the death bursts, and the pieces are gone half a second later.
+TEST(HitFeedback, AHitFlashesThePlayerAndItsDeathBursts) {
+    auto dumps = RunWithDumps("hit-flash", {"--scene", "4"}, "[]", {180, 190, 210, 600, 660}, 660);
+    const auto health = [&](int frame) {
+        return DumpedFields(dumps[frame], "Player", "PlayerHealthM")["currentHealth"].get<int>();
+    };
+    const auto colour = [&](int frame) { return DumpedFields(dumps[frame], "Player", "SpriteRenderer")["color"]; };
+    ASSERT_EQ(health(180), 40);
+    ASSERT_LT(health(190), 40) << "the first shot has hit by frame 190";
+    EXPECT_NE(colour(190), colour(180));
+    EXPECT_EQ(colour(210), colour(180)) << "the flash is over";
+    EXPECT_EQ(Bursts(dumps[210]), 0);
+
+    EXPECT_FALSE(DumpedObject(dumps[600], "Player")["active"]);
+    EXPECT_GT(Bursts(dumps[600]), 0);
+    EXPECT_EQ(Bursts(dumps[660]), 0);
+    EXPECT_EQ(dumps[660]["log"]["errors"], 0);
+}
+
+// Firing from frame 30 kills the easy run's first enemy at about frame 60: it bursts where it stood.
+TEST(HitFeedback, AnEnemyKilledBurstsWhereItStood) {
+    auto dumps = RunWithDumps("kill-burst", {"--scene", "4"}, R"([{"frame": 30, "key": "space"}])", {50, 75, 120}, 120);
+    EXPECT_EQ(dumps[50]["labels"]["Canvas/HUD/Score"], "0");
+    EXPECT_EQ(Bursts(dumps[50]), 0);
+    ASSERT_EQ(dumps[75]["labels"]["Canvas/HUD/Score"], "1");
+    EXPECT_GT(Bursts(dumps[75]), 0);
+    EXPECT_EQ(Bursts(dumps[120]), 0);
+}
+
 // The easy run's pistol: 30 rounds, one per 0.3 s from a press in frame 30, so the magazine is empty and the fire
 // button hidden from about frame 560 until the reload ends 3 s later, about frame 740.
 struct ReloadCase {
