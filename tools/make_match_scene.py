@@ -203,9 +203,9 @@ def score_board():
         label("RankCaption", "RANK", [0, 0.5], [50, 0], [90, 36], font=20),
         label("NameCaption", "PLAYER", [0.5, 0.5], [-10, 0], [300, 36], font=20, align="left"),
         label("KillsCaption", "KILLS", [1, 0.5], [-60, 0], [110, 36], font=20)]}
-    title = label("Title", "MATCH OVER", [0.5, 0.5], [0, -225], [600, 80], font=60)
+    title = label("Title", "MATCH OVER", [0.5, 0.5], [0, -212], [600, 80], font=56)
     title["components"][1]["color"] = ACCENT
-    return dimmed_panel("ScoreBoard", [620, 470], [
+    return dimmed_panel("ScoreBoard", [620, 530], [
         title, header,
         button("Leave", "Main menu", [0, 175], [300, 70], "@ScoreBoardButtons:ScoreBoardButtons.MainMenu", font=30,
                colour=GOOD)],
@@ -224,9 +224,12 @@ def notice(name, heading, heading_colour, message, on_click, button_colour=None)
     """A panel that tells the player something has ended the play: heading, message and a way to the menu."""
     title = label("Title", heading, [0.5, 0.5], [0, -110], [600, 70], font=50)
     title["components"][1]["color"] = heading_colour
+    # The message may be a reason from the network, of any length: it wraps inside the panel.
+    text = label("Message", message, [0.5, 0.5], [0, -20], [600, 90], font=24)
+    text["components"][1]["wrap"] = True
     return dimmed_panel(name, [640, 330], [
         title,
-        label("Message", message, [0.5, 0.5], [0, -20], [600, 50], font=24),
+        text,
         button("MainMenu", "Main menu", [0, 85], [300, 70], on_click, font=30, colour=button_colour)])
 
 

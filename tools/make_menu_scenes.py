@@ -115,9 +115,15 @@ def wall(name, x, height=6.0):
 
 
 def pit(left, right, gaps):
-    """The hazard under the whole level; red spikes mark it where a gap shows it."""
-    spikes = [{"name": f"Spikes{i + 1}", "position": [x - (left + right) / 2, 1.2],
-               "children": world_looks.spikes(w, 0.8)} for i, (x, w) in enumerate(gaps)]
+    """The hazard under the whole level; red spikes mark it where a gap shows it, at the bottom of a dark shaft
+    through the ground's band (the sky and its sun do not show through a pit)."""
+    spikes = []
+    for i, (x, w) in enumerate(gaps):
+        at = x - (left + right) / 2
+        spikes.append({"name": f"Shaft{i + 1}", "position": [at, 1.9], "components": [
+            {"type": "SpriteRenderer", "shape": "box", "size": [w, 3.2], "color": [0.16, 0.10, 0.13, 1],
+             "sortingOrder": -1}]})
+        spikes.append({"name": f"Spikes{i + 1}", "position": [at, 1.2], "children": world_looks.spikes(w, 0.8)})
     return {"name": "Pit", "position": [(left + right) / 2, -3], "components": [
         {"type": "Rigidbody2D", "bodyType": "kinematic"},
         {"type": "BoxCollider2D", "size": [right - left, 2], "isTrigger": True},
