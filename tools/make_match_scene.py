@@ -56,7 +56,9 @@ DIM = [0.03, 0.02, 0.08, 0.72]
 
 FLOOR_TOP = -5.0  # world y of the floor's surface, both maps
 ARENA_HALF_WIDTH = 16.0
-SPAWN_XS = [-10.0, -4.0, 4.0, 10.0]  # on the floor, clear of the walls and of the compressor
+# On the floor, clear of the walls and the compressor, and between the joystick (bottom left) and FIRE (bottom right),
+# so that a body never appears under a control; six of them, so two bodies share one in 1 of 6 starts.
+SPAWN_XS = [-7.0, -4.6, -2.2, 0.2, 2.6, 5.0]
 
 
 def solid(name, centre, size, colour, edge=None, extra=(), children=()):
