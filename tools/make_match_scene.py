@@ -258,13 +258,24 @@ def reconnecting():
     return strip
 
 
+def respawn():
+    """Over the arena's middle while the own body waits for its respawn: "You died — back in N s" (RespawnNotice)."""
+    strip = {"name": "Respawn", "active": False, "components": [
+        rect([0.5, 0.5], [0, -150], [560, 70]), {"type": "Image", "sprite": "panel", "color": PANEL_SOLID}],
+        "children": [label("Message", "", [0.5, 0.5], [0, 0], [540, 60], font=34)]}
+    strip["children"][0]["components"][1]["color"] = DANGER
+    return strip
+
+
 def canvas():
     return {"name": "Canvas", "components": [
         {"type": "Canvas"},
         {"type": "ConnectionLostPanel", "panel": "@Canvas/ConnectionLost",
          "message": "@Canvas/ConnectionLost/Message:Text"},
-        {"type": "ReconnectingOverlay", "overlay": "@Canvas/Reconnecting"}], "children": [
-        play_layer(), score_board(), paused(), reconnecting(), connection_lost(), opponent_left()]}
+        {"type": "ReconnectingOverlay", "overlay": "@Canvas/Reconnecting"},
+        {"type": "RespawnNotice", "notice": "@Canvas/Respawn", "message": "@Canvas/Respawn/Message:Text"}],
+        "children": [play_layer(), respawn(), score_board(), paused(), reconnecting(), connection_lost(),
+                     opponent_left()]}
 
 
 def scene():

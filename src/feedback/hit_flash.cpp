@@ -2,11 +2,13 @@
 
 #include "enemies/enemy_health_behaviour.h"
 #include "hero/player_health_behaviour.h"
+#include "multiplayer/player_health_multi.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
-#include "platform/core/scene_manager.h"
 
 #include "feedback/burst_piece.h"
+
+#include <cmath>
 
 namespace {
 
@@ -17,6 +19,8 @@ constexpr int kBurstPieces = 10;
 std::optional<int32_t> HitFlash::Health() const {
     if (const auto* enemy = GetObject().GetComponent<EnemyHealthBehaviour>()) return enemy->startHealth;
     if (const auto* player = GetObject().GetComponent<PlayerHealthBehaviour>()) return player->currentHealth;
+    if (const auto* body = GetObject().GetComponent<PlayerHealthMulti>())
+        return static_cast<int32_t>(std::ceil(body->currentHealth));
     return std::nullopt;
 }
 
@@ -27,33 +31,50 @@ bool HitFlash::Died() const {
 }
 
 void HitFlash::OnStart() {
-    if (body) normal = body->color;
     last = Health();
 }
 
 void HitFlash::OnEnable() {
-    flashLeft = 0.0f;
+    EndFlash();
     burst = false;
-    if (body && last) body->color = normal;
     last = Health();
 }
 
 void HitFlash::OnDisable() {
-    if (!burst && Died() && !GetObject().IsDestroying() && !GetObject().IsDestroyed()) Burst();
+    // Switched off (the player's death), not ended with its scene: a scene switch ends its objects while walking
+    // them, and nothing may be made then.
+    if (!burst && Died() && !GetObject().ActiveSelf()) Burst();
 }
 
 void HitFlash::OnDestroy() {
-    if (!burst && Died() && GetObject().GetScene() == &Scenes().Active()) Burst();
+    // Destroyed in the frame (not ended with its scene, see OnDisable): a body removed by the room service is a
+    // death seen from the other side.
+    if (!burst && GetObject().IsDestroying() && (burstOnDestroy || Died())) Burst();
 }
 
 void HitFlash::OnFrame() {
     const auto health = Health();
-    if (health && last && *health < *last) flashLeft = seconds;
+    const bool hit = health && last && *health < *last;
     last = health;
     if (!burst && Died()) Burst();
     if (!body) return;
-    flashLeft = flashLeft > 0.0f ? flashLeft - GetRuntime().GetClock().DeltaTime() : 0.0f;
-    body->color = flashLeft > 0.0f ? flashColor : normal;
+    if (hit) {
+        // The colour the body has now (another component may have set it) comes back when the flash ends.
+        if (!flashing) normal = body->color;
+        flashing = true;
+        flashLeft = seconds;
+        body->color = flashColor;
+        return;
+    }
+    if (!flashing) return;
+    flashLeft -= GetRuntime().GetClock().DeltaTime();
+    if (flashLeft <= 0.0f) EndFlash();
+}
+
+void HitFlash::EndFlash() {
+    if (flashing && body) body->color = normal;
+    flashing = false;
+    flashLeft = 0.0f;
 }
 
 void HitFlash::Burst() {

@@ -1,6 +1,6 @@
 // What a hit and a death look like on a body: the body's sprite flashes for a moment when its health drops, and a
-// burst of pieces flies from it when it dies. It watches the health component on its own object (an enemy's or the
-// player's) and changes nothing of it: the look only.
+// burst of pieces flies from it when it dies. It watches the health component on its own object (an enemy's, the
+// player's or a duel body's) and changes nothing of it: the look only.
 #pragma once
 
 #include "platform/base/math.h"
@@ -20,6 +20,9 @@ public:
     float seconds = 0.12f;
     /// The pieces of the death burst.
     rt::Color burstColor{0.93f, 0.30f, 0.30f, 1.0f};
+    /// Bursts whenever the body is destroyed in play: the duel's copy of the other's body, whose health this
+    /// member does not count, goes when it dies.
+    bool burstOnDestroy = false;
 
     void OnStart() override;
     void OnFrame() override;
@@ -36,9 +39,12 @@ private:
     [[nodiscard]] std::optional<int32_t> Health() const;
     [[nodiscard]] bool Died() const;
     void Burst();
+    /// Puts the body's colour back, if it is flashing.
+    void EndFlash();
 
     std::optional<int32_t> last;
     rt::Color normal{1.0f, 1.0f, 1.0f, 1.0f};
     float flashLeft = 0.0f;
+    bool flashing = false;
     bool burst = false;
 };
