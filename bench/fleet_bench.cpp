@@ -20,6 +20,7 @@ struct Fleet {
     rooms::RedisDirectoryOptions Options() const {
         rooms::RedisDirectoryOptions options;
         options.url = redis.Url(1);
+        options.keyFile = redis.KeyFile();
         options.serverId = "bench";
         options.advertise = "127.0.0.1:7777";
         return options;
