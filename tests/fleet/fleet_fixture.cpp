@@ -11,6 +11,7 @@ void FleetTest::SetUp() {
     if (!launch::OnPath("redis-server")) GTEST_SKIP() << "redis-server is not installed (scripts/deps.sh installs it)";
     redis.emplace();
     seal.emplace(FleetSeal::FromFile(redis->KeyFile()));
+    rawUrl = redis->Url(kDatabase);
 }
 
 RedisDirectory& FleetTest::Start(const std::string& id, double ttlSeconds, double seatSeconds) {
@@ -64,7 +65,7 @@ std::vector<std::string> FleetTest::LinesOf(const std::string& id, const std::st
 }
 
 RedisReply FleetTest::Raw(const std::vector<std::string>& args) {
-    RedisLink link(ParseRedisUrl(redis->Url(kDatabase)), 1.0);
+    RedisLink link(ParseRedisUrl(rawUrl), 1.0);
     return link.Command(args);
 }
 

@@ -61,6 +61,8 @@ protected:
     [[nodiscard]] std::vector<std::string> FleetIds(const std::string& id);
 
     std::optional<launch::RedisProcess> redis;
+    /// The URL Raw and Get connect through (a test that locks Redis gives it a password).
+    std::string rawUrl;
     std::optional<FleetSeal> seal;  ///< the key of the fleet on `redis`
 
 private:
