@@ -80,6 +80,19 @@ std::optional<Message> Answer(RawPeer& peer, MsgType type, const Json& body) {
     return peer.WaitForRoomAnswer();
 }
 
+/// Asks to join `room` until the answer is a Redirect (the servers hear of each other's rooms within milliseconds);
+/// the last answer.
+std::optional<Message> RedirectOfJoin(RawPeer& peer, const std::string& room) {
+    std::optional<Message> answer;
+    (void)launch::PumpUntil([] {},
+                            [&] {
+                                answer = Answer(peer, MsgType::JoinRoom, {{"room", room}});
+                                return answer && answer->type == MsgType::Redirect;
+                            },
+                            kPatienceSeconds, std::chrono::milliseconds(100));
+    return answer;
+}
+
 Json Create(const std::string& room) {
     return {{"room", room}, {"listed", true}, {"open", true}, {"max", 2}};
 }
@@ -146,14 +159,8 @@ TEST_F(FleetTest, FleetLogsInAsTheDocumentedAclUserAndAWrongPasswordIsRefused) {
     ASSERT_TRUE(made && made->type == MsgType::Joined) << (made ? made->body.dump() : "no answer");
     RawPeer joiner(second.port);
     ASSERT_TRUE(joiner.Handshake());
-    std::optional<Message> redirect;
-    ASSERT_TRUE(launch::PumpUntil([] {},
-                                  [&] {
-                                      redirect = Answer(joiner, MsgType::JoinRoom, {{"room", "duel"}});
-                                      return redirect && redirect->type == MsgType::Redirect;
-                                  },
-                                  kPatienceSeconds, std::chrono::milliseconds(100)))
-        << (redirect ? redirect->body.dump() : "no answer");
+    const auto redirect = RedirectOfJoin(joiner, "duel");
+    ASSERT_TRUE(redirect && redirect->type == MsgType::Redirect) << (redirect ? redirect->body.dump() : "no answer");
     EXPECT_EQ(redirect->body["address"], first.Address());
     RawPeer arriving(first.port);
     ASSERT_TRUE(arriving.Handshake());
@@ -229,14 +236,8 @@ TEST_F(FleetTest, EntriesWrittenWithoutTheFleetKeySendNoPlayerOutsideTheFleet) {
     // ... and a join of it through the first is sent there, and nowhere else.
     RawPeer joiner(first.port);
     ASSERT_TRUE(joiner.Handshake());
-    std::optional<Message> joined;
-    ASSERT_TRUE(launch::PumpUntil([] {},
-                                  [&] {
-                                      joined = Answer(joiner, MsgType::JoinRoom, {{"room", "trap"}});
-                                      return joined && joined->type == MsgType::Redirect;
-                                  },
-                                  kPatienceSeconds, std::chrono::milliseconds(100)))
-        << (joined ? joined->body.dump() : "no answer");
+    const auto joined = RedirectOfJoin(joiner, "trap");
+    ASSERT_TRUE(joined && joined->type == MsgType::Redirect) << (joined ? joined->body.dump() : "no answer");
     EXPECT_EQ(joined->body["address"], second.Address());
     player.Pump(0.2);
     for (const Message& message : player.received)
