@@ -24,7 +24,7 @@ RedisDirectory& FleetTest::Start(const std::string& id, double ttlSeconds, doubl
     options.advertise = "127.0.0.1:" + std::to_string(20000 + directories.size());
     options.ttlSeconds = ttlSeconds;
     options.seatSeconds = seatSeconds;
-    options.log = [lines](std::string_view line) { lines->emplace_back(line); };
+    options.log = [lines](LogPriority, std::string_view line) { lines->emplace_back(line); };
     auto& slot = directories[id];
     slot = std::make_unique<RedisDirectory>(std::move(options));
     return *slot;
@@ -80,6 +80,13 @@ std::optional<std::string> FleetTest::ClaimOf(const std::string& room) {
     if (!value) return std::nullopt;
     if (const auto server = seal->Open(SealPurpose::Claim, room, *value)) return std::string(*server);
     return "unsigned: " + *value;
+}
+
+std::optional<std::string> FleetTest::EntryOf(const std::string& id) {
+    const std::optional<std::string> value = Get(KeyOf(kServerKeyPrefix, id));
+    if (!value) return std::nullopt;
+    if (const auto entry = seal->Open(SealPurpose::Server, {}, *value)) return std::string(*entry);
+    return std::nullopt;
 }
 
 std::string FleetTest::Sealed(SealPurpose purpose, std::string_view subject, std::string_view payload) const {

@@ -54,6 +54,8 @@ protected:
     /// The server whose signed claim holds `room`; "unsigned: VALUE" for a claim the fleet's key did not sign;
     /// nothing when there is no claim.
     [[nodiscard]] std::optional<std::string> ClaimOf(const std::string& room);
+    /// The entry of server `id` as its signature covers it; nothing when there is none or it is not signed.
+    [[nodiscard]] std::optional<std::string> EntryOf(const std::string& id);
     /// `payload` signed with the fleet's key, as a server of the fleet writes it.
     [[nodiscard]] std::string Sealed(SealPurpose purpose, std::string_view subject, std::string_view payload) const;
 
