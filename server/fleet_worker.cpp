@@ -373,6 +373,12 @@ void FleetWorker::OnChannel(const redisReply* reply) {
 }
 
 void FleetWorker::TakeRecord(std::string_view sealed, std::string_view keyId) {
+    if (sealed.size() > kMaxFleetRecordBytes + kSealBytes) {  // not worth checking its signature
+        const std::string subject(keyId.substr(0, kMaxServerIdBytes));
+        LogOncePer("entry " + subject, "room directory: ignored the entry of server \"" + subject + "\": longer than " +
+                                           std::to_string(kMaxFleetRecordBytes) + " bytes");
+        return;
+    }
     const std::optional<std::string_view> text = settings.seal.Open(SealPurpose::Server, {}, sealed);
     if (!text) {
         // Written without the fleet's key: whatever it says (an address, a server that left) is not followed.

@@ -23,6 +23,9 @@ RedisUrl CheckedUrl(const RedisDirectoryOptions& options) {
             throw std::invalid_argument("the directory password " + options.passwordFile.substr(0, 200) +
                                         ": more than one line");
     }
+    if (!url.user.empty() && url.password.empty())
+        throw std::invalid_argument("directory URL \"" + url.text + "\": it names the user \"" + url.user +
+                                    "\" but no password; give it with --directory-password-file");
     return url;
 }
 

@@ -102,6 +102,8 @@ TEST(RoomsCommandLine, UnusableFleetOptionsExitWithStatusTwoAndSayWhy) {
         {{"--directory", url, "--directory-password-file", folder.string() + "/none", "--advertise", "a:1"},
          "the directory password " + folder.string() + "/none: No such file or directory"},
         {{"--directory", url, "--directory-password-file", twoLines, "--advertise", "a:1"}, "more than one line"},
+        {{"--directory", "redis://runfire@127.0.0.1:6379", "--advertise", "a:1"},
+         "names the user \"runfire\" but no password"},
         {{"--directory", url, "--directory-key-file", folder.string() + "/none", "--advertise", "a:1"},
          "the fleet key " + folder.string() + "/none: No such file or directory"},
         {{"--directory", url, "--directory-key-file", openKey, "--advertise", "a:1"},
