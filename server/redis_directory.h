@@ -64,7 +64,6 @@ private:
     /// Queues `job` for the worker, or answers it as unreachable in the next Poll while Redis is out of reach.
     void Send(FleetJob job);
     void Stop(bool goodbye);
-    void TakeMail();
 
     RedisDirectoryOptions options;
     FleetMailbox mailbox;

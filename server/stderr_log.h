@@ -27,7 +27,6 @@ public:
     [[nodiscard]] std::string Format(Priority priority, std::string_view line) const;
     /// Writes one line and flushes it.
     void Write(Priority priority, std::string_view line) const;
-    [[nodiscard]] bool Journal() const { return journal; }
 
 private:
     bool journal;
