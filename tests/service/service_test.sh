@@ -52,6 +52,9 @@ step "Debian 12 root in $root"
 "$here/debian_root.sh" "$root" "$debs" || fail "could not make the Debian root (log: $root.log)"
 
 step "boot"
+# The root is the container's read-only lower layer: held shared while it runs, so no other run changes it.
+exec 8>"$root.lock"
+flock -s 8
 systemd-nspawn -q --keep-unit --register=no --volatile=overlay --private-network -D "$root" --bind-ro="$debs:/debs" -b \
     </dev/null >"$scratch/console.log" 2>&1 &
 nspawn=$!
