@@ -1,6 +1,9 @@
 #include "progress/register_shop_settings.h"
 
 #include "platform/core/registry.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/slider.h"
 #include "progress/joy_controller.h"
 #include "progress/joy_stick_size.h"
 #include "progress/settings_in_force.h"
