@@ -372,5 +372,5 @@ void Launcher::ShowLoading(const char* caption) {
 }
 
 void Launcher::OpenMenu(const std::string& name) {
-    if (MenuManager::Instance.Alive()) MenuManager::Instance->OpenMenu(name);
+    if (MenuManager::Instance.Alive()) MenuManager::Instance.Live().OpenMenu(name);
 }

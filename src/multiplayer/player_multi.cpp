@@ -135,7 +135,7 @@ void PlayerMulti::OnPlayerProperties(int actor, const std::vector<std::string>& 
 }
 
 void PlayerMulti::endGame() {
-    if (Timer::timerScript.Alive()) Timer::timerScript->EndGame();
+    if (Timer::timerScript.Alive()) Timer::timerScript.Live().EndGame();
 }
 
 void PlayerMulti::OwnedFrame() {
