@@ -4,8 +4,7 @@
 #pragma once
 
 #include "enemies/enemy_brain.h"
-#include "sound/audio_manager.h"
-#include "sound/audio_manager_game_main.h"
+#include "sound/sound_managers.h"
 
 /// The second tutorial's enemy brain; its shot sound plays through AudioManager.
 class EnemyAIBrain final : public EnemyBrain<AudioManager> {};

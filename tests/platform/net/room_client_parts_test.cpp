@@ -254,5 +254,77 @@ TEST(RoomClientConnect, HostsThroughTheFactoryItWasHanded) {
     EXPECT_EQ(made, 1);
 }
 
+// A transport of another kind, as a browser's would be: it answers the hello with a welcome and counts what it
+// carried. The client runs over whatever its options' factory makes.
+class ScriptedTransport final : public net::ClientTransport {
+public:
+    explicit ScriptedTransport(std::vector<std::string>& sent) : sent(sent) {}
+
+    bool Open(const std::string& host, uint16_t, uint32_t, const std::string&) override {
+        opened = !host.empty();
+        return opened;
+    }
+    void Close() override { opened = up = false; }
+    void Goodbye() override { Close(); }
+    void Replace(net::ClientTransport&) override {}
+    void Absorb(net::ClientTransport&) override {}
+    [[nodiscard]] bool Open() const override { return opened; }
+    [[nodiscard]] bool Up() const override { return up; }
+    bool Send(net::MsgType type, nlohmann::json body) override {
+        return SendBytes(type, net::Encode({type, std::move(body)}));
+    }
+    bool SendBytes(net::MsgType type, const std::vector<uint8_t>& bytes) override {
+        if (bytes.empty()) return false;
+        sent.push_back(net::FindMessage(static_cast<int>(type))->name);
+        traffic.bytesSent += bytes.size();
+        ++traffic.datagramsSent;
+        if (type == net::MsgType::Hello) replies.push_back(net::Encode({net::MsgType::Welcome, {{"time", 5.0}}}));
+        return true;
+    }
+    void Flush() override {}
+    void Service(const Events& events, int) override {
+        if (opened && !up) {
+            up = true;
+            events.connected();
+        }
+        for (const auto& bytes : std::exchange(replies, {})) {
+            traffic.bytesReceived += bytes.size();
+            ++traffic.datagramsReceived;
+            events.received(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        }
+    }
+    [[nodiscard]] net::Traffic TrafficSoFar() const override { return traffic; }
+
+private:
+    std::vector<std::string>& sent;
+    std::vector<std::vector<uint8_t>> replies;
+    net::Traffic traffic;
+    bool opened = false;
+    bool up = false;
+};
+
+TEST(RoomClientConnect, RunsOverTheTransportItsOptionsMake) {
+    std::vector<std::string> sent;
+    int made = 0;
+    RoomClientOptions options;
+    options.hostWhenNobodyAnswers = false;
+    options.transport = [&] {
+        ++made;
+        return std::make_unique<ScriptedTransport>(sent);
+    };
+    RoomClient client(nullptr, std::move(options));
+    ASSERT_TRUE(client.Connect("example.invalid:7777", "test"));
+    for (int i = 0; i < 3 && !client.IsConnected(); ++i)
+        client.Poll();
+    ASSERT_TRUE(client.IsConnected());
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "Hello");
+    EXPECT_EQ(sent[1], "Ping");  // the welcome starts the clock
+    EXPECT_EQ(made, 1);
+    const RoomClient::Traffic traffic = client.TrafficSoFar();
+    EXPECT_EQ(traffic.datagramsReceived, 1u);
+    EXPECT_EQ(traffic.datagramsSent, sent.size());
+}
+
 }  // namespace
 }  // namespace rt
