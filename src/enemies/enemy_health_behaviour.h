@@ -4,7 +4,7 @@
 #pragma once
 
 #include "catalogue/damage.h"
-#include "enemies/health_barenemy_behaviour.h"
+#include "enemies/enemy_health_bar.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 

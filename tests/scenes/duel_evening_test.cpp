@@ -99,10 +99,11 @@ protected:
 
     /// A match started by Ann at `start`, both on their walls: Ann hits Ben once (Ben at 50), Ben kills Ann with
     /// two hits, Ann comes back and kills Ben with one more. The moments of a match, relative to its start:
-    static constexpr int kBenHit = 470;       // Ann's shot has reached Ben; Ann is alive
-    static constexpr int kAnnBack = 1020;     // Ann's new body has started on both
-    static constexpr int kBenKilled = 1500;   // Ann's second shot has killed Ben
-    static constexpr int kBenBack = 1800;     // Ben's new body has started on both
+    // (a second or more after each cause, which may happen on the other side: the two runs need not keep step)
+    static constexpr int kBenHit = 540;       // Ann's shot has reached Ben; Ann is alive
+    static constexpr int kAnnBack = 1140;     // Ann's new body has started on both
+    static constexpr int kBenKilled = 1620;   // Ann's second shot has killed Ben
+    static constexpr int kBenBack = 1920;     // Ben's new body has started on both
     static constexpr int kScoreboard = 6120;  // the 100 seconds are up on both
     static constexpr int kAnnLeaves = 6180;   // each leaves from the scoreboard
     static constexpr int kBenLeaves = 6200;
@@ -110,16 +111,16 @@ protected:
         TakeWalls(ann, ben, start + 60);
         ann.At(start + 360, {{"press", "Shoot Joystick "}});
         ann.At(start + 366, {{"release", "Shoot Joystick "}});
-        ben.At(start + 420, {{"joystick", "Fixed Joystick"}, {"x", -1.0}});
-        ben.At(start + 426, {{"joystick", "Fixed Joystick"}, {"x", 0.0}});
-        ben.At(start + 480, {{"press", "Shoot Joystick "}});
-        ben.At(start + 550, {{"release", "Shoot Joystick "}});
+        ben.At(start + 560, {{"joystick", "Fixed Joystick"}, {"x", -1.0}});
+        ben.At(start + 566, {{"joystick", "Fixed Joystick"}, {"x", 0.0}});
+        ben.At(start + 600, {{"press", "Shoot Joystick "}});
+        ben.At(start + 670, {{"release", "Shoot Joystick "}});
         // Ann's new body: back to the left wall, facing Ben again, one shot.
         ann.At(start + kAnnBack, {{"joystick", "Fixed Joystick"}, {"x", -1.0}});
         ann.At(start + kAnnBack + 240, {{"joystick", "Fixed Joystick"}, {"x", 1.0}});
         ann.At(start + kAnnBack + 246, {{"joystick", "Fixed Joystick"}, {"x", 0.0}});
-        ann.At(start + 1320, {{"press", "Shoot Joystick "}});
-        ann.At(start + 1326, {{"release", "Shoot Joystick "}});
+        ann.At(start + 1440, {{"press", "Shoot Joystick "}});
+        ann.At(start + 1446, {{"release", "Shoot Joystick "}});
         for (Side* side : {&ann, &ben}) {
             for (int moment : {kBenHit, kAnnBack, kBenKilled, kBenBack, kScoreboard})
                 side->dumpFrames.push_back(start + moment);
@@ -138,19 +139,21 @@ protected:
     }
     /// In the lobby: Ann creates `room`, Ben finds it in his list and joins, and Ann starts the match at `start`.
     static void MeetAndStart(Side& ann, Side& ben, int start, const std::string& room) {
-        ann.Type(start - 220, "Canvas/Title/RoomName", room);
-        ann.Click(start - 210, "Canvas/Title/Create");
-        ben.Click(start - 120, "Canvas/Title/Rooms/" + room);
+        ann.Type(start - 250, "Canvas/Title/RoomName", room);
+        ann.Click(start - 240, "Canvas/Title/Create");
+        ben.Click(start - 130, "Canvas/Title/Rooms/" + room);
         ann.Click(start, "Canvas/Room/Start");
     }
-    /// From the main menu (loaded, its advertisement filled, by `from`) to the lobby, which shows some 445 frames
-    /// later: Modes, which shows an advertisement; its Close once the 5-second countdown has run (with 2 seconds to
-    /// spare for a run that falls behind and catches up); Multiplayer.
+    /// From the main menu (loaded, its advertisement filled, by `from`) to the lobby, which shows some 205 frames
+    /// later: Modes, which shows an advertisement; its Close once the 1-second countdown (kAdArgs) has run, with 2
+    /// seconds to spare for a run that falls behind and catches up; Multiplayer.
     static void ToTheLobby(Side& side, int from) {
         side.Click(from, "Canvas/Menu/Modes");
-        side.Click(from + 420, "Advertisement/Close");
-        side.Click(from + 440, "Canvas/Modes/Multiplayer");
+        side.Click(from + 180, "Advertisement/Close");
+        side.Click(from + 200, "Canvas/Modes/Multiplayer");
     }
+    /// The menu's advertisements run one second before they can be closed.
+    inline static const std::vector<std::string> kAdArgs{"--ads-countdown", "1"};
 };
 
 // Three matches of the shortest duration between the same two games, a kill each way in each. After the second,
@@ -158,14 +161,14 @@ protected:
 // told so, leaves and creates another, which Ben finds and joins. Every screen is read from the state dumps.
 TEST_F(DuelEvening, ThreeMatchesInARowWithANewRoomBeforeTheThird) {
     constexpr int kFirst = 420;
-    constexpr int kSecond = 7580;
-    constexpr int kWaitAlone = 14620, kBenLeavesRoom = 14820, kAnnLeavesRoom = 15600;
-    constexpr int kThird = 16600;
+    constexpr int kSecond = 7400;
+    constexpr int kWaitAlone = 14220, kBenLeavesRoom = kWaitAlone + 300, kAnnLeavesRoom = 15130;
+    constexpr int kThird = 15920;
     const std::vector<int> starts{kFirst, kSecond, kThird};
 
     // The first room: names typed once, the game stores them for the later visits.
-    ann.Type(190, "Canvas/Title/PlayerName", "Ann");
-    ben.Type(190, "Canvas/Title/PlayerName", "Ben");
+    ann.Type(160, "Canvas/Title/PlayerName", "Ann");
+    ben.Type(160, "Canvas/Title/PlayerName", "Ben");
     MeetAndStart(ann, ben, kFirst, "first");
     FightAMatch(ann, ben, kFirst);
 
@@ -183,17 +186,18 @@ TEST_F(DuelEvening, ThreeMatchesInARowWithANewRoomBeforeTheThird) {
     ann.Click(kWaitAlone - 90, "Canvas/Title/Create");
     ann.dumpFrames.push_back(kWaitAlone);  // alone in a listed room: no notice
     ben.Click(kWaitAlone + 100, "Canvas/Title/Rooms/third");
-    ann.dumpFrames.push_back(kBenLeavesRoom - 10);  // two in the room
+    ann.dumpFrames.push_back(kWaitAlone + 200);  // two in the room
     ben.Click(kBenLeavesRoom, "Canvas/Room/Leave");
     ann.dumpFrames.push_back(kBenLeavesRoom + 100);  // alone again: the notice
     ToTheLobby(ben, kBenLeavesRoom + 240);
-    ben.dumpFrames.push_back(kAnnLeavesRoom - 10);  // Ben's lobby lists no room
+    ben.dumpFrames.push_back(kAnnLeavesRoom - 100);  // Ben's lobby lists no room while Ann waits in hers
     ann.Click(kAnnLeavesRoom, "Canvas/Room/Leave");
     ToTheLobby(ann, kAnnLeavesRoom + 240);
-    ben.dumpFrames.push_back(kThird - 130);  // Ben's lobby lists Ann's new room
+    ben.dumpFrames.push_back(kThird - 140);  // Ben's lobby lists Ann's new room
     MeetAndStart(ann, ben, kThird, "fourth");
     FightAMatch(ann, ben, kThird);
     ann.lastFrame = ben.lastFrame = kThird + kBenLeaves + 60;
+    ann.extraArgs = ben.extraArgs = kAdArgs;
 
     ASSERT_NO_FATAL_FAILURE(PlayAnnAndBen());
 
@@ -243,7 +247,7 @@ TEST_F(DuelEvening, ThreeMatchesInARowWithANewRoomBeforeTheThird) {
     ASSERT_EQ(listedAlone["scene"]["name"], "Lobby");
     EXPECT_TRUE(ShownIn(listedAlone, "Canvas/Room"));
     EXPECT_FALSE(ShownIn(listedAlone, kUnlistedNotice)) << "the room is still listed";
-    EXPECT_FALSE(ShownIn(ann.Read(kBenLeavesRoom - 10), kUnlistedNotice)) << "two in the room";
+    EXPECT_FALSE(ShownIn(ann.Read(kWaitAlone + 200), kUnlistedNotice)) << "two in the room";
     const json waiting = ann.Read(kBenLeavesRoom + 100);
     EXPECT_TRUE(ShownIn(waiting, "Canvas/Room"));
     EXPECT_EQ(Label(waiting, "Canvas/Room/Members/Ann/Label"), "Ann");
@@ -252,8 +256,8 @@ TEST_F(DuelEvening, ThreeMatchesInARowWithANewRoomBeforeTheThird) {
     EXPECT_EQ(Label(waiting, kUnlistedNotice),
               "This room is no longer listed. Leave it and create a new one to be found.");
     // The room stays hidden: Ben's lobby does not list it, and lists Ann's new room once she has made it.
-    EXPECT_EQ(ListedRooms(ben.Read(kAnnLeavesRoom - 10)), std::vector<std::string>{});
-    EXPECT_EQ(ListedRooms(ben.Read(kThird - 130)), std::vector<std::string>{"fourth"});
+    EXPECT_EQ(ListedRooms(ben.Read(kAnnLeavesRoom - 100)), std::vector<std::string>{});
+    EXPECT_EQ(ListedRooms(ben.Read(kThird - 140)), std::vector<std::string>{"fourth"});
 
     for (const Side* side : {&ann, &ben}) {
         const json last = json::parse(ReadText(side->dir / "end.json"));
@@ -265,18 +269,18 @@ TEST_F(DuelEvening, ThreeMatchesInARowWithANewRoomBeforeTheThird) {
 // The other side of the notice: the room's creator leaves before the start, and the member who joined it waits
 // alone in a room that no lobby lists; it is told so, and the creator's lobby does not list the room.
 TEST_F(DuelEvening, TheMemberLeftAloneInAnUnlistedRoomIsToldSo) {
-    constexpr int kAnnLeaves = 420, kChecked = 540, kLast = 560;
+    constexpr int kBothIn = 390, kAnnLeaves = 480, kChecked = 600, kLast = 620;  // Ben joins at 300
     ann.lastFrame = ben.lastFrame = kLast;
     MeetInARoom(ann, ben);
-    ann.dumpFrames.push_back(kAnnLeaves - 10);
-    ben.dumpFrames.push_back(kAnnLeaves - 10);
+    ann.dumpFrames.push_back(kBothIn);
+    ben.dumpFrames.push_back(kBothIn);
     ann.Click(kAnnLeaves, "Canvas/Room/Leave");
     ann.dumpFrames.push_back(kChecked);
     ben.dumpFrames.push_back(kChecked);
     ASSERT_NO_FATAL_FAILURE(PlayAnnAndBen());
 
     for (const Side* side : {&ann, &ben})
-        EXPECT_FALSE(ShownIn(side->Read(kAnnLeaves - 10), kUnlistedNotice)) << side->name << ": two in the room";
+        EXPECT_FALSE(ShownIn(side->Read(kBothIn), kUnlistedNotice)) << side->name << ": two in the room";
     const json alone = ben.Read(kChecked);
     EXPECT_TRUE(ShownIn(alone, "Canvas/Room"));
     EXPECT_TRUE(ShownIn(alone, kUnlistedNotice));
@@ -292,6 +296,7 @@ TEST_F(DuelEvening, TheMemberLeftAloneInAnUnlistedRoomIsToldSo) {
 // the other member's copy of a body stays the other's once the room is gone.
 TEST_F(DuelEvening, LeavingAMatchFromThePausePanelLogsNoError) {
     constexpr int kStart = 420, kPause = 800, kLeave = 830, kLast = 1100;
+    constexpr int kBefore = kLeave - 60;  // both bodies on both sides (the runs need not keep step)
     Side cid = MakeSide("Cid", root / "cid", 3, kLast);
     Side dee = MakeSide("Dee", root / "dee", 4, kLast);
     struct Pair {
@@ -313,7 +318,8 @@ TEST_F(DuelEvening, LeavingAMatchFromThePausePanelLogsNoError) {
         pair.leaver->Click(kPause, "Canvas/Play/Pause");
         pair.leaver->Click(kLeave, pair.control);
         pair.leaver->dumpFrames.push_back(kLeave - 1);
-        pair.stayer->dumpFrames.push_back(kLeave - 1);
+        pair.leaver->dumpFrames.push_back(kBefore);
+        pair.stayer->dumpFrames.push_back(kBefore);
         pair.leaver->Prepare();
         pair.stayer->Prepare();
     }
@@ -325,7 +331,7 @@ TEST_F(DuelEvening, LeavingAMatchFromThePausePanelLogsNoError) {
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.control);
         for (const Side* side : {pair.leaver, pair.stayer}) {
-            const json before = side->Read(kLeave - 1);
+            const json before = side->Read(kBefore);
             ASSERT_EQ(before["scene"]["name"], "Multiplayer") << side->name;
             EXPECT_EQ(WithComponent(before, "PlayerMulti").size(), 2u) << side->name;
             EXPECT_EQ(ErrorLines(side->Log()), "") << side->name << ": see " << side->dir / "run.log";

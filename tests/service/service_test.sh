@@ -124,6 +124,9 @@ in_ct env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-rec
     "/debs/$(basename "${game_debs[0]}")" "/debs/$(basename "${server_debs[0]}")" >"$scratch/install.log" 2>&1 ||
     fail "apt-get install: $(tail -n 20 "$scratch/install.log")"
 [ "$(in_ct systemctl is-active runfire-rooms)" = active ] || fail "runfire-rooms.service is not active after install"
+# The fleet key the package made: 64 hex digits that only root and the service's group read.
+key_stat=$(in_ct stat -c '%a %U:%G %s' /etc/runfire-rooms/fleet.key 2>&1) || fail "no fleet key after install: $key_stat"
+[ "$key_stat" = "640 root:runfire-rooms 64" ] || fail "the fleet key is '$key_stat', not '640 root:runfire-rooms 64'"
 in_ct runfire-rooms --probe 127.0.0.1:7777 >/dev/null || fail "--probe got no answer from runfire-rooms.service"
 if in_ct runfire-rooms --probe 127.0.0.1:7700 --probe-timeout 0.5 2>/dev/null; then
     fail "--probe of a port where nothing serves exited 0"
@@ -291,6 +294,7 @@ left=$(in_ct redis-cli --raw KEYS 'runfire:server:*')
 [ -z "$left" ] || fail "the removed servers are still in the directory: $left"
 in_ct env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq runfire-rooms >>"$scratch/remove.log" 2>&1
 [ -z "$(in_ct sh -c 'ls /etc/systemd/system/*.wants/ | grep runfire-rooms')" ] || fail "enablement links left after purge"
+! in_ct test -e /etc/runfire-rooms || fail "the fleet key left after purge"
 
 step "done"
 rm -rf "$scratch"
