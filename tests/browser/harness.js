@@ -94,12 +94,80 @@ async function touch(cdp, type, points) {
   });
 }
 
-// A tap of one finger, held for a few frames so the game sees it down and up.
-async function tap(phone, x, y, id = 0) {
-  await touch(phone.cdp, 'touchStart', [{ x, y, id }]);
-  await phone.page.waitForTimeout(80);
-  await touch(phone.cdp, 'touchEnd', []);
-  await phone.page.waitForTimeout(80);
+// The fingers on the screen: each event names every finger still down, as a touch screen reports them.
+class Fingers {
+  constructor(cdp) { this.cdp = cdp; this.down = new Map(); }
+  points() { return [...this.down].map(([id, p]) => ({ id, x: p.x, y: p.y })); }
+  async press(id, x, y) { this.down.set(id, { x, y }); await touch(this.cdp, 'touchStart', this.points()); }
+  async move(id, x, y) { this.down.set(id, { x, y }); await touch(this.cdp, 'touchMove', this.points()); }
+  async lift(id) { this.down.delete(id); await touch(this.cdp, 'touchEnd', this.points()); }
 }
 
-module.exports = { servePage, startBrowser, openPhone, loadGame, state, waitForState, touch, tap, PAGE_DIR };
+// Waits in the page until the game clock has reached `seconds` (checked on each animation frame).
+async function untilGameTime(page, seconds, timeout = 60000) {
+  await page.waitForFunction((t) => Module.runfireTime >= t, seconds, { polling: 'raf', timeout });
+}
+
+// Waits for `frames` more frames of the game.
+async function frames(page, count) {
+  const target = (await page.evaluate(() => Module.runfireFrames)) + count;
+  await page.waitForFunction((n) => Module.runfireFrames >= n, target, { polling: 'raf', timeout: 30000 });
+}
+
+// The canvas rectangle (1280x720 units, y down from the top-left corner) of a UI object in a state dump.
+const CANVAS = { w: 1280, h: 720 };
+function canvasRect(dump, path) {
+  const byPath = new Map(dump.objects.map((o) => [o.path, o]));
+  const rectOf = (p) => {
+    const object = byPath.get(p);
+    if (!object) throw new Error(`no object ${p} in scene ${dump.scene.name}`);
+    const parent = p.includes('/') ? p.slice(0, p.lastIndexOf('/')) : null;
+    const outer = parent ? rectOf(parent) : { x: 0, y: 0, w: CANVAS.w, h: CANVAS.h };
+    const rt = object.components.find((c) => c.type === 'RectTransform');
+    if (!rt) return outer;
+    const f = rt.fields;
+    const x0 = outer.x + f.anchorMin[0] * outer.w;
+    const y0 = outer.y + f.anchorMin[1] * outer.h;
+    const w = (f.anchorMax[0] - f.anchorMin[0]) * outer.w + f.size[0];
+    const h = (f.anchorMax[1] - f.anchorMin[1]) * outer.h + f.size[1];
+    const cx = x0 + ((f.anchorMax[0] - f.anchorMin[0]) * outer.w) / 2 + f.position[0];
+    const cy = y0 + ((f.anchorMax[1] - f.anchorMin[1]) * outer.h) / 2 + f.position[1];
+    return { x: cx - w / 2, y: cy - h / 2, w, h };
+  };
+  return rectOf(path);
+}
+
+// Where a point of the canvas is on the page, in CSS pixels: the picture is letterboxed, centred in the canvas.
+async function toPage(page, x, y) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height };
+  });
+  const scale = Math.min(box.w / CANVAS.w, box.h / CANVAS.h);
+  return { x: box.x + (box.w - CANVAS.w * scale) / 2 + x * scale, y: box.y + (box.h - CANVAS.h * scale) / 2 + y * scale };
+}
+
+// The page position of a UI object's centre, plus an offset in canvas units.
+async function controlAt(page, dump, path, dx = 0, dy = 0) {
+  const r = canvasRect(dump, path);
+  return toPage(page, r.x + r.w / 2 + dx, r.y + r.h / 2 + dy);
+}
+
+// A tap of one finger on a UI object, held for a few frames so the game sees it down and up.
+async function tapControl(phone, path, id = 9) {
+  const dump = await state(phone.page);
+  const at = await controlAt(phone.page, dump, path);
+  const fingers = new Fingers(phone.cdp);
+  await fingers.press(id, at.x, at.y);
+  await frames(phone.page, 3);
+  await fingers.lift(id);
+  await frames(phone.page, 3);
+}
+
+// The object of a dump by path, or undefined.
+function objectAt(dump, path) {
+  return dump.objects.find((o) => o.path === path);
+}
+
+module.exports = { servePage, startBrowser, openPhone, loadGame, state, waitForState, touch, Fingers, untilGameTime,
+  frames, canvasRect, toPage, controlAt, tapControl, objectAt, PAGE_DIR };

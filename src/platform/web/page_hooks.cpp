@@ -25,9 +25,10 @@ Runtime* AttachedRuntime() {
     return attached;
 }
 
-void AfterFrame(int64_t framesRun) {
+void AfterFrame(int64_t framesRun, double gameSeconds) {
     // clang-format off
-    EM_ASM({ if (Module.runfireAfterFrame) Module.runfireAfterFrame($0); }, static_cast<double>(framesRun));
+    EM_ASM({ if (Module.runfireAfterFrame) Module.runfireAfterFrame($0, $1); }, static_cast<double>(framesRun),
+           gameSeconds);
     // clang-format on
 }
 

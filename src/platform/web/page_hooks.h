@@ -19,7 +19,8 @@ void AttachPage(Runtime& runtime);
 /// The runtime attached, or nullptr before the first frame.
 [[nodiscard]] Runtime* AttachedRuntime();
 
-/// After each frame: the page learns the count of frames run, and stores the data folder if it changed.
-void AfterFrame(int64_t framesRun);
+/// After each frame: the page learns the count of frames run and the game clock's time in seconds, and stores
+/// the data folder if it changed.
+void AfterFrame(int64_t framesRun, double gameSeconds);
 
 }  // namespace rt::web

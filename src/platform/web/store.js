@@ -119,8 +119,9 @@
 
   // After each frame the runtime calls this (src/platform/web/page_hooks.cpp).
   Module.runfireFrames = 0;
-  Module.runfireAfterFrame = function (frames) {
+  Module.runfireAfterFrame = function (frames, seconds) {
     Module.runfireFrames = frames;
+    Module.runfireTime = seconds;
     if (frames === 1) {
       Module.runfireFirstFrameAt = performance.now();
       if (Module.runfireFirstFrame) Module.runfireFirstFrame();

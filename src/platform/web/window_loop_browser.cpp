@@ -44,7 +44,7 @@ void RunOneFrame(void*) {
     loop.last = now;
     loop.runtime->RunFrame(seconds);
     ++loop.framesRun;
-    web::AfterFrame(loop.framesRun);
+    web::AfterFrame(loop.framesRun, loop.runtime->GetClock().Time());
 }
 
 }  // namespace
