@@ -100,7 +100,12 @@ class Fingers {
   points() { return [...this.down].map(([id, p]) => ({ id, x: p.x, y: p.y })); }
   async press(id, x, y) { this.down.set(id, { x, y }); await touch(this.cdp, 'touchStart', this.points()); }
   async move(id, x, y) { this.down.set(id, { x, y }); await touch(this.cdp, 'touchMove', this.points()); }
-  async lift(id) { this.down.delete(id); await touch(this.cdp, 'touchEnd', this.points()); }
+  // CDP compares each event's fingers with the last one's: a finger left out of a move is lifted; the last
+  // finger up ends the sequence.
+  async lift(id) {
+    this.down.delete(id);
+    await touch(this.cdp, this.down.size > 0 ? 'touchMove' : 'touchEnd', this.points());
+  }
 }
 
 // Waits in the page until the game clock has reached `seconds` (checked on each animation frame).
@@ -171,3 +176,103 @@ function objectAt(dump, path) {
 
 module.exports = { servePage, startBrowser, openPhone, loadGame, state, waitForState, touch, Fingers, untilGameTime,
   frames, canvasRect, toPage, controlAt, tapControl, objectAt, PAGE_DIR };
+
+// The data folder of a player who has done both tutorials and has `coins` coins, made by the desktop game: its
+// first start played headless with the first-start input script, then the balance set in its preference store.
+// Resolves to {name: base64} of the folder's files, as the page's store keeps them.
+function tutorialsDoneFolder(coins = 0) {
+  const { execFileSync } = require('node:child_process');
+  const os = require('node:os');
+  const binary = process.env.RUNFIRE_BINARY;
+  const script = process.env.RUNFIRE_FIRST_START_INPUT;
+  if (!binary || !script) throw new Error('RUNFIRE_BINARY and RUNFIRE_FIRST_START_INPUT must name the desktop game');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'runfire-seed-'));
+  try {
+    execFileSync(binary, ['--headless', '--data-dir', path.join(dir, 'data'), '--frames', '1800', '--input', script,
+      '--log', path.join(dir, 'run.log')], { stdio: 'pipe' });
+    execFileSync('python3', ['-c', `import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("INSERT OR REPLACE INTO prefs VALUES ('coin', 'int', ?)", (int(sys.argv[2]),))
+db.commit()
+db.close()`, path.join(dir, 'data', 'prefs.sqlite3'), String(coins)]);
+    const files = {};
+    const walk = (d, prefix) => {
+      for (const name of fs.readdirSync(d)) {
+        const p = path.join(d, name);
+        if (fs.statSync(p).isDirectory()) walk(p, prefix + name + '/');
+        else files[prefix + name] = fs.readFileSync(p).toString('base64');
+      }
+    };
+    walk(path.join(dir, 'data'), '');
+    return files;
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Puts a data folder into the page's store (IndexedDB "runfire", table "folders", key "data": src/platform/web/
+// store.js) before the game's page opens, from a page of the same origin that is not the game.
+async function seedStore(context, url, files) {
+  const page = await context.newPage();
+  await page.goto(url + 'seeding-the-store');
+  await page.evaluate((encoded) => new Promise((resolve, reject) => {
+    const files = {};
+    for (const name of Object.keys(encoded)) files[name] = Uint8Array.from(atob(encoded[name]), (c) => c.charCodeAt(0));
+    const request = indexedDB.open('runfire', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('folders');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const t = request.result.transaction('folders', 'readwrite');
+      t.objectStore('folders').put({ files, savedAt: Date.now() }, 'data');
+      t.oncomplete = () => { request.result.close(); resolve(); };
+      t.onerror = () => reject(t.error);
+    };
+  }), files);
+  await page.close();
+}
+
+// Sets up one test: the page served, Chromium started, a phone opened; skips the test, saying why, where Chromium
+// cannot start. Everything is closed after the test.
+async function setUp(t, options = {}) {
+  const served = await servePage();
+  const { browser, reason } = await startBrowser();
+  if (!browser) {
+    await served.close();
+    console.log(`skipped: ${reason}`);
+    t.skip(reason);
+    return null;
+  }
+  const phone = await openPhone(browser, options);
+  t.after(async () => { await browser.close(); await served.close(); });
+  if (options.coins !== undefined) await seedStore(phone.context, served.url, tutorialsDoneFolder(options.coins));
+  return { url: served.url, browser, phone, page: phone.page };
+}
+
+// Saves a screenshot of the page in build-web/screenshots/ and returns its path.
+async function screenshot(page, name) {
+  const dir = path.join(PAGE_DIR, '..', 'screenshots');
+  fs.mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, name + '.png');
+  await page.screenshot({ path: file });
+  return file;
+}
+
+Object.assign(module.exports, { tutorialsDoneFolder, seedStore, setUp, screenshot });
+
+// Waits in the page, checking on each frame, until `predicate(state, arg)` holds for the game's state dump; the
+// predicate runs in the page (it must not use anything from the test's scope but `arg`). Resolves to that state.
+async function untilState(page, predicate, arg = null, timeout = 60000) {
+  const handle = await page.waitForFunction(([source, a]) => {
+    const s = JSON.parse(Module.UTF8ToString(Module._rt_page_state()));
+    return (0, eval)('(' + source + ')')(s, a) ? s : false;
+  }, [predicate.toString(), arg], { polling: 'raf', timeout });
+  return handle.jsonValue();
+}
+
+// The world x of an object in a dump (NaN when it is not there).
+function xOf(dump, path) {
+  const o = dump.objects.find((object) => object.path === path);
+  return o ? o.position[0] : NaN;
+}
+
+Object.assign(module.exports, { untilState, xOf });
