@@ -16,6 +16,11 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 function servePage(dir = PAGE_DIR) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    if (name === 'seeding-the-store') {  // a page of the origin that is not the game (seedStore)
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end('<!doctype html><title>seeding</title>');
+      return;
+    }
     const file = path.join(dir, path.normalize(name));
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);

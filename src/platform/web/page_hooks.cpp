@@ -25,10 +25,10 @@ Runtime* AttachedRuntime() {
     return attached;
 }
 
-void AfterFrame(int64_t framesRun, double gameSeconds) {
+void AfterFrame(int64_t framesRun, double gameSeconds, double workSeconds) {
     // clang-format off
-    EM_ASM({ if (Module.runfireAfterFrame) Module.runfireAfterFrame($0, $1); }, static_cast<double>(framesRun),
-           gameSeconds);
+    EM_ASM({ if (Module.runfireAfterFrame) Module.runfireAfterFrame($0, $1, $2); }, static_cast<double>(framesRun),
+           gameSeconds, workSeconds);
     // clang-format on
 }
 

@@ -19,8 +19,8 @@ void AttachPage(Runtime& runtime);
 /// The runtime attached, or nullptr before the first frame.
 [[nodiscard]] Runtime* AttachedRuntime();
 
-/// After each frame: the page learns the count of frames run and the game clock's time in seconds, and stores
-/// the data folder if it changed.
-void AfterFrame(int64_t framesRun, double gameSeconds);
+/// After each frame: the page learns the count of frames run, the game clock's time and how long the frame's
+/// work took (seconds), and stores the data folder if it changed.
+void AfterFrame(int64_t framesRun, double gameSeconds, double workSeconds);
 
 }  // namespace rt::web

@@ -119,9 +119,13 @@
 
   // After each frame the runtime calls this (src/platform/web/page_hooks.cpp).
   Module.runfireFrames = 0;
-  Module.runfireAfterFrame = function (frames, seconds) {
+  // The work of the last frames, in milliseconds (benchmarks read it).
+  Module.runfireFrameWork = [];
+  Module.runfireAfterFrame = function (frames, seconds, work) {
     Module.runfireFrames = frames;
     Module.runfireTime = seconds;
+    Module.runfireFrameWork.push(work * 1000);
+    if (Module.runfireFrameWork.length > 7200) Module.runfireFrameWork.splice(0, 3600);
     if (frames === 1) {
       Module.runfireFirstFrameAt = performance.now();
       if (Module.runfireFirstFrame) Module.runfireFirstFrame();

@@ -44,7 +44,8 @@ void RunOneFrame(void*) {
     loop.last = now;
     loop.runtime->RunFrame(seconds);
     ++loop.framesRun;
-    web::AfterFrame(loop.framesRun, loop.runtime->GetClock().Time());
+    const double work = std::chrono::duration<double>(Clock::now() - now).count();
+    web::AfterFrame(loop.framesRun, loop.runtime->GetClock().Time(), work);
 }
 
 }  // namespace
