@@ -45,8 +45,10 @@ async function startBrowser() {
     const browser = await chromium.launch({
       executablePath: CHROMIUM,
       headless: true,
-      // WebGL2 on the CPU (no GPU here); audio may start without a gesture only where a test says so.
-      args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+      // WebGL2 on the CPU (no GPU here),
+      // and audio starts only after a gesture, as on a phone.
+      args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+        '--autoplay-policy=user-gesture-required'],
       timeout: 30000,
     });
     return { browser, reason: null };
