@@ -141,5 +141,5 @@ test("the duel's lobby says that online play needs the WebSocket transport; sing
     const said = Object.entries(s.labels).filter(([, text]) => /WebSocket/.test(text));
     console.log(`lobby: ${JSON.stringify(said)}`);
     await h.screenshot(page, 'lobby');
-    assert.ok(said.every(([, text]) => text.includes('online play in the browser needs the WebSocket transport')));
+    assert.ok(said.every(([, text]) => text.includes('online play needs the WebSocket transport')));
   });
