@@ -1,4 +1,4 @@
-#include "platform/net/room_transport.h"
+#include "platform/net/client_transport.h"
 
 #include <enet/enet.h>
 
