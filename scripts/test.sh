@@ -102,8 +102,9 @@ echo "== [${SECONDS} s] sanitizer tests"
 # two minutes of real time each, and so does each duel on a bad network (label "chaos"), the window tests (label
 # "window") drive the game under an X server in real time, and the crossing test starts the binary 120 times per
 # difficulty to find which take-off frames clear a step (scene data, not code paths): they run in the normal build
-# only (the duel's parts, the window's input handling and the jump run here too, in the module tests).
-logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'window|chaos' \
+# only (the duel's parts, the window's input handling and the jump run here too, in the module tests). So do the
+# browser tests (label "browser"): they play the page of build-web/, which emscripten builds, not this tree.
+logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'window|chaos|browser' \
     -E '^(Duel\.(TwoPlayersMeetFightAMatchAndGoBackToTheMenu|TheMastersProcessKilledMidMatchLeavesTheOtherToItsScoreboard)|Difficulties/Crossing\..*)$'
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 
