@@ -143,3 +143,29 @@ test("the duel's lobby says that online play needs the WebSocket transport; sing
     await h.screenshot(page, 'lobby');
     assert.ok(said.every(([, text]) => text.includes('online play needs the WebSocket transport')));
   });
+
+test('the mouse and the keyboard play as on the desktop: the arrow keys run, a click pauses and resumes', async (t) => {
+  const env = await h.setUp(t, { coins: 0 });
+  if (!env) return;
+  const { phone, page } = env;
+  await h.loadGame(phone, env.url + '?scene=4');
+  let s = await h.untilState(page, (d) => d.scene.name === 'MainGame' && d.time > 0.5);
+  const x0 = h.xOf(s, 'Player');
+  await page.keyboard.down('ArrowRight');
+  await h.frames(page, 30);
+  await page.keyboard.up('ArrowRight');
+  s = await h.state(page);
+  assert.ok(h.xOf(s, 'Player') > x0 + 1, `the right arrow runs: x ${x0} -> ${h.xOf(s, 'Player')}`);
+
+  const click = async (path) => {
+    const at = await h.controlAt(page, await h.state(page), path);
+    await page.mouse.click(at.x, at.y);
+    await h.frames(page, 3);
+  };
+  await click('Canvas/HUD/Pause');
+  s = await h.state(page);
+  assert.strictEqual(s.statics['PauseMenu.GameIsPaused'], true);
+  await click('Canvas/Paused/Resume');
+  s = await h.state(page);
+  assert.strictEqual(s.statics['PauseMenu.GameIsPaused'], false);
+});
