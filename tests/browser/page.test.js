@@ -169,3 +169,25 @@ test('the mouse and the keyboard play as on the desktop: the arrow keys run, a c
   s = await h.state(page);
   assert.strictEqual(s.statics['PauseMenu.GameIsPaused'], false);
 });
+
+test("game over by touch, and another life through the local provider's rewarded ad", async (t) => {
+  const env = await h.setUp(t, { coins: 0 });
+  if (!env) return;
+  const { phone, page } = env;
+  await h.loadGame(phone, env.url + '?scene=4');
+  let s = await h.untilState(page, (d) => d.scene.name === 'MainGame' && d.time > 0.5);
+  // Standing still before the first enemy until its shots end the run (a fall would offer no other life).
+  const shown = (d, path) => d.objects.some((o) => o.path === path && o.activeInHierarchy);
+  s = await h.untilState(page, shown, 'Canvas/GameOver', 120000);
+  // The offer of another life shows once the provider has a rewarded ad ready.
+  await h.untilState(page, shown, 'Canvas/GameOver/AnotherLife', 30000);
+  await h.screenshot(page, 'game-over');
+  await h.tapControl(phone, 'Canvas/GameOver/AnotherLife');
+  s = await h.untilState(page, (d) => d.labels['Advertisement/Close'] === 'Close', null, 60000);
+  await h.screenshot(page, 'rewarded-ad');
+  await h.tapControl(phone, 'Advertisement/Close');
+  s = await h.untilState(page, (d) => !d.objects.some((o) => (o.path === 'Canvas/GameOver' || o.path === 'Advertisement') &&
+    o.activeInHierarchy), null, 15000);
+  assert.ok(s.objects.some((o) => o.path === 'Player' && o.activeInHierarchy), 'the run goes on after the reward');
+  assert.strictEqual(s.log.errors, 0);
+});
