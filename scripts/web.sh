@@ -102,6 +102,7 @@ exec 9>build-web/.web.lock
 flock 9
 logged build-web/configure.log emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DRUNFIRE_WEB_LIBS="$libs" \
     -DCMAKE_FIND_ROOT_PATH="$libs" -DCMAKE_PREFIX_PATH="$libs" -DRUNFIRE_TESTS=OFF -DRUNFIRE_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 "${launcher[@]}"
 logged build-web/build.log cmake --build build-web -j "$jobs" --target runfire_page
 flock -u 9

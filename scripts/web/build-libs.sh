@@ -28,17 +28,17 @@ configure_cmake() {
     cmake --install "$src/build-$name" >/dev/null
 }
 
-echo "   web libs: SDL2"
-configure_cmake libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
+# SDL2's configure (some 160 checks, each an emcc run, one after another) takes most of the time: the libraries
+# that do not need SDL2 build beside it, then the two that need both.
+sdl_log="$src/sdl2.log"
+(configure_cmake libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
+    >"$sdl_log" 2>&1) &
+sdl_job=$!
+echo "   web libs: SDL2 (beside the next ones)"
+
 echo "   web libs: FreeType"
 configure_cmake freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
     -DFT_DISABLE_BROTLI=ON
-echo "   web libs: SDL2_ttf"
-configure_cmake libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-echo "   web libs: SDL2_mixer"
-configure_cmake libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \
-    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVE=ON
 echo "   web libs: Box2D"
 configure_cmake box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 
@@ -52,6 +52,18 @@ emcc "${opt[@]}" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEF
     -c "$src/build-sqlite3/sqlite3.c" -o "$src/build-sqlite3/sqlite3.o"
 emar rcs "$prefix/lib/libsqlite3.a" "$src/build-sqlite3/sqlite3.o"
 cp "$src/build-sqlite3/sqlite3.h" "$prefix/include/"
+
+if ! wait "$sdl_job"; then
+    echo "build-libs: SDL2 failed (last 30 lines of its log):" >&2
+    tail -n 30 "$sdl_log" >&2
+    exit 1
+fi
+echo "   web libs: SDL2_ttf"
+configure_cmake libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+echo "   web libs: SDL2_mixer"
+configure_cmake libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \
+    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVE=ON
 
 # The header-only libraries come from the machine's own Debian packages (the same versions the desktop build uses).
 echo "   web libs: header-only (nlohmann-json, spdlog, fmt, CLI11)"

@@ -39,9 +39,9 @@ test('the easy run by touch: the joystick held, FIRE and JUMP tapped by two othe
     await h.untilState(page, (s) => s.scene.name === 'MainMenus');
     await h.frames(page, 10);
     await h.screenshot(page, 'menu');
-    await h.tapControl(phone, 'Canvas/Menu/Play');
-    await h.untilState(page, (s) => s.objects.some((o) => o.path === 'Canvas/Difficulty/Easy' && o.activeInHierarchy));
-    await h.tapControl(phone, 'Canvas/Difficulty/Easy');
+    await h.tapUntil(phone, 'Canvas/Menu/Play', h.shownAt, 'Canvas/Difficulty/Easy');
+    // The tap leaves the menu for the loading scene; the run opens after it.
+    await h.tapUntil(phone, 'Canvas/Difficulty/Easy', (d) => d.scene.name !== 'MainMenus');
     let s = await h.untilState(page, (d) => d.scene.name === 'MainGame');
     const startX = h.xOf(s, 'Player');
     const firstPlatformEnd = h.xOf(s, 'Start') + 6;

@@ -283,3 +283,25 @@ function xOf(dump, path) {
 }
 
 Object.assign(module.exports, { untilState, xOf });
+
+// Taps a UI object until `predicate(state, arg)` holds in the page (a menu that opens, a scene that loads): a tap
+// that lands while a panel is still opening is tried again, up to `tries` times.
+async function tapUntil(phone, path, predicate, arg = null, { tries = 4, wait = 5000, timeout = 60000 } = {}) {
+  for (let i = 1; i < tries; ++i) {
+    await tapControl(phone, path);
+    try {
+      return await untilState(phone.page, predicate, arg, wait);
+    } catch (e) {
+      if (!/Timeout/.test(String(e))) throw e;
+    }
+  }
+  await tapControl(phone, path);
+  return untilState(phone.page, predicate, arg, timeout);
+}
+
+// The predicate of tapUntil for "the object at path `arg` is shown".
+function shownAt(s, path) {
+  return s.objects.some((o) => o.path === path && o.activeInHierarchy);
+}
+
+Object.assign(module.exports, { tapUntil, shownAt });

@@ -133,9 +133,8 @@ test("the duel's lobby says that online play needs the WebSocket transport; sing
     const { phone, page } = env;
     await h.loadGame(phone, env.url);
     await h.untilState(page, (s) => s.scene.name === 'MainMenus');
-    await h.tapControl(phone, 'Canvas/Menu/Modes');
-    await h.untilState(page, (s) => s.objects.some((o) => o.path === 'Canvas/Modes/Multiplayer' && o.activeInHierarchy));
-    await h.tapControl(phone, 'Canvas/Modes/Multiplayer');
+    await h.tapUntil(phone, 'Canvas/Menu/Modes', h.shownAt, 'Canvas/Modes/Multiplayer');
+    await h.tapUntil(phone, 'Canvas/Modes/Multiplayer', (d) => d.scene.name !== 'MainMenus');
     const s = await h.untilState(page, (d) => d.scene.name === 'Lobby' &&
       Object.values(d.labels).some((text) => /WebSocket/.test(text)), null, 15000);
     const said = Object.entries(s.labels).filter(([, text]) => /WebSocket/.test(text));
@@ -182,7 +181,7 @@ test("game over by touch, and another life through the local provider's rewarded
   // The offer of another life shows once the provider has a rewarded ad ready.
   await h.untilState(page, shown, 'Canvas/GameOver/AnotherLife', 30000);
   await h.screenshot(page, 'game-over');
-  await h.tapControl(phone, 'Canvas/GameOver/AnotherLife');
+  await h.tapUntil(phone, 'Canvas/GameOver/AnotherLife', h.shownAt, 'Advertisement');
   s = await h.untilState(page, (d) => d.labels['Advertisement/Close'] === 'Close', null, 60000);
   await h.screenshot(page, 'rewarded-ad');
   await h.tapControl(phone, 'Advertisement/Close');

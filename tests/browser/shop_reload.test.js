@@ -21,8 +21,7 @@ async function atTheShop(browser, url, folder) {
   await h.loadGame(phone, url);
   await h.untilState(phone.page, (s) => s.scene.name === 'MainMenus');
   await h.frames(phone.page, 5);
-  await h.tapControl(phone, 'Canvas/Menu/Shop');
-  await h.untilState(phone.page, (s) => s.objects.some((o) => o.path === 'Canvas/Shop/KnifeBuy' && o.activeInHierarchy));
+  await h.tapUntil(phone, 'Canvas/Menu/Shop', h.shownAt, 'Canvas/Shop/KnifeBuy');
   return phone;
 }
 
@@ -44,8 +43,7 @@ test('a purchase survives a reload and a closed tab', async (t) => {
   await h.screenshot(phone.page, 'shop');
   const before = purchaseState(await h.state(phone.page));
   assert.deepStrictEqual({ coin: before.coin, owned: before.owned }, OLD);
-  await h.tapControl(phone, 'Canvas/Shop/KnifeBuy');
-  const bought = purchaseState(await h.untilState(phone.page, (s) => s.prefs.coin !== 100));
+  const bought = purchaseState(await h.tapUntil(phone, 'Canvas/Shop/KnifeBuy', (s) => s.prefs.coin !== 100));
   assert.strictEqual(bought.coin, COINS - KNIFE_PRICE);
   assert.notStrictEqual(bought.owned, 'none');
   await phone.page.waitForFunction(() => Module.runfireStore.commits > 0 && !Module.runfireStore.writing);
@@ -113,14 +111,15 @@ test('a reload during a purchase leaves the store whole: the old state or the ne
       await phone.page.waitForFunction(() => !Module.runfireStore.writing);
       const commits = await phone.page.evaluate(() => Module.runfireStore.commits);
       if (moment.hold) await phone.page.evaluate(() => { Module.runfireStore.held = true; });
-      const dump = await h.state(phone.page);
-      const at = await h.controlAt(phone.page, dump, 'Canvas/Shop/KnifeBuy');
-      const fingers = new h.Fingers(phone.cdp);
-      await fingers.press(9, at.x, at.y);
-      await h.frames(phone.page, 3);
-      await fingers.lift(9);
-      if (moment.expect !== 'either' || moment.hold) {
-        await h.untilState(phone.page, (s) => s.prefs.coin !== 100);
+      if (moment.expect === 'either' && !moment.hold) {
+        // One tap, and the reload at once: whether its frame ran is the point.
+        const at = await h.controlAt(phone.page, await h.state(phone.page), 'Canvas/Shop/KnifeBuy');
+        const fingers = new h.Fingers(phone.cdp);
+        await fingers.press(9, at.x, at.y);
+        await h.frames(phone.page, 3);
+        await fingers.lift(9);
+      } else {
+        await h.tapUntil(phone, 'Canvas/Shop/KnifeBuy', (s) => s.prefs.coin !== 100);
         // Held back: the purchase is in the page's memory only.
         if (moment.hold) assert.strictEqual(await phone.page.evaluate(() => Module.runfireStore.commits), commits);
       }
