@@ -48,7 +48,7 @@ logged() {
 }
 
 # The Debian packages; npm comes with some builds of nodejs, otherwise from Debian's own package.
-packages=(emscripten chromium nodejs tcl dpkg-dev python3 fonts-dejavu-core cmake)
+packages=(emscripten chromium nodejs tcl dpkg-dev build-essential python3 fonts-dejavu-core cmake)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
