@@ -10,8 +10,8 @@ const JUMP = 'Canvas/Fighting/Jump Joystick';
 const FIRE = 'Canvas/Fighting/Shoot Joystick ';
 const [STICK, JUMPER, SHOOTER] = [1, 2, 3];
 
-// In the page: the next gap is near enough to jump now (the run to a jump's top is about 5 units), or the time for
-// the next FIRE tap has come. Platforms ("Start" and the generated "Platform"s) are 12 units wide; `arg.fireAt`
+// In the page: the next gap is near enough to jump now (the run to a jump's top is about 5 units) and not jumped
+// yet (`arg.jumpedFor`: the platform beyond it), or the time for the next FIRE tap has come. Platforms ("Start" and the generated "Platform"s) are 12 units wide; `arg.fireAt`
 // is a game time.
 function jumpOrFire(s, arg) {
   const player = s.objects.find((o) => o.path === 'Player');
@@ -24,7 +24,14 @@ function jumpOrFire(s, arg) {
   const next = platforms.find((c) => c - 6 > x);
   if (under === undefined || next === undefined) return false;
   const gap = next - 6 - (under + 6) > 0.05;
-  return gap && next - 6 - (x + 0.5) <= 4.6 && next - 6 - (x + 0.5) > 3.0;
+  return gap && next !== arg.jumpedFor && next - 6 - (x + 0.5) <= 4.6;
+}
+
+// The platform ahead whose gap the player is to jump now, in the page's terms (as jumpOrFire sees it).
+function gapAhead(s) {
+  const x = s.objects.find((o) => o.path === 'Player').position[0];
+  const platforms = s.objects.filter((o) => o.path === 'Platform' || o.path === 'Start').map((o) => o.position[0]);
+  return Math.min(...platforms.filter((c) => c - 6 > x));
 }
 
 const score = (s) => s.objects.find((o) => o.path === 'Counters').components
@@ -35,7 +42,8 @@ test('the easy run by touch: the joystick held, FIRE and JUMP tapped by two othe
     const env = await h.setUp(t, { coins: 0 });
     if (!env) return;
     const { phone, page } = env;
-    await h.loadGame(phone, env.url);
+    // A fixed seed: the same platforms every time, the first one higher than the start (a jump is needed).
+    await h.loadGame(phone, env.url + '?seed=1');
     await h.untilState(page, (s) => s.scene.name === 'MainMenus');
     await h.frames(page, 10);
     await h.screenshot(page, 'menu');
@@ -56,27 +64,28 @@ test('the easy run by touch: the joystick held, FIRE and JUMP tapped by two othe
     await fingers.move(STICK, rim.x, rim.y);
 
     let jumps = 0;
+    let jumpedFor = null;
     let fires = 0;
     let screenshotTaken = false;
     const until = s.time + 60;
     for (;;) {
-      s = await h.untilState(page, jumpOrFire, { fireAt: s.time + 0.35 });
+      s = await h.untilState(page, jumpOrFire, { fireAt: s.time + 0.35, jumpedFor });
       const player = s.objects.find((o) => o.path === 'Player');
       if (process.env.RUNFIRE_BROWSER_VERBOSE) console.log(s.time.toFixed(2), player && player.position, JSON.stringify(s.objects.filter((o) => o.path === 'Platform').map((o) => o.position.slice(0, 2))));
       const over = s.objects.find((o) => o.path === 'Canvas/GameOver');
       assert.ok(player && !(over && over.activeInHierarchy), `the player died at game time ${s.time.toFixed(1)}`);
-      if (score(s) >= 1 && player.position[0] > firstPlatformEnd + 3) break;
+      if (score(s) >= 1 && jumps >= 1 && player.position[0] > firstPlatformEnd + 3) break;
       assert.ok(s.time < until, 'no kill and crossing within a minute of the run');
       if (!screenshotTaken && score(s) >= 1) {
         await h.screenshot(page, 'run');
         screenshotTaken = true;
       }
-      if (jumpOrFire(s, { fireAt: Infinity })) {
+      if (jumpOrFire(s, { fireAt: Infinity, jumpedFor })) {
         ++jumps;
+        jumpedFor = gapAhead(s);
         await fingers.press(JUMPER, jump.x, jump.y);
         await h.frames(page, 10);
         await fingers.lift(JUMPER);
-        await h.untilState(page, (d) => { const p = d.objects.find((o) => o.path === 'Player'); return !p || p.position[1] < 30; });
         await h.frames(page, 30);
       } else {
         ++fires;

@@ -284,8 +284,20 @@ function xOf(dump, path) {
 
 Object.assign(module.exports, { untilState, xOf });
 
+// Closes the local provider's interstitial advertisement when one is up (a menu button shows one once it has
+// loaded, which on a slow machine it has): waits for its countdown, then taps Close. True when there was one.
+async function dismissAd(phone) {
+  const ad = (s) => s.objects.some((o) => o.path === 'Advertisement' && o.activeInHierarchy);
+  if (!ad(await state(phone.page))) return false;
+  await untilState(phone.page, (s) => s.labels['Advertisement/Close'] === 'Close', null, 60000);
+  await tapControl(phone, 'Advertisement/Close');
+  await untilState(phone.page, (s) => !s.objects.some((o) => o.path === 'Advertisement' && o.activeInHierarchy),
+    null, 10000);
+  return true;
+}
+
 // Taps a UI object until `predicate(state, arg)` holds in the page (a menu that opens, a scene that loads): a tap
-// that lands while a panel is still opening is tried again, up to `tries` times.
+// that lands while a panel is still opening, or on an interstitial advertisement (closed first), is tried again.
 async function tapUntil(phone, path, predicate, arg = null, { tries = 4, wait = 5000, timeout = 60000 } = {}) {
   for (let i = 1; i < tries; ++i) {
     await tapControl(phone, path);
@@ -294,6 +306,7 @@ async function tapUntil(phone, path, predicate, arg = null, { tries = 4, wait = 
     } catch (e) {
       if (!/Timeout/.test(String(e))) throw e;
     }
+    await dismissAd(phone);
   }
   await tapControl(phone, path);
   return untilState(phone.page, predicate, arg, timeout);
@@ -304,4 +317,4 @@ function shownAt(s, path) {
   return s.objects.some((o) => o.path === path && o.activeInHierarchy);
 }
 
-Object.assign(module.exports, { tapUntil, shownAt });
+Object.assign(module.exports, { tapUntil, shownAt, dismissAd });
