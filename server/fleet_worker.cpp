@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <stdexcept>
 #include <type_traits>
 #include <variant>
@@ -34,10 +36,27 @@ double SecondsSince(std::chrono::steady_clock::time_point then) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - then).count();
 }
 
+/// Another process's entry holds this server's id: this server does not register until it has gone.
+class IdTaken : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string RandomToken() {
+    std::random_device entropy;
+    const uint64_t value = (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
 }  // namespace
 
 FleetWorker::FleetWorker(FleetWorkerSettings settings, FleetMailbox& mailbox)
-    : settings(std::move(settings)), mailbox(mailbox), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    : settings(std::move(settings)),
+      mailbox(mailbox),
+      wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      instance(RandomToken()) {
     if (wakeFd < 0) throw std::runtime_error("room directory: cannot make an eventfd");
 }
 
@@ -63,10 +82,21 @@ void FleetWorker::Run() {
             backoff = kFirstBackoffSeconds;
             Serve();
         } catch (const RedisLinkError& e) {
-            LoseLinks(e.what());
+            LoseLinks(e.what(), e.Refused());
             if (Stopping()) break;
             WaitBackoff(backoff);
             backoff = std::min(kLastBackoffSeconds, backoff * 2.0);
+        } catch (const IdTaken& e) {
+            // Reachable, but not ours to register under: looked at again until the other entry has gone.
+            commands.reset();
+            channel.reset();
+            if (!idTakenLogged && SecondsSince(*idTakenSince) > settings.ttlSeconds) {
+                // Past one time to live it is not the entry of this server's own process before a restart.
+                Log(LogPriority::Error, e.what());
+                idTakenLogged = true;
+            }
+            if (Stopping()) break;
+            WaitBackoff(std::min(kLastBackoffSeconds, settings.ttlSeconds / 3.0));
         }
     }
     bool goodbye = false;
@@ -90,8 +120,9 @@ void FleetWorker::Connect() {
     channel = std::make_unique<RedisLink>(settings.url, settings.linkTimeoutSeconds);
     // Subscribed before the fleet is read, so that no change falls between the two.
     const RedisReply subscribed = channel->Command({"SUBSCRIBE", std::string(kFleetChannel)});
-    if (IsErrorReply(subscribed.get()) || subscribed->type != REDIS_REPLY_ARRAY)
-        throw RedisLinkError("SUBSCRIBE refused");
+    ThrowIfError(subscribed.get(), "SUBSCRIBE");
+    if (subscribed->type != REDIS_REPLY_ARRAY) throw RedisLinkError("SUBSCRIBE refused");
+    CheckIdIsOurs();
     Announce();
     ReadFleet();
     {
@@ -99,13 +130,31 @@ void FleetWorker::Connect() {
         mailbox.available = true;
     }
     ShareFleet();
-    Log("room directory " + settings.url.text + ": " + (everRegistered ? "reachable again; " : "") + "registered as " +
-        settings.serverId);
+    Log(LogPriority::Notice, "room directory " + settings.url.text + ": " +
+                                 (everRegistered ? "reachable again; " : "") + "registered as " + settings.serverId);
     everRegistered = true;
     lostLogged = false;
 }
 
-void FleetWorker::LoseLinks(const std::string& reason) {
+void FleetWorker::CheckIdIsOurs() {
+    const RedisReply stored = commands->Command({"GET", KeyOf(kServerKeyPrefix, settings.serverId)});
+    ThrowIfError(stored.get(), "GET of the server entry");
+    // An entry the fleet's key did not sign is no server's: this one writes over it.
+    const std::optional<std::string_view> sealed = ReplyText(stored.get());
+    const std::optional<std::string_view> text =
+        sealed ? settings.seal.Open(SealPurpose::Server, {}, *sealed) : std::nullopt;
+    const std::string holder = text ? InstanceOfEntry(*text) : std::string();
+    if (holder.empty() || holder == instance) {
+        idTakenSince.reset();
+        return;
+    }
+    if (!idTakenSince) idTakenSince = Clock::now();
+    throw IdTaken("room directory " + settings.url.text + ": another server is registered as \"" + settings.serverId +
+                  "\"; this one does not register while that one runs (give every server its own --advertise, or "
+                  "--server-id)");
+}
+
+void FleetWorker::LoseLinks(const std::string& reason, bool refused) {
     commands.reset();
     channel.reset();
     known.clear();
@@ -120,8 +169,9 @@ void FleetWorker::LoseLinks(const std::string& reason) {
     ShareFleet();
     FailQueued();
     if (!lostLogged)
-        Log("room directory " + settings.url.text + ": unreachable (" + reason +
-            "); serving this server's rooms only, retrying");
+        Log(refused ? LogPriority::Error : LogPriority::Warning,
+            "room directory " + settings.url.text + ": " + (refused ? "refused this server" : "unreachable") + " (" +
+                reason + "); serving this server's rooms only, retrying");
     lostLogged = true;
 }
 
@@ -224,29 +274,36 @@ void FleetWorker::Announce() {
     const bool changed = !published || !(*published == report);
     const uint64_t base = seq;
     if (changed) ++seq;
-    const std::string entry = EncodeServer(settings.serverId, settings.advertise, report, seq);
+    const std::string entry = EncodeServer(settings.serverId, settings.advertise, report, seq, instance);
     // An unchanged entry only has its time to live renewed (unless it went meanwhile), so that a quiet fleet's
     // heartbeats stay small.
     bool renewed = false;
+    const auto asked = Clock::now();
     if (!changed) {
         const RedisReply kept = commands->Command({"PEXPIRE", serverKey, MillisecondsArg(settings.ttlSeconds)});
-        if (IsErrorReply(kept.get())) throw RedisLinkError("PEXPIRE of the server entry refused");
+        ThrowIfError(kept.get(), "PEXPIRE of the server entry");
         renewed = kept->type == REDIS_REPLY_INTEGER && kept->integer == 1;
     }
     if (!renewed) {
         const RedisReply written =
-            commands->Command({"SET", serverKey, entry, "PX", MillisecondsArg(settings.ttlSeconds)});
-        if (IsErrorReply(written.get())) throw RedisLinkError("SET of the server entry refused");
+            commands->Command({"SET", serverKey, settings.seal.Seal(SealPurpose::Server, {}, entry), "PX",
+                               MillisecondsArg(settings.ttlSeconds)});
+        ThrowIfError(written.get(), "SET of the server entry");
+    }
+    {
+        const std::lock_guard lock(mailbox.mutex);
+        mailbox.latencySeconds = SecondsSince(asked);  // one round trip (two when the renewal found no entry)
     }
     if (!report.rooms.empty()) {
         std::vector<std::string> args{"EVAL", std::string(kRenewClaimsScript), std::to_string(report.rooms.size())};
         for (const RoomListing& room : report.rooms)
             args.push_back(KeyOf(kRoomKeyPrefix, room.name));
-        args.push_back(settings.serverId);
+        for (const RoomListing& room : report.rooms)
+            args.push_back(ClaimValue(room.name, settings.serverId));
         args.push_back(MillisecondsArg(settings.ttlSeconds));
         const RedisReply renewedClaims = commands->Command(args);
-        if (IsErrorReply(renewedClaims.get()) || renewedClaims->type != REDIS_REPLY_ARRAY)
-            throw RedisLinkError("the claims could not be renewed");
+        ThrowIfError(renewedClaims.get(), "the claims' renewal");
+        if (renewedClaims->type != REDIS_REPLY_ARRAY) throw RedisLinkError("the claims could not be renewed");
         // Pairs of (1-based index of the room, the server that holds it instead).
         for (size_t i = 0; i + 1 < renewedClaims->elements; i += 2) {
             const redisReply* index = renewedClaims->element[i];
@@ -255,8 +312,12 @@ void FleetWorker::Announce() {
                 static_cast<size_t>(index->integer) > report.rooms.size() || !holder)
                 continue;
             const std::string& name = report.rooms[static_cast<size_t>(index->integer - 1)].name;
-            LogOncePer("claim " + name, "room directory: the room \"" + name + "\" is now held by server \"" +
-                                            std::string(holder->substr(0, kMaxServerIdBytes)) +
+            const std::optional<std::string> other = SignedHolder(name, *holder);
+            if (!other) {
+                (void)ReplaceForgedClaim(name, *holder, ClaimValue(name, settings.serverId), settings.ttlSeconds);
+                continue;
+            }
+            LogOncePer("claim " + name, "room directory: the room \"" + name + "\" is now held by server \"" + *other +
                                             "\"; it stays here but is not routed");
         }
     }
@@ -268,7 +329,8 @@ void FleetWorker::Announce() {
     } else if (published) {
         message = EncodeBeat(settings.serverId, seq);
     }
-    (void)commands->Command({"PUBLISH", std::string(kFleetChannel), message});
+    (void)commands->Command(
+        {"PUBLISH", std::string(kFleetChannel), settings.seal.Seal(SealPurpose::Server, {}, message)});
     published = report;
     lastAnnounce = Clock::now();
     reportDirty = false;
@@ -282,7 +344,8 @@ void FleetWorker::ReadFleet() {
     for (int round = 0; round < kMaxScanRounds; ++round) {
         const RedisReply page =
             commands->Command({"SCAN", cursor, "MATCH", KeyOf(kServerKeyPrefix, "*"), "COUNT", "256"});
-        if (IsErrorReply(page.get()) || page->type != REDIS_REPLY_ARRAY || page->elements != 2)
+        ThrowIfError(page.get(), "SCAN");
+        if (page->type != REDIS_REPLY_ARRAY || page->elements != 2)
             throw RedisLinkError("SCAN gave no cursor and keys");
         const auto next = ReplyText(page->element[0]);
         const redisReply* keys = page->element[1];
@@ -309,8 +372,27 @@ void FleetWorker::OnChannel(const redisReply* reply) {
     TakeRecord(*payload, {});
 }
 
-void FleetWorker::TakeRecord(std::string_view text, std::string_view keyId) {
-    FleetRecord record = DecodeFleetRecord(text);
+void FleetWorker::TakeRecord(std::string_view sealed, std::string_view keyId) {
+    if (sealed.size() > kMaxFleetRecordBytes + kSealBytes) {  // not worth checking its signature
+        const std::string subject(keyId.substr(0, kMaxServerIdBytes));
+        LogOncePer("entry " + subject, "room directory: ignored the entry of server \"" + subject + "\": longer than " +
+                                           std::to_string(kMaxFleetRecordBytes) + " bytes");
+        return;
+    }
+    const std::optional<std::string_view> text = settings.seal.Open(SealPurpose::Server, {}, sealed);
+    if (!text) {
+        // Written without the fleet's key: whatever it says (an address, a server that left) is not followed.
+        if (keyId.empty())
+            LogOncePer("unsigned message",
+                       "room directory: ignored a message on the fleet channel that is not "
+                       "signed with the fleet's key (and will say so only once)");
+        else
+            LogOncePer("unsigned " + std::string(keyId), "room directory: ignored the entry of server \"" +
+                                                             std::string(keyId) +
+                                                             "\": it is not signed with the fleet's key");
+        return;
+    }
+    FleetRecord record = DecodeFleetRecord(*text);
     if (const auto* bad = std::get_if<BadRecord>(&record)) {
         const std::string subject = !bad->id.empty() ? bad->id : std::string(keyId.substr(0, kMaxServerIdBytes));
         LogOncePer("entry " + subject,
@@ -370,7 +452,7 @@ void FleetWorker::TakeEntry(ServerEntry entry) {
 
 void FleetWorker::FetchEntry(const std::string& id) {
     const RedisReply reply = commands->Command({"GET", KeyOf(kServerKeyPrefix, id)});
-    if (IsErrorReply(reply.get())) throw RedisLinkError("GET of a server entry refused");
+    ThrowIfError(reply.get(), "GET of a server entry");
     if (const auto text = ReplyText(reply.get())) TakeRecord(*text, id);
 }
 
@@ -394,11 +476,12 @@ void FleetWorker::ShareFleet() {
 }
 
 void FleetWorker::SayGoodbye() {
-    (void)commands->Command({"PUBLISH", std::string(kFleetChannel), EncodeGone(settings.serverId)});
+    (void)commands->Command({"PUBLISH", std::string(kFleetChannel),
+                             settings.seal.Seal(SealPurpose::Server, {}, EncodeGone(settings.serverId))});
     (void)commands->Command({"DEL", KeyOf(kServerKeyPrefix, settings.serverId)});
     for (const RoomListing& room : report.rooms)
-        (void)commands->Command(
-            {"EVAL", std::string(kReleaseClaimScript), "1", KeyOf(kRoomKeyPrefix, room.name), settings.serverId});
+        (void)commands->Command({"EVAL", std::string(kReleaseClaimScript), "1", KeyOf(kRoomKeyPrefix, room.name),
+                                 ClaimValue(room.name, settings.serverId)});
 }
 
 void FleetWorker::Finish(std::function<void()> answer) {
@@ -407,15 +490,15 @@ void FleetWorker::Finish(std::function<void()> answer) {
     mailbox.finished.push_back(std::move(answer));
 }
 
-void FleetWorker::Log(std::string line) {
+void FleetWorker::Log(LogPriority priority, std::string line) {
     const std::lock_guard lock(mailbox.mutex);
-    mailbox.logLines.push_back(std::move(line));
+    mailbox.logLines.push_back(LogLine{priority, std::move(line)});
 }
 
 void FleetWorker::LogOncePer(const std::string& subject, const std::string& line) {
     if (loggedSubjects.contains(subject) || loggedSubjects.size() >= kMaxLoggedSubjects) return;
     loggedSubjects.insert(subject);
-    Log(line);
+    Log(LogPriority::Warning, line);
 }
 
 }  // namespace rooms

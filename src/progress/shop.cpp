@@ -6,7 +6,7 @@
 #include "platform/core/runtime.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/text.h"
-#include "progress/menu_controllor.h"
+#include "progress/menu_controller.h"
 #include "progress/saving_numbers.h"
 #include "progress/saving_system.h"
 
@@ -63,7 +63,7 @@ void Shop::Buy(const Offer& offer) {
     coinI = left;
     Logger().Info(std::to_string(offer.ownedValue));
     WriteCoinLabel(coinI);
-    SavingNumbers::savingNumbers->coinsSumShopMenu = coinI;
+    SavingNumbers::savingNumbers.Live().coinsSumShopMenu = coinI;
     Logger().Info(std::to_string(coinI));
     Checker();  // the bought gun's card shows its use button at once
 }

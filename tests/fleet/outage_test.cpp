@@ -55,8 +55,8 @@ TEST_F(FleetTest, LostRedisRefusesRequestsAtOnceAndFoundAgainRegistersAgain) {
     redis->Start();  // empty: everything has to be written again
     ASSERT_TRUE(PumpUntil([&] { return Of("alpha").Available() && Of("beta").Available(); }, 6.0));
     EXPECT_EQ(LinesOf("alpha", "reachable again").size(), 1U);
-    EXPECT_EQ(Get(KeyOf(kRoomKeyPrefix, "duel")), "alpha");
-    EXPECT_EQ(Get(KeyOf(kRoomKeyPrefix, "later")), "alpha");
+    EXPECT_EQ(ClaimOf("duel"), "alpha");
+    EXPECT_EQ(ClaimOf("later"), "alpha");
     EXPECT_TRUE(Get(KeyOf(kServerKeyPrefix, "alpha")).has_value());
     ASSERT_TRUE(PumpUntil([&] { return !Of("beta").Fleet().empty() && Of("beta").Fleet()[0].rooms == report.rooms; }));
     EXPECT_EQ(Of("beta").Fleet()[0].id, "alpha");
@@ -72,10 +72,15 @@ TEST_F(FleetTest, DirectoryThatNeverReachesRedisLogsOnceAndStaysUnavailable) {
     redis->Stop();
     RedisDirectoryOptions options;
     options.url = "redis://127.0.0.1:" + std::to_string(port) + "/1";
+    options.keyFile = redis->KeyFile();
     options.serverId = "lonely";
     options.advertise = "127.0.0.1:7777";
     std::vector<std::string> lines;
-    options.log = [&](std::string_view line) { lines.emplace_back(line); };
+    std::vector<LogPriority> priorities;
+    options.log = [&](LogPriority priority, std::string_view line) {
+        lines.emplace_back(line);
+        priorities.push_back(priority);
+    };
     RedisDirectory directory(options);
     std::optional<DirectoryResult> claimed;
     directory.Claim("duel", "lonely", [&](DirectoryResult result) { claimed = result; });
@@ -86,7 +91,9 @@ TEST_F(FleetTest, DirectoryThatNeverReachesRedisLogsOnceAndStaysUnavailable) {
     EXPECT_TRUE(launch::PumpUntil([&] { directory.Poll(0.0); }, [&] { return lines.size() == 1; }));
     (void)launch::PumpUntil([&] { directory.Poll(0.0); }, [] { return false; }, 1.0);
     EXPECT_FALSE(directory.Available());
-    EXPECT_EQ(lines.size(), 1U);
+    ASSERT_EQ(lines.size(), 1U);
+    // An operator filtering the journal for what needs action (journalctl -p warning) sees it.
+    EXPECT_EQ(priorities[0], LogPriority::Warning) << lines[0];
 }
 
 }  // namespace

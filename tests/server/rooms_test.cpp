@@ -151,8 +151,7 @@ TEST_F(Rooms, ReplaysBufferedCallsToLateJoinersExceptThoseOfDestroyedViews) {
     b->client.JoinRoom("buffer");
     ASSERT_TRUE(b->WaitInRoom());
     ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return b->rpcs.size() >= 3; }));
-    Pump(
-        {a.get(), b.get()}, [] { return false; }, 0.2);  // anything else would arrive by now
+    ASSERT_TRUE(Recorder::Barrier({a.get(), b.get()}));  // anything else would have arrived by now
     ASSERT_EQ(b->rpcs.size(), 3u);
     EXPECT_EQ(b->rpcs[0].name, "MapChoosingRPC");
     EXPECT_EQ(b->rpcs[0].args, (NetValues{2}));
@@ -207,8 +206,7 @@ TEST_F(Rooms, RunsEchoCallsOnEveryMemberOnceInTheOrderTheServerSawThem) {
         return CallsNamed(*a, "Shot").size() >= 2 && CallsNamed(*b, "Shot").size() >= 2 &&
                !CallsNamed(*b, "Plain").empty();
     }));
-    Pump(
-        {a.get(), b.get()}, [] { return false; }, 0.2);  // a second copy would arrive by now
+    ASSERT_TRUE(Recorder::Barrier({a.get(), b.get()}));  // a second copy would have arrived by now
     const std::vector<std::string> order = CallsNamed(*a, "Shot");
     ASSERT_EQ(order.size(), 2u);
     EXPECT_NE(order[0], order[1]);
@@ -356,6 +354,23 @@ TEST_F(Rooms, ListsRoomsToLobbyMembersAndUpdatesThem) {
     a->client.SetRoomListed(false);
     ASSERT_TRUE(Pump({watcher.get(), a.get()}, [&] { return watcher->client.Rooms().empty(); }));
     EXPECT_FALSE(a->client.CurrentRoomOptions().listed);
+}
+
+TEST_F(Rooms, AClosedRoomRefusesJoinersUntilTheMasterOpensItAgain) {
+    auto a = Connected("Ann");
+    auto b = Connected("Ben");
+    a->client.CreateRoom("duel", {true, true, 2});
+    ASSERT_TRUE(a->WaitInRoom());
+    a->client.SetRoomOpen(false);
+    ASSERT_TRUE(Pump({a.get()}, [&] { return !a->client.CurrentRoomOptions().open; }));
+    b->client.JoinRoom("duel");
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return !b->joinFailures.empty(); }));
+    EXPECT_EQ(b->joinFailures[0], "the room is closed");
+    a->client.SetRoomOpen(true);
+    ASSERT_TRUE(Pump({a.get()}, [&] { return a->client.CurrentRoomOptions().open; }));
+    b->joinFailures.clear();
+    b->client.JoinRoom("duel");
+    ASSERT_TRUE(b->WaitInRoom());
 }
 
 TEST_F(Rooms, AMemberLeavingARoomIsBackInTheLobbyItCameFromWithTheCurrentList) {

@@ -1,5 +1,6 @@
 // The room client's parts on their own: held calls and their sub-views, listeners under the hook guard, typed
 // remote-call handlers, and what a failed connection on loopback says.
+#include "platform/net/frame_call_batch.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
 #include "platform/net/view_directory.h"
@@ -131,6 +132,46 @@ TEST(ViewDirectory, ReadsTheSubViewOutOfTheWireName) {
     }
 }
 
+// Calls made every frame leave with the next object state once half the send interval has passed, or by themselves
+// after one and a half intervals without a state; only the latest of a view and name goes.
+TEST(FrameCallBatch, SendsTheLatestCallsWithAStateOrByThemselvesWhenNoStateComes) {
+    const double interval = net::kFrameCallSendSeconds;
+    struct Case {
+        const char* what;
+        double since;  // seconds after the last send
+        bool withState;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"a state before half the interval", 0.4 * interval, true, false},
+        {"a state just past half the interval", 0.51 * interval, true, true},
+        {"no state, one interval", 1.0 * interval, false, false},
+        {"no state, just past one and a half intervals", 1.51 * interval, false, true},
+    };
+    for (const Case& c : cases) {
+        net::FrameCallBatch batch;
+        const double start = 100.0;
+        batch.Add({3, "TimerRPC", {1}, 1});
+        ASSERT_EQ(batch.TakeDue(start, true).size(), 1u) << "the first send is due at once";
+        batch.Add({3, "TimerRPC", {2}, 1});
+        batch.Add({3, "TimerRPC", {3}, 1});
+        batch.Add({4, "TimerRPC", {9}, 1});
+        if (c.withState) batch.StateSent();
+        const std::vector<RpcCall> due = batch.TakeDue(start + c.since, true);
+        if (!c.sent) {
+            EXPECT_TRUE(due.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(due.size(), 2u) << c.what;
+        EXPECT_EQ(due[0].args, (net::NetValues{3})) << c.what << ": only the latest of view 3";
+        EXPECT_EQ(due[1].view, 4) << c.what;
+    }
+    net::FrameCallBatch down;
+    down.Add({3, "TimerRPC", {1}, 1});
+    EXPECT_TRUE(down.TakeDue(100.0, false).empty());
+    EXPECT_TRUE(down.TakeDue(200.0, true).empty()) << "calls made while the link is down are dropped";
+}
+
 TEST(RoomListeners, RunEveryListenerUnderTheHookGuard) {
     testing::Harness h;
     h.Open(R"({"name": "Menu", "objects": [{"name": "Menu", "components": [{"type": "NetworkView"}]}]})", "menu.json");
@@ -151,6 +192,25 @@ TEST(RoomListeners, RunEveryListenerUnderTheHookGuard) {
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "room client: listener: boom");
     EXPECT_EQ(errors[1], "Menu: NetworkView.room callback: boom");
+}
+
+TEST(RoomListeners, ARemovedListenerHearsNothingMore) {
+    RoomClient client;
+    int kept = 0;
+    int removed = 0;
+    RoomListener keeping;
+    keeping.joinFailed = [&](const std::string&) { ++kept; };
+    RoomListener leaving;
+    leaving.joinFailed = [&](const std::string&) { ++removed; };
+    client.AddListener(keeping);
+    const int handle = client.AddListener(leaving);
+    client.JoinRoom("duel");  // refused in the next poll: not connected
+    client.Poll();
+    client.RemoveListener(handle);
+    client.JoinRoom("duel");
+    client.Poll();
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(removed, 1);
 }
 
 /// Connects to a silent loopback port and returns what `disconnected` said.
