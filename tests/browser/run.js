@@ -7,7 +7,8 @@ const h = require('./harness');
 (async () => {
   const { browser, reason } = await h.startBrowser();
   if (!browser) {
-    console.log(`Skipped: ${reason}`);
+    // As a skipped GoogleTest says it, which scripts/test.sh lists: "FILE: Skipped", then the reason.
+    console.log(`${process.argv[2]}: Skipped\n${reason}`);
     process.exit(77);
   }
   await browser.close();
