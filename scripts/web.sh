@@ -7,8 +7,8 @@
 #
 # It installs what it needs from Debian (emscripten, chromium, nodejs, the tools that unpack source packages),
 # builds the libraries once from Debian's source packages into a cache beside the clone
-# (../.runfire-cache/web-<key>, or $RUNFIRE_WEB_CACHE; the key covers the packages' versions, the compiler and the
-# recipe in scripts/web/build-libs.sh), then builds the game and writes the page to build-web/page/.
+# (../.runfire-cache/web-<key>, or $RUNFIRE_WEB_CACHE; the key covers the source packages' versions, the compiler
+# and the recipe in scripts/web/build-libs.sh), then builds the game and writes the page to build-web/page/.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -77,7 +77,7 @@ versions=$(scripts/web/fetch-sources.sh "$cache/apt" --versions)
 key=$({
     echo "$versions"
     emcc --version | head -n 1
-    cat scripts/web/build-libs.sh scripts/web/fetch-sources.sh
+    cat scripts/web/build-libs.sh
 } | sha256sum | cut -c1-16)
 libs="$cache/web-$key"
 if [ ! -f "$libs/.complete" ]; then

@@ -32,10 +32,13 @@ debian_uri() {
 mkdir -p "$apt_dir/lists/partial"
 apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
     -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache::Archives=$apt_dir")
-if [ ! -f "$apt_dir/sources.list" ] || [ -z "$(ls "$apt_dir/lists" 2>/dev/null | grep -v partial)" ]; then
+# The lists are read again once a day: a warm run needs no network, and a new version (a security update of a
+# source package) still reaches the cache key within a day.
+if [ ! -f "$apt_dir/sources.list" ] || [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Sources*' -mmin -1440)" ]; then
     echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $(debian_uri) bookworm main" \
         >"$apt_dir/sources.list"
     apt-get -qq "${apt_options[@]}" update
+    touch "$apt_dir"/lists/*Sources*
 fi
 
 if [ "$mode" = --versions ]; then
