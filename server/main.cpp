@@ -200,10 +200,7 @@ int main(int argc, char** argv) {
             service.Alive(server.Now());
             const double passStart = server.Now();
             (void)server.Serve(rooms::kIdleWaitSeconds);
-            const double pass = server.Now() - passStart;
-            loop.secondsTotal += pass;
-            ++loop.passes;
-            loop.longestSeconds = std::max(loop.longestSeconds, pass);
+            loop.Add(server.Now() - passStart);
             if (metrics)
                 metrics->Serve(
                     [&] { return rooms::MetricsText(Snapshot(server, options, draining, fleetView, loop)); });
