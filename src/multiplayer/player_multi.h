@@ -5,7 +5,7 @@
 #pragma once
 
 #include "hero/player_runner.h"
-#include "hero/shoot_button.h"
+#include "hero/press_state_button.h"
 #include "platform/core/ref.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // The ad manager: one interstitial per manager, the rewarded-ad state machine, rewards by scene, retries.
 #include "ads/ads_manager.h"
 #include "ads/register_ads.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "hero/register_hero.h"
 #include "platform/ads/ad_overlay.h"
 #include "platform/ads/ad_service.h"

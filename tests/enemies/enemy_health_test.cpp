@@ -3,7 +3,7 @@
 #include "enemies/enemy_health_bar.h"
 #include "enemies/enemy_health_behaviour.h"
 #include "enemies/score_counter.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "platform/render/camera.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"

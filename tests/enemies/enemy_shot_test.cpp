@@ -1,8 +1,7 @@
 // Enemy shots: start velocity by class (and without a player), homing on the player's first spot, the medium
 // shot's random flight, lifetimes, and contact: the class's player health only, vanishing on any touch.
 #include "enemies/enemy_shot.h"
-#include "hero/player_health.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "platform/base/random.h"
 #include "platform/physics/rigidbody2d.h"
 

@@ -1,7 +1,6 @@
 // The press-state buttons: held from a pointer going down on them until it is released anywhere, let go when their
 // object is switched off; a finger still down when the button comes back does not hold it, a key still held does.
-#include "hero/joy_button.h"
-#include "hero/shoot_button.h"
+#include "hero/press_state_button.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 

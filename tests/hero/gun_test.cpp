@@ -1,7 +1,7 @@
 // The gun scripts: the magazine label, the rate of fire, the empty magazine and its 3-second reload, the refill
 // rules, pausing, and every switched-on holder firing from one press.
 #include "hero/gun_script.h"
-#include "hero/shoot_button.h"
+#include "hero/press_state_button.h"
 #include "platform/core/runtime.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/text.h"

@@ -1,8 +1,7 @@
 // The player's health and bar, the knife's reach and the aiming aid.
 #include "catalogue/damage.h"
 #include "hero/auto_aim.h"
-#include "hero/player_health.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"

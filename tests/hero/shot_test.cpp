@@ -1,7 +1,6 @@
 // The player's shots: flights by class and scene, the lifetime, damage through the enemy damage entry in its fixed
 // order, and vanishing on any contact.
 #include "catalogue/damage.h"
-#include "hero/bullet_m.h"
 #include "hero/player_shot.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics_world.h"

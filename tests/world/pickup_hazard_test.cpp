@@ -1,7 +1,7 @@
 // The other things the player touches: the ammunition and plain crates, the health box, the deadly square, the
 // tutorial's gun pickup, and the compressor, which damages anything damageable.
 #include "catalogue/damage.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "hero/shoot_script.h"
 #include "platform/ui/text.h"
 
