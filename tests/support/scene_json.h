@@ -25,6 +25,15 @@ inline nlohmann::json ObjectEntry(const std::string& name, std::vector<nlohmann:
     return extra;
 }
 
+/// A scene named `name` with `objects` as its roots and further keys (`extra`: "templates" ...), as the text a
+/// scene loader reads.
+inline std::string SceneText(const std::string& name, std::vector<nlohmann::json> objects,
+                             nlohmann::json extra = nlohmann::json::object()) {
+    extra["name"] = name;
+    extra["objects"] = std::move(objects);
+    return extra.dump();
+}
+
 /// Object entries as the text of a scene's "objects" list, for fixtures that join pieces with ", ".
 inline std::string EntriesText(const std::vector<nlohmann::json>& entries) {
     std::string text;
