@@ -8,6 +8,13 @@
 
 #include <string>
 
+// The page's side of AfterFrame (src/platform/web/store.js), when the page has one.
+// clang-format off
+EM_JS(void, PageAfterFrame, (double frames, double seconds, double work), {
+    if (Module.runfireAfterFrame) Module.runfireAfterFrame(frames, seconds, work);
+});
+// clang-format on
+
 namespace rt::web {
 
 namespace {
@@ -21,15 +28,8 @@ void AttachPage(Runtime& runtime) {
     attached = &runtime;
 }
 
-Runtime* AttachedRuntime() {
-    return attached;
-}
-
 void AfterFrame(int64_t framesRun, double gameSeconds, double workSeconds) {
-    // clang-format off
-    EM_ASM({ if (Module.runfireAfterFrame) Module.runfireAfterFrame($0, $1, $2); }, static_cast<double>(framesRun),
-           gameSeconds, workSeconds);
-    // clang-format on
+    PageAfterFrame(static_cast<double>(framesRun), gameSeconds, workSeconds);
 }
 
 }  // namespace rt::web

@@ -16,8 +16,6 @@ namespace rt::web {
 
 /// Makes `runtime` the one the page's hooks read, for the rest of the page's life.
 void AttachPage(Runtime& runtime);
-/// The runtime attached, or nullptr before the first frame.
-[[nodiscard]] Runtime* AttachedRuntime();
 
 /// After each frame: the page learns the count of frames run, the game clock's time and how long the frame's
 /// work took (seconds), and stores the data folder if it changed.
