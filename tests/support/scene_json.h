@@ -34,6 +34,22 @@ inline std::string SceneText(const std::string& name, std::vector<nlohmann::json
     return extra.dump();
 }
 
+/// Appends an object entry, or a list of them, to `objects`.
+inline void AppendEntries(std::vector<nlohmann::json>& objects, const nlohmann::json& entry) {
+    objects.push_back(entry);
+}
+inline void AppendEntries(std::vector<nlohmann::json>& objects, const std::vector<nlohmann::json>& entries) {
+    objects.insert(objects.end(), entries.begin(), entries.end());
+}
+
+/// Object entries and lists of them, in order, as one list of entries.
+template <class... Entries>
+std::vector<nlohmann::json> Objects(const Entries&... entries) {
+    std::vector<nlohmann::json> objects;
+    (AppendEntries(objects, entries), ...);
+    return objects;
+}
+
 /// Object entries as the text of a scene's "objects" list, for fixtures that join pieces with ", ".
 inline std::string EntriesText(const std::vector<nlohmann::json>& entries) {
     std::string text;

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(TutorialEnemies, WithAnEmptyStoreTheFirstTutorialStaysUntilItsEnemyDiesThenTheSecondLoadsTwoSecondsLater) {
     WriteScene(h, catalogue::kTutorial1,
-               With(TutorialPlayer(0), {TutorialEnemy("EnemyTu"), ShotOnTheEnemy(20), Gate()}));
+               rt::testing::Objects(TutorialPlayer(0), TutorialEnemy("EnemyTu"), ShotOnTheEnemy(20), Gate()));
     OpenTable(h, catalogue::kTutorial1);
     h.Step(300, kStep);
     EXPECT_EQ(ActiveScene(h), catalogue::kTutorial1Name);
@@ -85,7 +85,7 @@ class TutorialEnemyThresholds : public TutorialEnemies, public ::testing::WithPa
 TEST_P(TutorialEnemyThresholds, DieAtTheirClassThresholdFromAPlayersShot) {
     const ThresholdCase& c = GetParam();
     WriteScene(h, catalogue::kTutorial1,
-               With(TutorialPlayer(0), {TutorialEnemy(c.healthClass, 11), ShotOnTheEnemy(c.damage)}));
+               rt::testing::Objects(TutorialPlayer(0), TutorialEnemy(c.healthClass, 11), ShotOnTheEnemy(c.damage)));
     OpenTable(h, catalogue::kTutorial1);
     h.Step(1, kStep);
     Fire();
@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.healthClass) + "Hit" + std::to_string(info.param.damage); });
 
 TEST_F(TutorialEnemies, TheSecondEnemyStopsFiringInTheFrameOfItsDeathTwoSecondsBeforeTheSceneChanges) {
-    WriteScene(h, catalogue::kTutorial2, With(TutorialPlayer(1), {TutorialEnemy("EnemyHealthT2"), ShotOnTheEnemy(20)}));
+    WriteScene(h, catalogue::kTutorial2,
+               rt::testing::Objects(TutorialPlayer(1), TutorialEnemy("EnemyHealthT2"), ShotOnTheEnemy(20)));
     OpenTable(h, catalogue::kTutorial2);
     h.Step(30, kStep);
     ASSERT_GT(Shots(), 0) << "the enemy fires while alive";
@@ -127,7 +128,7 @@ TEST_F(TutorialEnemies, TheSecondEnemyStopsFiringInTheFrameOfItsDeathTwoSecondsB
 }
 
 TEST_F(TutorialEnemies, HitsDuringTheWaitDieAgainAndTheFirstWaitToEndChangesTheScene) {
-    WriteScene(h, catalogue::kTutorial2, With(TutorialPlayer(1), {TutorialEnemy("EnemyHealthT2")}));
+    WriteScene(h, catalogue::kTutorial2, rt::testing::Objects(TutorialPlayer(1), TutorialEnemy("EnemyHealthT2")));
     OpenTable(h, catalogue::kTutorial2);
     h.Step(1, kStep);
     Hit(20);
@@ -155,7 +156,7 @@ class TutorialEnemyUnset : public TutorialEnemies, public ::testing::WithParamIn
 
 TEST_P(TutorialEnemyUnset, UnsetReferencesSkipOnlyTheirStep) {
     const UnsetCase& c = GetParam();
-    WriteScene(h, c.scene, With(TutorialPlayer(0), {TutorialEnemy(c.healthClass, 20, false)}));
+    WriteScene(h, c.scene, rt::testing::Objects(TutorialPlayer(0), TutorialEnemy(c.healthClass, 20, false)));
     OpenTable(h, c.scene);
     h.Step(1, kStep);
     Hit(20);
@@ -218,11 +219,11 @@ TEST_P(TutorialHazard, ThePlayersTouchRestartsTheActiveSceneFromItsFirstMessage)
     if (std::string(c.controller) == "GameController")
         messages.update({{"wooden_Crate", "@Crate"}, {"fightS", "@Fighting"}, {"enemy", "@Foe"}});
     const auto off = [](const std::string& name) { return ObjectEntry(name, {}, {}, {{"active", false}}); };
-    const auto objects = With(
+    const auto objects = rt::testing::Objects(
         TutorialPlayer(1),
-        {ObjectEntry("Pit", {ComponentEntry("BoxCollider2D"), ComponentEntry("TutorialDeadlySqaure")}, {},
-                     {{"position", {30, 1.5}}}),
-         off("Crate"), off("Fighting"), off("Foe"), ObjectEntry("Messages", {ComponentEntry(c.controller, messages)})});
+        ObjectEntry("Pit", {ComponentEntry("BoxCollider2D"), ComponentEntry("TutorialDeadlySqaure")}, {},
+                    {{"position", {30, 1.5}}}),
+        off("Crate"), off("Fighting"), off("Foe"), ObjectEntry("Messages", {ComponentEntry(c.controller, messages)}));
     WriteScene(h, c.scene, objects);
     OpenTable(h, c.scene);
     h.Step(8 * 50, kStep);

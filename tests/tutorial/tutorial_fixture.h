@@ -141,10 +141,4 @@ inline nlohmann::json ShotOnTheEnemy(int damage) {
         {}, {{"active", false}, {"position", {10, 3}}});
 }
 
-/// `first`'s entries followed by `more`.
-inline std::vector<nlohmann::json> With(std::vector<nlohmann::json> first, const std::vector<nlohmann::json>& more) {
-    first.insert(first.end(), more.begin(), more.end());
-    return first;
-}
-
 }  // namespace tutorial_test
