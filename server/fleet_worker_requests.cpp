@@ -68,7 +68,7 @@ void FleetWorker::Release(const ReleaseJob& job) {
 void FleetWorker::HoldSeat(HoldSeatJob& job) {
     const Seat& seat = job.seat;
     const bool wellFormed = IsFleetRoomName(seat.room) && seat.nickname.size() <= rt::net::kMaxNicknameBytes &&
-                            rt::net::IsCleanUtf8(seat.nickname) && IsServerId(seat.server);
+                            rt::net::IsShownName(seat.nickname) && IsServerId(seat.server);
     DirectoryResult result;
     std::string token;
     if (!wellFormed) {
@@ -89,11 +89,15 @@ void FleetWorker::HoldSeat(HoldSeatJob& job) {
 void FleetWorker::TakeSeat(TakeSeatJob& job) {
     std::optional<Seat> seat;
     if (IsSeatToken(job.token)) {
-        const RedisReply taken = commands->Command({"GETDEL", KeyOf(kSeatKeyPrefix, job.token)});
-        if (IsErrorReply(taken.get())) throw RedisLinkError("GETDEL of a seat refused");
-        if (const auto text = ReplyText(taken.get())) {
-            seat = DecodeSeat(*text);
-            if (!seat) LogOncePer("seat", "room directory: ignored a seat that is not well formed");
+        const RedisReply taken = commands->Command(
+            {"EVAL", std::string(kTakeSeatScript), "1", KeyOf(kSeatKeyPrefix, job.token), EncodeSeat(job.expected)});
+        if (IsErrorReply(taken.get())) throw RedisLinkError("taking a seat refused");
+        const std::string expected = EncodeSeat(job.expected);
+        if (const auto text = ReplyText(taken.get()); text && *text == expected) {
+            seat = job.expected;
+        } else if (text && !DecodeSeat(*text)) {
+            (void)commands->Command({"DEL", KeyOf(kSeatKeyPrefix, job.token)});  // nobody's: gone at once
+            LogOncePer("seat", "room directory: ignored a seat that is not well formed");
         }
         // A room made here through its seat is this server's from now on, renewed by its reports.
         if (seat && seat->kind == Seat::Kind::Create && seat->server == settings.serverId &&

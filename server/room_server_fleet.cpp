@@ -124,26 +124,32 @@ void RoomServer::AdmitSeat(Peer& peer, const Message& message) {
     if (draining) return SendJoinFailed(peer, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
     const uint64_t link = peer.link;
     const uint64_t ticket = Wait(peer, message.type);
-    directory->TakeSeat(
-        message.body["seat"].get<std::string>(), [this, link, ticket, name, create, message](std::optional<Seat> seat) {
-            Peer* asker = Answered(link, ticket);
-            if (!asker) return;  // a seat taken and not used: the player went; nothing is held for it any more
-            const Seat expected{create ? Seat::Kind::Create : Seat::Kind::Join, name, asker->nickname,
-                                directory->ServerId()};
-            if (!seat || !(*seat == expected))
-                return SendJoinFailed(*asker, ErrorCode::BadSeat,
-                                      "no seat is held for you in " + Quoted(name) + ": try again from the lobby");
-            if (!asker->room.empty()) return SendJoinFailed(*asker, ErrorCode::AlreadyInRoom, "already in a room");
-            if (draining) return SendJoinFailed(*asker, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
-            if (create) {
-                CreateHere(*asker, message);
-                if (!FindRoom(name)) directory->Release(name);
-                return;
-            }
-            Room* room = FindRoom(name);
-            if (!room) return SendJoinFailed(*asker, ErrorCode::NoSuchRoom, "no room named " + Quoted(name));
-            JoinHere(*asker, *room);
-        });
+    // Only the seat held for this nickname and room is taken: a token tried with anything else is refused and the
+    // seat stays for its player.
+    const Seat expected{create ? Seat::Kind::Create : Seat::Kind::Join, name, peer.nickname, directory->ServerId()};
+    directory->TakeSeat(message.body["seat"].get<std::string>(), expected,
+                        [this, link, ticket, name, create, message](std::optional<Seat> seat) {
+                            Peer* asker = Answered(link, ticket);
+                            if (!asker)
+                                return;  // a seat taken and not used: the player went; nothing is held for it any more
+                            if (!seat)
+                                return SendJoinFailed(
+                                    *asker, ErrorCode::BadSeat,
+                                    "no seat is held for you in " + Quoted(name) + ": try again from the lobby");
+                            if (!asker->room.empty())
+                                return SendJoinFailed(*asker, ErrorCode::AlreadyInRoom, "already in a room");
+                            if (draining)
+                                return SendJoinFailed(*asker, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
+                            if (create) {
+                                CreateHere(*asker, message);
+                                if (!FindRoom(name)) directory->Release(name);
+                                return;
+                            }
+                            Room* room = FindRoom(name);
+                            if (!room)
+                                return SendJoinFailed(*asker, ErrorCode::NoSuchRoom, "no room named " + Quoted(name));
+                            JoinHere(*asker, *room);
+                        });
 }
 
 void RoomServer::RefuseClaim(Peer& peer, const std::string& name, const DirectoryResult& result) {

@@ -198,6 +198,12 @@ TEST_F(Abuse, DisconnectsAPeerThatSendsMalformedOrOversizedInput) {
     const std::vector<Case> cases = {
         {"nickname of 33 bytes", pack(MsgType::SetNickname, {{"nick", big}})},
         {"room name of 33 bytes", pack(MsgType::JoinRoom, {{"room", big}})},
+        // Invisible format characters let a name pass for another (U+202E shows "Ann" for "nnA").
+        {"nickname with a right-to-left override", pack(MsgType::SetNickname, {{"nick", "\u202ennA"}})},
+        {"nickname with a zero-width space", pack(MsgType::SetNickname, {{"nick", "A\u200Bnn"}})},
+        {"room name with a bidirectional isolate", pack(MsgType::JoinRoom, {{"room", "arena\u2066"}})},
+        {"room name with a tag character",
+         pack(MsgType::CreateRoom, {{"room", "are\U000E0061na"}, {"listed", true}, {"open", true}, {"max", 2}})},
         {"property value of 1025 bytes", pack(MsgType::SetPlayerProps, {{"actor", 2}, {"props", {{"k", value}}}})},
         {"call arguments over 1 KiB",
          pack(MsgType::Rpc, {{"view", 5}, {"name", "x"}, {"args", {value}}, {"buffered", false}})},

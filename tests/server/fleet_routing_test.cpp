@@ -94,12 +94,14 @@ TEST(Fleet, ASeatAdmitsOnlyWhatItWasHeldFor) {
         std::string nickname;  // the hello's there
         bool madeUpToken;
         double seatSeconds;
+        bool stillHeld;  // the refused try leaves the seat to its player
     };
     const Case cases[] = {
-        {"another room", "other", "raw", false, 10.0},
-        {"another nickname", "duel", "someone", false, 10.0},
-        {"a token nobody held", "duel", "raw", true, 10.0},
-        {"an expired seat", "duel", "raw", false, 0.0},
+        {"another room", "other", "raw", false, 10.0, true},
+        {"another nickname", "duel", "someone", false, 10.0, true},
+        {"a look-alike nickname", "duel", "\u202eraw", false, 10.0, true},
+        {"a token nobody held", "duel", "raw", true, 10.0, false},
+        {"an expired seat", "duel", "raw", false, 0.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,9 +122,21 @@ TEST(Fleet, ASeatAdmitsOnlyWhatItWasHeldFor) {
         RawPeer there(fleet.Port(0));
         ASSERT_TRUE(there.WaitConnected());
         there.Send(MsgType::Hello, {{"app", rt::net::kApplicationName}, {"build", "test"}, {"nick", c.nickname}});
-        ASSERT_TRUE(there.WaitFor(MsgType::Welcome));
-        EXPECT_EQ(Refusal(there, MsgType::JoinRoom, {{"room", c.room}, {"seat", seat}}).first,
-                  static_cast<int>(ErrorCode::BadSeat));
+        if (!rt::net::HasNoInvisibleFormat(c.nickname)) {
+            // Such a nickname is refused at the hello already, and the seat is left alone.
+            EXPECT_EQ(there.WaitDisconnected(), static_cast<uint32_t>(rt::net::DisconnectReason::Malformed));
+        } else {
+            ASSERT_TRUE(there.WaitFor(MsgType::Welcome));
+            EXPECT_EQ(Refusal(there, MsgType::JoinRoom, {{"room", c.room}, {"seat", seat}}).first,
+                      static_cast<int>(ErrorCode::BadSeat));
+        }
+        if (!c.stillHeld) continue;
+        RawPeer holder(fleet.Port(0));
+        ASSERT_TRUE(holder.Handshake());  // nickname "raw", the one the seat was held for
+        holder.Send(MsgType::JoinRoom, {{"room", "duel"}, {"seat", seat}});
+        const auto joined = holder.WaitForRoomAnswer();
+        ASSERT_TRUE(joined);
+        EXPECT_EQ(joined->type, MsgType::Joined) << joined->body.dump();
     }
 }
 

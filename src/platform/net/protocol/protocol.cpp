@@ -2,6 +2,7 @@
 
 #include "platform/net/protocol/unique_keys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -10,7 +11,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-enum class Kind { Int, Double, Bool, Text, Name, Path, Props, Values, Vec2, Vec3, Rooms };
+// ShownText and ShownName are texts other players read (nicknames, room names): no invisible format characters.
+enum class Kind { Int, Double, Bool, Text, Name, ShownText, ShownName, Path, Props, Values, Vec2, Vec3, Rooms };
 
 /// One field of a message type's schema.
 struct FieldSpec {
@@ -44,8 +46,8 @@ const std::vector<TypeSpec>& Schemas() {
     static const std::vector<TypeSpec> schemas = [] {
         const FieldSpec actor = IntField("actor", 1, kMaxActorNumber);
         const FieldSpec view = IntField("view", 1, kMaxViewId);
-        const FieldSpec room = Field("room", Kind::Name, kMaxRoomNameBytes);
-        const FieldSpec nick = Field("nick", Kind::Text, kMaxNicknameBytes);
+        const FieldSpec room = Field("room", Kind::ShownName, kMaxRoomNameBytes);
+        const FieldSpec nick = Field("nick", Kind::ShownText, kMaxNicknameBytes);
         const FieldSpec props = Field("props", Kind::Props);
         const FieldSpec path = Field("path", Kind::Path, kMaxTemplatePathBytes);
         const FieldSpec pos3 = Field("pos", Kind::Vec3);
@@ -158,6 +160,10 @@ bool IsText(const Json& j, size_t maxBytes) {
     return s.size() <= maxBytes && IsCleanUtf8(s);
 }
 
+bool IsShownText(const Json& j) {
+    return HasNoInvisibleFormat(j.get_ref<const std::string&>());
+}
+
 bool IsValue(const Json& j) {
     if (j.is_boolean()) return true;
     if (j.is_number_integer()) {
@@ -201,7 +207,7 @@ bool IsRooms(const Json& j) {
     if (!j.is_array() || j.size() > kMaxRoomsPerListMessage) return false;
     for (const auto& r : j) {
         if (!r.is_object() || r.size() != 5) return false;
-        if (!r.contains("room") || !IsName(r["room"], kMaxRoomNameBytes)) return false;
+        if (!r.contains("room") || !IsName(r["room"], kMaxRoomNameBytes) || !IsShownText(r["room"])) return false;
         if (!r.contains("count") || !IsInt(r["count"], 0, kMaxRoomMembersSetting)) return false;
         if (!r.contains("max") || !IsInt(r["max"], 1, kMaxRoomMembersSetting)) return false;
         if (!r.contains("open") || !r["open"].is_boolean()) return false;
@@ -222,6 +228,10 @@ bool Check(const FieldSpec& spec, const Json& j) {
             return IsText(j, static_cast<size_t>(spec.max));
         case Kind::Name:
             return IsName(j, static_cast<size_t>(spec.max));
+        case Kind::ShownText:
+            return IsText(j, static_cast<size_t>(spec.max)) && IsShownText(j);
+        case Kind::ShownName:
+            return IsName(j, static_cast<size_t>(spec.max)) && IsShownText(j);
         case Kind::Path:
             return j.is_string() && IsTemplatePath(j.get_ref<const std::string&>());
         case Kind::Props:
@@ -437,6 +447,58 @@ bool IsCleanUtf8(std::string_view text) {
         i += extra + 1;
     }
     return true;
+}
+
+namespace {
+
+// Characters that change how a text around them is shown without showing themselves: bidirectional embeddings,
+// overrides and isolates, zero-width spaces and joiners, invisible operators, the byte-order mark, tag characters
+// and the blank fillers that render as nothing. A name holding one can pass for another.
+bool IsInvisibleFormat(uint32_t cp) {
+    static constexpr std::pair<uint32_t, uint32_t> kRanges[] = {
+        {0x00AD, 0x00AD}, {0x061C, 0x061C}, {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+        {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFEFF, 0xFEFF},
+        {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFB}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const auto& [first, last] : kRanges) {
+        if (cp >= first && cp <= last) return true;
+    }
+    return false;
+}
+
+// The length in bytes of the character at text[i] and its code point (the text is taken as well-formed).
+std::pair<size_t, uint32_t> CodePointAt(std::string_view text, size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
+    uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return {std::min(text.size() - i, static_cast<size_t>(extra) + 1), cp};
+}
+
+}  // namespace
+
+bool HasNoInvisibleFormat(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto [length, cp] = CodePointAt(text, i);
+        if (IsInvisibleFormat(cp)) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string WithoutInvisibleFormat(std::string_view text) {
+    std::string kept;
+    for (size_t i = 0; i < text.size();) {
+        const auto [length, cp] = CodePointAt(text, i);
+        if (!IsInvisibleFormat(cp)) kept.append(text.substr(i, length));
+        i += length;
+    }
+    return kept;
+}
+
+bool IsShownName(std::string_view text) {
+    return IsCleanUtf8(text) && HasNoInvisibleFormat(text);
 }
 
 bool IsTemplatePath(std::string_view path) {
