@@ -202,7 +202,7 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         // Calls are the most frequent reliable message: one in its plain form is checked and relayed straight from
         // its bytes. Anything else, buffered calls included, takes the general decoder.
         if (const std::optional<rt::net::RpcWire> call = rt::net::ReadRpc(bytes); call && !call->buffered) {
-            if (!peer.requests.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many messages");
+            if (!TakeCallToken(peer)) return Kick(peer, DisconnectReason::Flood, "too many messages");
             return RelayCall(peer, *call);
         }
     }
@@ -211,8 +211,10 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
     const Message& message = *decoded.message;
     if (rt::net::ChannelOf(message.type) != channel) return Kick(peer, DisconnectReason::Malformed, "wrong channel");
     if (channel == 0) {
-        TokenBucket& bucket = message.type == MsgType::Ping ? peer.pings : peer.requests;
-        if (!bucket.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many messages");
+        const bool taken = message.type == MsgType::Ping  ? peer.pings.Take(Now())
+                           : message.type == MsgType::Rpc ? TakeCallToken(peer)
+                                                          : peer.requests.Take(Now());
+        if (!taken) return Kick(peer, DisconnectReason::Flood, "too many messages");
     }
     if (!peer.ready) {
         if (message.type != MsgType::Hello) return Kick(peer, DisconnectReason::Malformed, "expected a hello");
@@ -279,12 +281,29 @@ void RoomServer::RelayFrameCall(Peer& peer, const Message& message, std::string_
     SendRelayed(event, 1);
 }
 
+void RoomServer::CreditAnswers(Room& room, int caller, int view) {
+    // The members a buffered call reached (a replay to a newcomer gives nothing: nobody answers history at once).
+    if (room.CallReceivers(caller, view, false, relayReceivers)) return;
+    for (const uint64_t link : relayReceivers) {
+        if (const auto it = peers.find(link); it != peers.end()) it->second.answers.Give(1.0, Now());
+    }
+}
+
+bool RoomServer::TakeCallToken(Peer& peer) {
+    const double now = Now();
+    return peer.requests.Take(now) || peer.answers.Take(now);
+}
+
 void RoomServer::SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel) {
-    // One packet for every receiver in relayReceivers; ENet frees it after the last send.
+    // One packet for every receiver in relayReceivers; ENet frees it after the last send. Only calls are relayed
+    // on channel 0, and on channel 1 calls made every frame are told from states by their type (the second byte).
+    const bool call = channel == 0 || (bytes.size() > 1 && bytes[1] == static_cast<uint8_t>(MsgType::FrameCallEvent));
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
     for (const uint64_t link : relayReceivers) {
         const auto it = peers.find(link);
-        if (it != peers.end() && !it->second.closing) enet_peer_send(it->second.peer, channel, packet);
+        if (it == peers.end() || it->second.closing) continue;
+        enet_peer_send(it->second.peer, channel, packet);
+        if (call) it->second.answers.Give(1.0, Now());
     }
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
@@ -322,6 +341,7 @@ void RoomServer::Handle(Peer& peer, const Message& message) {
     if (!room) return SendError(peer, ErrorCode::NotInRoom, message.type);
     if (const auto error = room->Handle(peer.actor, message)) SendError(peer, *error, message.type);
     if (message.type == MsgType::SetRoomFlags) dirtyRooms.insert(peer.room);
+    if (message.type == MsgType::Rpc) CreditAnswers(*room, peer.actor, message.body["view"].get<int>());
 }
 
 void RoomServer::HandleCreate(Peer& peer, const Message& message) {

@@ -107,6 +107,10 @@ private:
         TokenBucket syncs{rt::net::kSyncsPerSecond, rt::net::kSyncBurst};
         TokenBucket frameCalls{rt::net::kFrameCallsPerSecond, rt::net::kFrameCallBurst};
         TokenBucket pings{rt::net::kPingsPerSecond, rt::net::kPingBurst};
+        // One token for each call of another member relayed to this peer: its game's answers to them (a hit of a
+        // shot it was sent, say) are spent from here once its own budget is gone, so another member's calls can
+        // never make it look like a flood. Bounded, so two peers answering each other cannot grow without end.
+        TokenBucket answers{0.0, rt::net::kMessagesPerSecond, false};
     };
 
     void WaitForDatagram(double until) const;
@@ -120,6 +124,10 @@ private:
     void RelayCall(Peer& peer, const rt::net::RpcWire& call);
     void RelayFrameCall(Peer& peer, const rt::net::Message& message, std::string_view bytes);
     void SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel);
+    /// Takes a token for a plain call of `peer`: from its own budget, else from what others' calls gave it.
+    [[nodiscard]] bool TakeCallToken(Peer& peer);
+    /// Gives the members that a buffered call of `caller` on `view` reached a token each for their answers.
+    void CreditAnswers(Room& room, int caller, int view);
     void HandleCreate(Peer& peer, const rt::net::Message& message);
     void HandleJoin(Peer& peer, const rt::net::Message& message);
     void CreateHere(Peer& peer, const rt::net::Message& message);

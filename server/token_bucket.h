@@ -7,8 +7,10 @@ namespace rooms {
 
 class TokenBucket {
 public:
-    /// `ratePerSecond` tokens are added each second, up to `capacity`; the bucket starts full.
-    TokenBucket(double ratePerSecond, double capacity) : rate(ratePerSecond), capacity(capacity), tokens(capacity) {}
+    /// `ratePerSecond` tokens are added each second, up to `capacity`; the bucket starts full unless told to start
+    /// empty.
+    TokenBucket(double ratePerSecond, double capacity, bool startFull = true)
+        : rate(ratePerSecond), capacity(capacity), tokens(startFull ? capacity : 0.0) {}
 
     /// Takes one token at time `now` (seconds); false when none is left.
     bool Take(double now) {
@@ -17,6 +19,11 @@ public:
         if (tokens < 1.0) return false;
         tokens -= 1.0;
         return true;
+    }
+    /// Adds `count` tokens at time `now`, up to the capacity.
+    void Give(double count, double now) {
+        tokens = std::min(capacity, TokensAt(now) + count);
+        last = now;
     }
     /// The tokens there are at time `now` (one can be taken from 1.0 on).
     [[nodiscard]] double TokensAt(double now) const {

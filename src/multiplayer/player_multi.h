@@ -69,4 +69,5 @@ private:
     [[nodiscard]] bool Owned() const;
 
     rt::Ref<rt::NetworkView> view;
+    bool earlyEndLogged = false;  // an early match end is said once per body
 };

@@ -170,6 +170,7 @@ void RoomClient::Dispatch(const net::Message& message) {
 void RoomClient::OnFrameCallEvent(const Json& b) {
     RpcCall call{b["view"].get<int>(), b["name"].get<std::string>(), net::ValuesFromJson(b["args"]),
                  b["sender"].get<int>()};
+    call.everyFrame = true;
     ViewDirectory::SplitSubView(call);
     // Not held for a view still to come: the next one follows within a fraction of a second.
     if (FindView(call.view, call.sub)) Deliver(call);

@@ -65,6 +65,7 @@ void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& ar
 void RoomClient::FrameCall(int view, const std::string& name, const net::NetValues& args, int sub) {
     if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
     RpcCall call{view, ViewDirectory::WireName(sub, name), args, room.localActor};
+    call.everyFrame = true;
     const auto same = [&](const RpcCall& c) { return c.view == call.view && c.name == call.name; };
     if (const auto it = std::find_if(frameCalls.begin(), frameCalls.end(), same); it != frameCalls.end()) {
         it->args = args;  // the receivers keep only the latest
