@@ -5,6 +5,7 @@
 #include "platform/net/protocol/rpc_wire.h"
 
 namespace rt {
+namespace field = net::field;
 
 using net::LocalSeconds;
 using net::MsgType;
@@ -168,7 +169,7 @@ void RoomClient::Ping() {
     nextPing = now + (pingsSent++ < 10 ? 0.1 : kPingSeconds);
     if (pingsInFlight.size() > 8) pingsInFlight.erase(pingsInFlight.begin());
     pingsInFlight.insert(now);
-    Send(MsgType::Ping, {{"ct", now}});
+    Send(MsgType::Ping, {{field::clientTime.key, now}});
 }
 
 void RoomClient::Poll() {
@@ -183,7 +184,8 @@ void RoomClient::Poll() {
     SendFrameCalls();
     net::RoomTransport::Events events;
     events.connected = [this] {
-        Send(MsgType::Hello, {{"app", net::kApplicationName}, {"build", appVersion}, {"nick", nickname}});
+        Send(MsgType::Hello,
+             {{field::app.key, net::kApplicationName}, {field::build.key, appVersion}, {field::nick.key, nickname}});
     };
     events.received = [this](std::string_view bytes) { OnReceived(bytes); };
     events.disconnected = [this](uint32_t reason, bool wasUp) { OnTransportDisconnect(reason, wasUp); };
@@ -212,12 +214,13 @@ void RoomClient::OnReceived(std::string_view bytes) {
     }
     net::DecodeResult decoded = net::Decode(bytes, net::Direction::ToClient);
     if (!decoded.message) return;  // a newer server's message this client does not know
-    if (decoded.message->type == MsgType::RpcEvent && ReplayedCall(bytes, decoded.message->body["sender"].get<int>()))
+    if (decoded.message->type == MsgType::RpcEvent &&
+        ReplayedCall(bytes, decoded.message->body[field::sender.key].get<int>()))
         return;
     if (waitingForScene && decoded.message->type == MsgType::FrameCallEvent) return;  // the next one will do
     // The marker's Pong waits with the room state it follows; the clock's own Pongs are read at once.
-    const bool marker =
-        decoded.message->type == MsgType::Pong && decoded.message->body["ct"].get<double>() == kMemberListMarker;
+    const bool marker = decoded.message->type == MsgType::Pong &&
+                        decoded.message->body[field::clientTime.key].get<double>() == kMemberListMarker;
     if (waitingForScene && (decoded.message->type != MsgType::Pong || marker)) {
         if (held.size() < 4096) held.push_back(std::move(*decoded.message));
     } else {

@@ -3,6 +3,7 @@
 #include "platform/net/room_client.h"
 
 namespace rt {
+namespace field = net::field;
 
 using net::LocalSeconds;
 using net::MsgType;
@@ -38,9 +39,9 @@ void RoomClient::Dispatch(const net::Message& message) {
             pingsSent = 0;
             Ping();
             if (pendingRejoin) {
-                Send(MsgType::RejoinRoom, {{"room", pendingRejoin->room},
-                                           {"actor", pendingRejoin->actor},
-                                           {"secret", pendingRejoin->secret}});
+                Send(MsgType::RejoinRoom, {{field::room.key, pendingRejoin->room},
+                                           {field::actor.key, pendingRejoin->actor},
+                                           {field::secret.key, pendingRejoin->secret}});
                 state = RoomClientState::JoiningRoom;
                 pendingRejoin.reset();
             }
@@ -49,18 +50,19 @@ void RoomClient::Dispatch(const net::Message& message) {
             });
             break;
         case MsgType::Pong: {
-            const double sent = b["ct"].get<double>();
+            const double sent = b[field::clientTime.key].get<double>();
             if (sent == kMemberListMarker) {
                 if (memberListPending) OnMemberListComplete();
                 break;
             }
-            if (pingsInFlight.erase(sent) > 0) clock.AddSample(sent, LocalSeconds(), b["st"].get<double>());
+            if (pingsInFlight.erase(sent) > 0)
+                clock.AddSample(sent, LocalSeconds(), b[field::serverTime.key].get<double>());
             if (rejoinMarker == sent) SettleRejoin();
             break;
         }
         case MsgType::Error: {
-            const int code = b["code"].get<int>();
-            const std::string text = b["text"].get<std::string>();
+            const int code = b[field::code.key].get<int>();
+            const std::string text = b[field::text.key].get<std::string>();
             Notify([&](RoomListener& l) {
                 if (l.error) l.error(code, text);
             });
@@ -74,10 +76,11 @@ void RoomClient::Dispatch(const net::Message& message) {
             break;
         case MsgType::RoomList: {
             std::vector<RoomListing> changed;
-            for (const auto& r : b["rooms"])
-                changed.push_back({r["room"].get<std::string>(), r["count"].get<int>(), r["max"].get<int>(),
-                                   r["open"].get<bool>(), r["removed"].get<bool>()});
-            room.ApplyListings(b["full"].get<bool>(), changed);
+            for (const auto& r : b[field::rooms.key])
+                changed.push_back({r[field::room.key].get<std::string>(), r[field::count.key].get<int>(),
+                                   r[field::max.key].get<int>(), r[field::open.key].get<bool>(),
+                                   r[field::removed.key].get<bool>()});
+            room.ApplyListings(b[field::full.key].get<bool>(), changed);
             Notify([&](RoomListener& l) {
                 if (l.roomList) l.roomList(changed);
             });
@@ -97,7 +100,7 @@ void RoomClient::Dispatch(const net::Message& message) {
                 break;
             }
             state = RoomClientState::Connected;
-            const std::string text = b["text"].get<std::string>();
+            const std::string text = b[field::text.key].get<std::string>();
             Notify([&](RoomListener& l) {
                 if (l.joinFailed) l.joinFailed(text);
             });
@@ -116,10 +119,10 @@ void RoomClient::Dispatch(const net::Message& message) {
             OnPlayerEntered(b);
             break;
         case MsgType::PlayerLeft:
-            OnPlayerLeft(b["actor"].get<int>(), b.value("dropped", false));
+            OnPlayerLeft(b[field::actor.key].get<int>(), b.value(field::dropped.key, false));
             break;
         case MsgType::MasterChanged: {
-            room.masterActor = b["actor"].get<int>();
+            room.masterActor = b[field::actor.key].get<int>();
             const int actor = room.masterActor;
             Notify([&](RoomListener& l) {
                 if (l.masterChanged) l.masterChanged(actor);
@@ -133,28 +136,29 @@ void RoomClient::Dispatch(const net::Message& message) {
             OnRoomProperties(b);
             break;
         case MsgType::RoomFlags:
-            room.options.listed = b["listed"].get<bool>();
-            room.options.open = b["open"].get<bool>();
+            room.options.listed = b[field::listed.key].get<bool>();
+            room.options.open = b[field::open.key].get<bool>();
             break;
         case MsgType::Nickname:
-            room.MemberEntry(b["actor"].get<int>()).nickname = b["nick"].get<std::string>();
+            room.MemberEntry(b[field::actor.key].get<int>()).nickname = b[field::nick.key].get<std::string>();
             break;
         case MsgType::Instantiated: {
-            NetObjectInfo info{
-                b["view"].get<int>(),  b["owner"].get<int>(), b["path"].get<std::string>(),  ReadVec3(b["pos"]),
-                b["rot"].get<float>(), b["group"].get<int>(), net::ValuesFromJson(b["data"])};
+            NetObjectInfo info{b[field::view.key].get<int>(),          b[field::owner.key].get<int>(),
+                               b[field::path.key].get<std::string>(),  ReadVec3(b[field::pos.key]),
+                               b[field::rot.key].get<float>(),         b[field::group.key].get<int>(),
+                               net::ValuesFromJson(b[field::data.key])};
             OnInstantiated(info);
             break;
         }
         case MsgType::Destroyed:
-            OnDestroyed(b["view"].get<int>());
+            OnDestroyed(b[field::view.key].get<int>());
             break;
         case MsgType::RpcEvent:
-            OnRpc(RpcCall{b["view"].get<int>(), b["name"].get<std::string>(), net::ValuesFromJson(b["args"]),
-                          b["sender"].get<int>()});
+            OnRpc(RpcCall{b[field::view.key].get<int>(), b[field::name.key].get<std::string>(),
+                          net::ValuesFromJson(b[field::args.key]), b[field::sender.key].get<int>()});
             break;
         case MsgType::SceneLoadEvent:
-            OnSceneLoad(b["index"].get<int>());
+            OnSceneLoad(b[field::index.key].get<int>());
             break;
         case MsgType::SyncEvent:
             OnSync(b);
@@ -168,8 +172,8 @@ void RoomClient::Dispatch(const net::Message& message) {
 }
 
 void RoomClient::OnFrameCallEvent(const Json& b) {
-    RpcCall call{b["view"].get<int>(), b["name"].get<std::string>(), net::ValuesFromJson(b["args"]),
-                 b["sender"].get<int>()};
+    RpcCall call{b[field::view.key].get<int>(), b[field::name.key].get<std::string>(),
+                 net::ValuesFromJson(b[field::args.key]), b[field::sender.key].get<int>()};
     call.everyFrame = true;
     ViewDirectory::SplitSubView(call);
     // Not held for a view still to come: the next one follows within a fraction of a second.
@@ -180,24 +184,24 @@ void RoomClient::OnFrameCallEvent(const Json& b) {
 }
 
 void RoomClient::OnJoined(const Json& b) {
-    const bool rejoined = b["rejoined"].get<bool>();
+    const bool rejoined = b[field::rejoined.key].get<bool>();
     if (!rejoined) ResetRoom(true);
     const int masterBefore = room.masterActor;
     state = RoomClientState::InRoom;
     lobbyBeforeRoom = inLobby;
     inLobby = false;
-    room.name = b["room"].get<std::string>();
-    room.localActor = b["actor"].get<int>();
-    room.secret = b["secret"].get<std::string>();
-    room.masterActor = b["master"].get<int>();
-    room.options = {b["listed"].get<bool>(), b["open"].get<bool>(), b["max"].get<int>()};
+    room.name = b[field::room.key].get<std::string>();
+    room.localActor = b[field::actor.key].get<int>();
+    room.secret = b[field::secret.key].get<std::string>();
+    room.masterActor = b[field::master.key].get<int>();
+    room.options = {b[field::listed.key].get<bool>(), b[field::open.key].get<bool>(), b[field::max.key].get<int>()};
     room.MemberEntry(room.localActor).nickname = nickname;
     if (!Rebuilding()) {
         // The other members follow this message; `joinedRoom` waits for all of them, so the list is whole and in
         // order. Taking the place back after a lost link is no new join: `reconnected` tells it once the room is
         // settled.
         memberListPending = true;
-        Send(MsgType::Ping, {{"ct", kMemberListMarker}});
+        Send(MsgType::Ping, {{field::clientTime.key, kMemberListMarker}});
     }
     if (rejoined && masterBefore != 0 && masterBefore != room.masterActor) {
         // The master was handed on while this member was away.
@@ -206,7 +210,7 @@ void RoomClient::OnJoined(const Json& b) {
             if (l.masterChanged) l.masterChanged(actor);
         });
     }
-    const int scene = b["scene"].get<int>();
+    const int scene = b[field::scene.key].get<int>();
     if (automaticallySyncScene && scene >= 0 && runtime && runtime->Scenes().Active().Index() != scene)
         OnSceneLoad(scene);
 }
@@ -219,11 +223,11 @@ void RoomClient::OnMemberListComplete() {
 }
 
 void RoomClient::OnPlayerEntered(const Json& b) {
-    const int actor = b["actor"].get<int>();
+    const int actor = b[field::actor.key].get<int>();
     unconfirmedMembers.erase(actor);
     const bool known = Member(actor) != nullptr;
     RoomMember& member = room.MemberEntry(actor);
-    member.nickname = b["nick"].get<std::string>();
+    member.nickname = b[field::nick.key].get<std::string>();
     if (known || memberListPending) return;  // a member already there is part of the room `joinedRoom` reports
     const RoomMember copy = member;
     Notify([&](RoomListener& l) {
@@ -242,8 +246,8 @@ void RoomClient::OnPlayerLeft(int actor, bool dropped) {
 }
 
 void RoomClient::OnProperties(const Json& b) {
-    const int actor = b["actor"].get<int>();
-    const net::Properties changed = net::PropertiesFromJson(b["props"]);
+    const int actor = b[field::actor.key].get<int>();
+    const net::Properties changed = net::PropertiesFromJson(b[field::props.key]);
     const std::vector<std::string> keys = room.ApplyPlayerProperties(actor, changed);
     Notify([&](RoomListener& l) {
         if (l.playerPropertiesChanged) l.playerPropertiesChanged(actor, keys);
@@ -251,7 +255,7 @@ void RoomClient::OnProperties(const Json& b) {
 }
 
 void RoomClient::OnRoomProperties(const Json& b) {
-    const net::Properties changed = net::PropertiesFromJson(b["props"]);
+    const net::Properties changed = net::PropertiesFromJson(b[field::props.key]);
     const std::vector<std::string> keys = room.ApplyRoomProperties(changed);
     Notify([&](RoomListener& l) {
         if (l.roomPropertiesChanged) l.roomPropertiesChanged(keys);
@@ -259,10 +263,11 @@ void RoomClient::OnRoomProperties(const Json& b) {
 }
 
 void RoomClient::OnSync(const Json& b) {
-    NetworkView* view = FindView(b["view"].get<int>());
+    NetworkView* view = FindView(b[field::view.key].get<int>());
     if (!view) return;
-    const SyncState sync{ReadVec2(b["pos"]), ReadVec2(b["vel"]), b["facing"].get<int>(), b["time"].get<double>(),
-                         b["sender"].get<int>()};
+    const SyncState sync{ReadVec2(b[field::statePos.key]), ReadVec2(b[field::stateVel.key]),
+                         b[field::facing.key].get<int>(), b[field::time.key].get<double>(),
+                         b[field::sender.key].get<int>()};
     if (runtime) {
         runtime->Guard(*view, "Sync", [&] { view->DeliverSync(sync); });
     } else {

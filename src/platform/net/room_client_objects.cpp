@@ -2,11 +2,13 @@
 #include "platform/net/network_view.h"
 #include "platform/net/protocol/rpc_wire.h"
 #include "platform/net/room_client.h"
+#include "platform/net/room_transport.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace rt {
+namespace field = net::field;
 
 using net::MsgType;
 using Json = nlohmann::json;
@@ -28,12 +30,12 @@ int RoomClient::Instantiate(const std::string& templatePath, Vec3 position, floa
         if (!objects.contains(candidate)) view = candidate;
     }
     if (view == 0) return 0;
-    Send(MsgType::Instantiate, {{"view", view},
-                                {"path", templatePath},
-                                {"pos", {position.x, position.y, position.z}},
-                                {"rot", rotation},
-                                {"group", group},
-                                {"data", dataJson}});
+    Send(MsgType::Instantiate, {{field::view.key, view},
+                                {field::path.key, templatePath},
+                                {field::pos.key, {position.x, position.y, position.z}},
+                                {field::rot.key, rotation},
+                                {field::group.key, group},
+                                {field::data.key, dataJson}});
     OnInstantiated(NetObjectInfo{view, room.localActor, templatePath, position, rotation, group, std::move(data)});
     return view;
 }
@@ -48,7 +50,7 @@ GameObject* RoomClient::LocalObject(int view) const {
 void RoomClient::Destroy(int view) {
     const auto it = objects.find(view);
     if (it == objects.end() || it->second.owner != room.localActor) return;
-    Send(MsgType::Destroy, {{"view", view}});
+    Send(MsgType::Destroy, {{field::view.key, view}});
     if (watch.Reconnecting()) destroyedWhileAway.insert(view);
     OnDestroyed(view);
 }
@@ -84,23 +86,24 @@ void RoomClient::SendFrameCalls() {
     }
     // They ride in the datagram of this frame's object state (sent as often) once half the interval has passed, and
     // leave by themselves when no state has come for one and a half intervals.
-    const double since = LocalSeconds() - lastFrameCallSend;
+    const double since = net::LocalSeconds() - lastFrameCallSend;
     const bool ride = withState && since >= net::kFrameCallSendSeconds / 2;
     if (!ride && since < 1.5 * net::kFrameCallSendSeconds) return;
     for (const RpcCall& call : frameCalls)
-        Send(MsgType::FrameCall, {{"view", call.view}, {"name", call.name}, {"args", net::ToJson(call.args)}});
+        Send(MsgType::FrameCall,
+             {{field::view.key, call.view}, {field::name.key, call.name}, {field::args.key, net::ToJson(call.args)}});
     frameCalls.clear();
-    lastFrameCallSend = LocalSeconds();
+    lastFrameCallSend = net::LocalSeconds();
 }
 
 void RoomClient::SendSync(int view, const SyncState& s) {
     if (!InRoom()) return;
     stateQueued = true;
-    Send(MsgType::Sync, {{"view", view},
-                         {"pos", {s.position.x, s.position.y}},
-                         {"vel", {s.velocity.x, s.velocity.y}},
-                         {"facing", s.facing < 0 ? -1 : 1},
-                         {"time", s.time}});
+    Send(MsgType::Sync, {{field::view.key, view},
+                         {field::statePos.key, {s.position.x, s.position.y}},
+                         {field::stateVel.key, {s.velocity.x, s.velocity.y}},
+                         {field::facing.key, s.facing < 0 ? -1 : 1},
+                         {field::time.key, s.time}});
 }
 
 void RoomClient::LoadSceneSynced(int index) {
@@ -110,7 +113,7 @@ void RoomClient::LoadSceneSynced(int index) {
         return;
     }
     if (!IsMasterClient()) return;
-    Send(MsgType::LoadScene, {{"index", index}});
+    Send(MsgType::LoadScene, {{field::index.key, index}});
     if (!runtime || !runtime->Scenes().Entry(index)) return;
     runtime->Scenes().LoadScene(index);
     waitingForScene = true;  // what the others send from now on belongs to the new scene

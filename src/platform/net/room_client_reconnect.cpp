@@ -8,6 +8,7 @@
 #include <utility>
 
 namespace rt {
+namespace field = net::field;
 
 using net::LocalSeconds;
 using net::MsgType;
@@ -68,8 +69,9 @@ void RoomClient::OnLinkRebuilt() {
         FinishRebuild();
         return;
     }
-    Send(MsgType::RejoinRoom,
-         {{"room", rebuildTicket->room}, {"actor", rebuildTicket->actor}, {"secret", rebuildTicket->secret}});
+    Send(MsgType::RejoinRoom, {{field::room.key, rebuildTicket->room},
+                               {field::actor.key, rebuildTicket->actor},
+                               {field::secret.key, rebuildTicket->secret}});
     // Only others' objects can have gone meanwhile: a member's own go by its own destroy alone.
     unconfirmedObjects.clear();
     for (const auto& [view, info] : objects) {
@@ -82,7 +84,7 @@ void RoomClient::OnLinkRebuilt() {
     // The server answers this ping after everything it sends a member taking its place back.
     const double sent = LocalSeconds();
     pingsInFlight.insert(sent);
-    Send(MsgType::Ping, {{"ct", sent}});
+    Send(MsgType::Ping, {{field::clientTime.key, sent}});
     rejoinMarker = sent;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 namespace rt {
+namespace field = net::field;
 
 using net::LocalSeconds;
 using net::MsgType;
@@ -29,16 +30,16 @@ void RoomClient::OnRedirect(const Json& body) {
     // Only the answer to the request under way is followed; any other is stale and changes nothing.
     if (state != RoomClientState::JoiningRoom || !roomRequest || move) return;
     net::Message request = *std::exchange(roomRequest, std::nullopt);
-    const std::string target = body["address"].get<std::string>();
+    const std::string target = body[field::address.key].get<std::string>();
     const auto hp = net::ParseHostPort(target);
-    if (!hp || body["room"].get<std::string>() != request.body["room"].get<std::string>()) {
+    if (!hp || body[field::room.key].get<std::string>() != request.body[field::room.key].get<std::string>()) {
         state = RoomClientState::Connected;
         Notify([](RoomListener& l) {
             if (l.joinFailed) l.joinFailed(kBadRedirectText);
         });
         return;
     }
-    request.body["seat"] = body["seat"].get<std::string>();
+    request.body[field::seat.key] = body[field::seat.key].get<std::string>();
     move = std::make_unique<Move>();
     move->address = target;
     move->request = std::move(request);
@@ -52,8 +53,9 @@ void RoomClient::ServiceMove() {
     net::RoomTransport::Events events;
     events.connected = [this] {
         move->helloSent = LocalSeconds();
-        move->transport.Send(MsgType::Hello,
-                             {{"app", net::kApplicationName}, {"build", appVersion}, {"nick", nickname}});
+        move->transport.Send(
+            MsgType::Hello,
+            {{field::app.key, net::kApplicationName}, {field::build.key, appVersion}, {field::nick.key, nickname}});
     };
     events.received = [this](std::string_view bytes) { OnMoveReceived(bytes); };
     events.disconnected = [this](uint32_t reason, bool) { OnMoveDisconnected(reason); };
@@ -77,7 +79,7 @@ void RoomClient::OnMoveReceived(std::string_view bytes) {
             move->welcomed = true;
             const double now = LocalSeconds();
             // The hello and its welcome are a round trip: the first reading of this server's own clock.
-            move->clock.AddSample(move->helloSent, now, b["time"].get<double>());
+            move->clock.AddSample(move->helloSent, now, b[field::time.key].get<double>());
             move->deadline = now + options.connectTimeout;
             // Back in this server's lobby after the room, as the player would have been on the first one.
             if (inLobby) move->transport.Send(MsgType::JoinLobby, Json::object());
@@ -93,7 +95,7 @@ void RoomClient::OnMoveReceived(std::string_view bytes) {
             transport.Replace(move->transport);
             break;
         case MsgType::JoinFailed:
-            move->failure = b["text"].get<std::string>();
+            move->failure = b[field::text.key].get<std::string>();
             break;
         case MsgType::Redirect:
             // One hop per request: a fleet that sends the player on again is not followed round in circles.
