@@ -3,6 +3,7 @@
 #include "server/error_text.h"
 
 #include <enet/enet.h>
+#include <malloc.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -78,6 +79,8 @@ void RoomServer::Shutdown() {
         enet_peer_reset(peer.peer);
     peers.clear();
     rooms.clear();
+    roomsOfAddress.clear();
+    roomMaker.clear();
 }
 
 int RoomServer::Serve(double maxWaitSeconds) {
@@ -122,8 +125,11 @@ int RoomServer::HandleArrivals() {
     // A socket read takes up to 256 datagrams; only after a big read is another one worth its pass over every peer.
     int socketReads = 8;
     int sinceRead = 0;
+    // A service ends after a few milliseconds of work whatever is left, so that what it answered leaves (the flush
+    // at its end) before costly requests behind it are handled.
+    const double deadline = Now() + kServiceWorkSeconds;
     int got = enet_host_service(host, &event, 0);
-    while (got > 0 && handled < kBudget) {
+    while (got > 0 && handled < kBudget && (handled % 4 != 3 || Now() < deadline)) {
         Dispatch(event);
         ++handled;
         ++sinceRead;
@@ -229,7 +235,48 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
     }
     if (message.type == MsgType::Sync) return RelaySync(peer, message, bytes);
     if (message.type == MsgType::FrameCall) return RelayFrameCall(peer, message, bytes);
+    HandleCharged(peer, message);
+}
+
+TokenBucket& RoomServer::AddressCost(uint32_t address) {
+    return addressCosts.try_emplace(address, rt::net::kAddressCostBytesPerSecond, rt::net::kAddressCostBurstBytes)
+        .first->second;
+}
+
+void RoomServer::HandleCharged(Peer& peer, const Message& message) {
+    const double now = Now();
+    TokenBucket& ofAddress = AddressCost(peer.address);
+    if (peer.cost.TokensAt(now) <= 0.0 || ofAddress.TokensAt(now) <= 0.0) return CutOff(peer);
+    chargedLink = peer.link;
+    chargedBytes = 0;
     Handle(peer, message);
+    chargedLink = 0;
+    if (chargedBytes == 0) return;
+    const auto spent = static_cast<double>(chargedBytes);
+    const bool peerLeft = peer.cost.Spend(spent, now);
+    const bool addressLeft = ofAddress.Spend(spent, now);
+    if (!peer.closing && (!peerLeft || !addressLeft)) CutOff(peer);
+}
+
+void RoomServer::CutOff(Peer& peer) {
+    // At once, not after what is queued for it: a peer that asks for more than it reads would keep it all here.
+    Say("disconnecting peer " + std::to_string(peer.link) + ": requests that cost the server too much");
+    if (!peer.room.empty()) LeaveRoom(peer, false, false);
+    waiting.erase(peer.link);
+    if (peer.ready) reportDue = true;
+    ENetPeer* enetPeer = peer.peer;
+    peers.erase(peer.link);  // `peer` is gone from here on
+    enet_peer_disconnect_now(enetPeer, static_cast<uint32_t>(DisconnectReason::Flood));
+    enetPeer->data = nullptr;
+}
+
+void RoomServer::TrimMemory(double now) {
+    if (now - lastTrim < 2.0) return;
+    lastTrim = now;
+    // Budgets of addresses that have recovered are forgotten: a full one is what a new one would be.
+    std::erase_if(addressCosts,
+                  [&](const auto& entry) { return entry.second.TokensAt(now) >= rt::net::kAddressCostBurstBytes; });
+    (void)malloc_trim(0);
 }
 
 void RoomServer::RelaySync(Peer& peer, const Message& message, std::string_view bytes) {
@@ -360,13 +407,17 @@ void RoomServer::HandleCreate(Peer& peer, const Message& message) {
 void RoomServer::CreateHere(Peer& peer, const Message& message) {
     const auto name = message.body[field::room.key].get<std::string>();
     if (FindRoom(name)) return SendJoinFailed(peer, ErrorCode::RoomExists, "a room named \"" + name + "\" exists");
-    if (rooms.size() >= rt::net::kMaxRooms) return SendJoinFailed(peer, ErrorCode::TooManyRooms, "too many rooms");
+    if (rooms.size() >= options.maxRooms) return SendJoinFailed(peer, ErrorCode::TooManyRooms, "too many rooms");
+    if (roomsOfAddress[peer.address] >= rt::net::kMaxRoomsPerAddress)
+        return SendJoinFailed(peer, ErrorCode::TooManyRooms, "too many rooms made from your address");
     RoomSettings settings{name, message.body[field::listed.key].get<bool>(), message.body[field::open.key].get<bool>(),
                           message.body[field::max.key].get<int>()};
     auto room = std::make_unique<Room>(
         std::move(settings), [this](std::span<const uint64_t> links, const Message& m) { SendLinks(links, m); });
     Room& created = *room;
     rooms.emplace(name, std::move(room));
+    ++roomsOfAddress[peer.address];
+    roomMaker[name] = peer.address;
     EnterRoom(peer, created, created.Join(peer.link, peer.nickname, NewSecret()));
 }
 
@@ -469,6 +520,7 @@ void RoomServer::Tick() {
             Kick(peer, DisconnectReason::HelloTimeout, "no hello in time");
     }
     ExpireWaits(now);
+    TrimMemory(now);
     std::vector<std::string> names;
     for (const auto& [name, room] : rooms) {
         const int before = room->MemberCount();
@@ -489,6 +541,12 @@ void RoomServer::RemoveRoomIfEmpty(const std::string& name) {
 }
 
 void RoomServer::ForgetRoom(const std::string& name) {
+    if (const auto maker = roomMaker.find(name); maker != roomMaker.end()) {
+        if (const auto count = roomsOfAddress.find(maker->second);
+            count != roomsOfAddress.end() && --count->second == 0)
+            roomsOfAddress.erase(count);
+        roomMaker.erase(maker);
+    }
     // Its name is free again across the fleet.
     if (directory) directory->Release(name);
     reportDue = true;
@@ -517,6 +575,7 @@ void RoomServer::SendLinks(std::span<const uint64_t> links, const Message& messa
         const auto it = peers.find(link);
         if (it == peers.end() || it->second.closing) continue;
         enet_peer_send(it->second.peer, static_cast<uint8_t>(channel), packet);
+        if (link == chargedLink) chargedBytes += bytes.size();
     }
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }

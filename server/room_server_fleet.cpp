@@ -60,7 +60,9 @@ void RoomServer::FleetCreate(Peer& peer, const Message& message) {
     if (fleetRooms.contains(name))
         return SendJoinFailed(peer, ErrorCode::RoomExists, "a room named " + Quoted(name) + " exists");
     if (!directory->Available()) return SendJoinFailed(peer, ErrorCode::DirectoryDown, kDirectoryDownText);
-    const FleetServer* elsewhere = draining || OverLoad() ? LeastLoadedElsewhere() : nullptr;
+    // A busy or full server hands new rooms to the least loaded other one.
+    const bool full = rooms.size() >= options.maxRooms;
+    const FleetServer* elsewhere = draining || full || OverLoad() ? LeastLoadedElsewhere() : nullptr;
     if (draining && !elsewhere) return SendJoinFailed(peer, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
     const uint64_t link = peer.link;
     const uint64_t ticket = Wait(peer, MsgType::CreateRoom);

@@ -20,6 +20,13 @@ public:
         tokens -= 1.0;
         return true;
     }
+    /// Takes `amount` tokens at time `now`, going below zero if need be (a cost known only afterwards); false when
+    /// none is left then.
+    bool Spend(double amount, double now) {
+        tokens = TokensAt(now) - amount;
+        last = now;
+        return tokens > 0.0;
+    }
     /// Adds `count` tokens at time `now`, up to the capacity.
     void Give(double count, double now) {
         tokens = std::min(capacity, TokensAt(now) + count);

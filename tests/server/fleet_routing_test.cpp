@@ -25,6 +25,16 @@ std::pair<int, std::string> Refusal(RawPeer& peer, MsgType type, const Json& bod
     return {answer->body["code"].get<int>(), answer->body["text"].get<std::string>()};
 }
 
+/// A raw player asks server `port` to make `room`: the answer, which must be a redirect.
+std::optional<Message> CreateRedirected(uint16_t port, const std::string& room) {
+    RawPeer ann(port);
+    if (!ann.Handshake()) return std::nullopt;
+    ann.Send(MsgType::CreateRoom, CreateBody(room));
+    auto answer = ann.WaitForRoomAnswer();
+    if (answer && answer->type != MsgType::Redirect) ADD_FAILURE() << answer->body.dump();
+    return answer && answer->type == MsgType::Redirect ? answer : std::nullopt;
+}
+
 TEST(Fleet, ARoomMadeOnOneServerIsListedInTheLobbyOfAnotherAndLeavesItWhenItEnds) {
     FleetServers fleet(3);
     auto lobby = InLobby("watcher", fleet.Address(2));
@@ -158,12 +168,8 @@ TEST(Fleet, ABusyServerSendsANewRoomToTheLeastLoadedServerWithTheNameClaimedForI
     auto marker = InRoom("m", fleet.Address(1), "marker");
     ASSERT_TRUE(marker && WaitListing(*lobby, "marker"));
 
-    RawPeer ann(fleet.Port(0));
-    ASSERT_TRUE(ann.Handshake());
-    ann.Send(MsgType::CreateRoom, CreateBody("duel"));
-    const auto redirect = ann.WaitForRoomAnswer();
+    const auto redirect = CreateRedirected(fleet.Port(0), "duel");
     ASSERT_TRUE(redirect);
-    ASSERT_EQ(redirect->type, MsgType::Redirect) << redirect->body.dump();
     EXPECT_EQ(redirect->body["address"], fleet.Address(2));
     EXPECT_EQ(fleet.board->ClaimOf("duel"), "s2");
 
@@ -177,6 +183,23 @@ TEST(Fleet, ABusyServerSendsANewRoomToTheLeastLoadedServerWithTheNameClaimedForI
     ASSERT_EQ(joined->type, MsgType::Joined) << joined->body.dump();
     EXPECT_TRUE(WaitListing(*lobby, "duel", true, 3.0, {}, 1));
     EXPECT_EQ(fleet.board->ClaimOf("duel"), "s2");
+}
+
+TEST(Fleet, AFullServerHandsANewRoomToItsFleetInsteadOfRefusingIt) {
+    ServerOptions options;
+    options.maxRooms = 2;
+    FleetServers fleet(2, options);
+    auto first = InRoom("a", fleet.Address(0), "first");
+    auto second = InRoom("b", fleet.Address(0), "second");
+    ASSERT_TRUE(first && second);
+    auto lobby = InLobby("watcher", fleet.Address(0));
+    auto marker = InRoom("m", fleet.Address(1), "marker");  // s0 has heard of s1 once its room is listed
+    ASSERT_TRUE(lobby && marker && WaitListing(*lobby, "marker"));
+
+    const auto redirect = CreateRedirected(fleet.Port(0), "duel");
+    ASSERT_TRUE(redirect);
+    EXPECT_EQ(redirect->body["address"], fleet.Address(1));
+    EXPECT_EQ(fleet.board->ClaimOf("duel"), "s1");
 }
 
 TEST(Fleet, WithoutItsDirectoryAServerKeepsItsRoomsAndListsThemButMakesNoNewOnes) {
