@@ -11,7 +11,7 @@ packages=(
     xvfb xdotool imagemagick x11-utils openbox x11-xkb-utils
     lintian desktop-file-utils appstream fakeroot systemd librsvg2-bin
     vde2 nftables iproute2 iputils-ping
-    redis-server libhiredis-dev
+    redis-server libhiredis-dev libsodium-dev
 )
 
 missing=()

@@ -75,8 +75,9 @@ void FleetWorker::HoldSeat(HoldSeatJob& job) {
         result.error = kBadSeatText;
     } else {
         token = NewToken();
-        const RedisReply held = commands->Command(
-            {"SET", KeyOf(kSeatKeyPrefix, token), EncodeSeat(seat), "PX", MillisecondsArg(settings.seatSeconds), "NX"});
+        const RedisReply held =
+            commands->Command({"SET", KeyOf(kSeatKeyPrefix, token), settings.signer.Sign(EncodeSeat(seat)), "PX",
+                               MillisecondsArg(settings.seatSeconds), "NX"});
         if (IsErrorReply(held.get())) throw RedisLinkError("SET of a seat refused");
         if (held->type != REDIS_REPLY_STATUS) {  // a token already in use: as good as never
             result.error = kBadSeatText;
@@ -89,13 +90,14 @@ void FleetWorker::HoldSeat(HoldSeatJob& job) {
 void FleetWorker::TakeSeat(TakeSeatJob& job) {
     std::optional<Seat> seat;
     if (IsSeatToken(job.token)) {
-        const RedisReply taken = commands->Command(
-            {"EVAL", std::string(kTakeSeatScript), "1", KeyOf(kSeatKeyPrefix, job.token), EncodeSeat(job.expected)});
+        const std::string expected = settings.signer.Sign(EncodeSeat(job.expected));
+        const RedisReply taken =
+            commands->Command({"EVAL", std::string(kTakeSeatScript), "1", KeyOf(kSeatKeyPrefix, job.token), expected});
         if (IsErrorReply(taken.get())) throw RedisLinkError("taking a seat refused");
-        const std::string expected = EncodeSeat(job.expected);
         if (const auto text = ReplyText(taken.get()); text && *text == expected) {
             seat = job.expected;
-        } else if (text && !DecodeSeat(*text)) {
+        } else if (const auto record = text ? settings.signer.Verify(*text) : std::nullopt;
+                   text && (!record || !DecodeSeat(*record))) {
             (void)commands->Command({"DEL", KeyOf(kSeatKeyPrefix, job.token)});  // nobody's: gone at once
             LogOncePer("seat", "room directory: ignored a seat that is not well formed");
         }

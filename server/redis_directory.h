@@ -28,7 +28,12 @@ struct RedisDirectoryOptions {
     std::string advertise;  ///< "host:port" where players reach this server
     double ttlSeconds = 3;  ///< life of this server's entry and claims without a heartbeat, in seconds
     double seatSeconds = rt::net::kSeatSeconds;  ///< life of a seat, in seconds
-    std::function<void(std::string_view)> log;   ///< diagnostic lines, on the thread that calls Poll; none when empty
+    /// The fleet's shared key file: every entry and seat is signed with it and unsigned ones are ignored. Empty:
+    /// records travel unsigned (a Redis only the fleet can reach).
+    std::string keyFile;
+    /// A file holding the password to AUTH with (its first line), in place of one in the URL.
+    std::string passwordFile;
+    std::function<void(std::string_view)> log;  ///< diagnostic lines, on the thread that calls Poll; none when empty
 };
 
 /// The Directory of a fleet that shares one Redis database.

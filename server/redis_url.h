@@ -1,5 +1,6 @@
-// Where the fleet's directory lives: a Redis URL `redis://HOST:PORT[/DB]` and the server id a fleet knows a server
-// by, both checked before anything connects.
+// Where the fleet's directory lives: a Redis URL `redis://[USER[:PASSWORD]@]HOST:PORT[/DB]` or
+// `unix://[USER[:PASSWORD]@]/PATH[?db=DB]`, and the server id a fleet knows a server by, both checked before anything
+// connects. A password never appears in log lines: `text` shows it as "***".
 #pragma once
 
 #include <cstdint>
@@ -8,16 +9,19 @@
 
 namespace rooms {
 
-/// A parsed `redis://HOST:PORT[/DB]`.
+/// A parsed directory URL.
 struct RedisUrl {
-    std::string host;
+    std::string host;  ///< empty for a Unix socket
     uint16_t port = 6379;
-    int database = 0;  ///< 0..15
-    std::string text;  ///< the URL as given, for log lines
+    std::string socketPath;  ///< the Unix socket's path (absolute), or empty for TCP
+    int database = 0;        ///< 0..15
+    std::string user;        ///< the ACL user to AUTH as (empty: the default user)
+    std::string password;    ///< empty: no AUTH
+    std::string text;        ///< the URL for log lines, its password shown as "***"
 };
 
-/// Parses and checks `url` (port 1..65535, database 0..15); throws std::invalid_argument with a one-line message
-/// naming the bad part.
+/// Parses and checks `url` (port 1..65535, database 0..15, user and password percent-decoded); throws
+/// std::invalid_argument with a one-line message naming the bad part (never the password).
 [[nodiscard]] RedisUrl ParseRedisUrl(std::string_view url);
 
 /// Longest server id, in bytes.

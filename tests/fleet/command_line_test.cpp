@@ -48,7 +48,13 @@ TEST(RoomsCommandLine, UnusableFleetOptionsExitWithStatusTwoAndSayWhy) {
     } cases[] = {
         {{"--directory", "redis://127.0.0.1:6379"}, "--directory requires --advertise"},
         {{"--advertise", "127.0.0.1:7777"}, "--advertise requires --directory"},
-        {{"--directory", "http://127.0.0.1:6379", "--advertise", "a:1"}, "expected redis://HOST:PORT[/DB]"},
+        {{"--directory", "http://127.0.0.1:6379", "--advertise", "a:1"},
+         "expected redis://[USER[:PASSWORD]@]HOST:PORT[/DB]"},
+        {{"--directory", "unix://run/redis.sock", "--advertise", "a:1"}, "expected unix://"},
+        {{"--directory", "redis://fleet:@127.0.0.1:6379", "--advertise", "a:1"}, "the password after"},
+        {{"--directory", "redis://127.0.0.1:6379", "--advertise", "a:1", "--directory-key-file", "/no/such/key"},
+         "fleet key file \"/no/such/key\": cannot be read"},
+        {{"--directory", "redis://fleet:s3cret-in-url@bad host:6379", "--advertise", "a:1"}, "fleet:***@bad host"},
         {{"--directory", "redis://127.0.0.1", "--advertise", "a:1"}, "the port is missing"},
         {{"--directory", "redis://127.0.0.1:0", "--advertise", "a:1"},
          "the port \"0\" is not a number from 1 to 65535"},
@@ -70,6 +76,7 @@ TEST(RoomsCommandLine, UnusableFleetOptionsExitWithStatusTwoAndSayWhy) {
         EXPECT_EQ(run.code, 2) << c.says;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("listening"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("s3cret-in-url"), std::string::npos) << "a password shown: " << run.output;
     }
 }
 

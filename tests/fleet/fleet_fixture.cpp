@@ -10,7 +10,8 @@ void FleetTest::SetUp() {
     redis.emplace();
 }
 
-RedisDirectory& FleetTest::Start(const std::string& id, double ttlSeconds, double seatSeconds) {
+RedisDirectory& FleetTest::Start(const std::string& id, double ttlSeconds, double seatSeconds,
+                                 const std::function<void(RedisDirectoryOptions&)>& adjust) {
     auto lines = std::make_shared<std::vector<std::string>>();
     logs[id] = lines;
     RedisDirectoryOptions options;
@@ -20,6 +21,7 @@ RedisDirectory& FleetTest::Start(const std::string& id, double ttlSeconds, doubl
     options.ttlSeconds = ttlSeconds;
     options.seatSeconds = seatSeconds;
     options.log = [lines](std::string_view line) { lines->emplace_back(line); };
+    if (adjust) adjust(options);
     auto& slot = directories[id];
     slot = std::make_unique<RedisDirectory>(std::move(options));
     return *slot;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,7 +29,8 @@ protected:
     void SetUp() override;
 
     /// Starts the directory of server `id` (advertised at a made-up loopback address); its log is kept by id.
-    RedisDirectory& Start(const std::string& id, double ttlSeconds = 1.0, double seatSeconds = 1.0);
+    RedisDirectory& Start(const std::string& id, double ttlSeconds = 1.0, double seatSeconds = 1.0,
+                          const std::function<void(RedisDirectoryOptions&)>& adjust = {});
     /// The directory of server `id`.
     RedisDirectory& Of(const std::string& id) { return *directories.at(id); }
     /// Destroys the directory of server `id` (it says goodbye).
