@@ -183,7 +183,7 @@ TEST(Cost, AskingForTheFullRoomListIsBudgetedByItsBytes) {
     ServerProcess server;
     VictimDuel duel;
     ASSERT_TRUE(duel.Start(server.Address()));
-    // 256 listed rooms, 16 from each of 16 addresses (as many as one address may make).
+    // 256 listed rooms, 16 from each of 16 addresses.
     std::vector<std::unique_ptr<RawPeer>> hosts;
     for (int i = 0; i < 256; ++i) {
         hosts.push_back(std::make_unique<RawPeer>(server.Port(), rt::net::kProtocolVersion,
@@ -209,7 +209,8 @@ TEST(Cost, AskingForTheFullRoomListIsBudgetedByItsBytes) {
 }
 
 TEST(Cost, OneAddressHoldsABoundedShareOfTheRoomsAndEachRoomABoundedState) {
-    ServerProcess server;
+    // More connections an address than it may make rooms: the rooms' own limit is what refuses.
+    ServerProcess server{{"--max-peers-per-address", "64"}};
     // One address parks rooms: connect, create, go (each room waits out its rejoin window).
     const auto park = [&](const std::string& from, const std::string& name) {
         RawPeer peer(server.Port(), rt::net::kProtocolVersion, from);

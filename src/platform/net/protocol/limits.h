@@ -45,9 +45,9 @@ inline constexpr size_t kMaxBufferedCallsPerRoom = 512;
 /// kMaxRooms rooms take at most 288 MiB. A buffered call beyond it is delivered but not kept; an object or a
 /// property beyond it is refused (TooMany).
 inline constexpr size_t kMaxRoomStateBytes = 288 * 1024;
-/// Rooms that connections from one IP address may have made and that still exist (their members may be away): room
-/// for the duels of the players behind one shared address (kDefaultPeersPerAddress).
-inline constexpr size_t kMaxRoomsPerAddress = 16;
+/// Rooms that connections from one IP address may have made and that still exist (their members may be away): as
+/// many as the players one shared address may connect (kDefaultPeersPerAddress), each making its own room.
+inline constexpr size_t kMaxRoomsPerAddress = 32;
 inline constexpr size_t kMaxRooms = 1024;
 inline constexpr size_t kMaxRoomsPerListMessage = 40;
 inline constexpr int kMaxSceneIndex = 1023;
