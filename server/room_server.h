@@ -8,7 +8,9 @@
 #include "platform/net/protocol/protocol.h"
 #include "platform/net/protocol/rpc_wire.h"
 #include "server/directory.h"
+#include "server/log_sink.h"
 #include "server/room.h"
+#include "server/server_figures.h"
 #include "server/token_bucket.h"
 
 #include <atomic>
@@ -55,7 +57,7 @@ struct ServerOptions {
     double redirectLoad = 0.75;
     /// Rooms this server holds at most; a full server of a fleet hands new rooms to the least loaded other one.
     size_t maxRooms = rt::net::kMaxRooms;
-    std::function<void(std::string_view)> log;  ///< diagnostic lines; none when empty
+    LogSink log;  ///< diagnostic lines; none when empty
 };
 
 /// What a player reads when a room cannot be made because the fleet's directory is unreachable.
@@ -86,6 +88,11 @@ public:
     [[nodiscard]] double Now() const;
     [[nodiscard]] uint16_t Port() const { return options.port; }
     [[nodiscard]] size_t RoomCount() const { return rooms.size(); }
+    /// Connections past their hello, and those of them in the lobby.
+    [[nodiscard]] size_t PeerCount() const { return Load(); }
+    [[nodiscard]] size_t LobbyCount() const;
+    /// Traffic and kicks since the start.
+    [[nodiscard]] const ServerFigures& Figures() const { return figures; }
 
     /// Stops taking new rooms and members (rejoins are still taken) and tells the fleet at once; running matches
     /// go on.
@@ -187,7 +194,7 @@ private:
     void ForgetRoom(const std::string& name);
     Room* FindRoom(const std::string& name);
     [[nodiscard]] std::string NewSecret();
-    void Say(std::string_view line) const;
+    void Say(std::string_view line, LogPriority priority = LogPriority::Info) const;
 
     ServerOptions options;
     _ENetHost* host = nullptr;
@@ -214,6 +221,7 @@ private:
     std::map<uint32_t, size_t> roomsOfAddress;               // rooms that connections from an address made, still there
     std::map<std::string, uint32_t, std::less<>> roomMaker;  // the address each room was made from
     double lastTrim = 0.0;
+    ServerFigures figures;
 
     // The fleet: absent when this server serves alone.
     std::unique_ptr<Directory> directory;

@@ -51,7 +51,7 @@ void RoomClient::Destroy(int view) {
     const auto it = objects.find(view);
     if (it == objects.end() || it->second.owner != room.localActor) return;
     Send(MsgType::Destroy, {{field::view.key, view}});
-    if (watch.Reconnecting()) destroyedWhileAway.insert(view);
+    if (rebuild.watch.Reconnecting()) replay.destroyedWhileAway.insert(view);
     OnDestroyed(view);
 }
 
@@ -59,7 +59,7 @@ void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& ar
     if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
     const std::string wireName = ViewDirectory::WireName(sub, name);
     // Packed without a JSON tree; it leaves with everything else of this frame when the frame loop polls.
-    if (transport.Up()) SendBytes(MsgType::Rpc, net::RpcBytes(view, wireName, args, buffered, echo));
+    if (link.transport->Up()) SendBytes(MsgType::Rpc, net::RpcBytes(view, wireName, args, buffered, echo));
     // An echo call runs here when the server sends it back, like everyone else's, and only then.
     if (!echo) OnRpc(RpcCall{view, wireName, args, room.localActor});
 }
@@ -68,37 +68,19 @@ void RoomClient::FrameCall(int view, const std::string& name, const net::NetValu
     if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
     RpcCall call{view, ViewDirectory::WireName(sub, name), args, room.localActor};
     call.everyFrame = true;
-    const auto same = [&](const RpcCall& c) { return c.view == call.view && c.name == call.name; };
-    if (const auto it = std::find_if(frameCalls.begin(), frameCalls.end(), same); it != frameCalls.end()) {
-        it->args = args;  // the receivers keep only the latest
-    } else {
-        frameCalls.push_back(call);
-    }
+    frameCalls.Add(call);
     OnRpc(std::move(call));
 }
 
 void RoomClient::SendFrameCalls() {
-    const bool withState = std::exchange(stateQueued, false);
-    if (frameCalls.empty()) return;
-    if (!transport.Up()) {
-        frameCalls.clear();
-        return;
-    }
-    // They ride in the datagram of this frame's object state (sent as often) once half the interval has passed, and
-    // leave by themselves when no state has come for one and a half intervals.
-    const double since = net::LocalSeconds() - lastFrameCallSend;
-    const bool ride = withState && since >= net::kFrameCallSendSeconds / 2;
-    if (!ride && since < 1.5 * net::kFrameCallSendSeconds) return;
-    for (const RpcCall& call : frameCalls)
+    for (const RpcCall& call : frameCalls.TakeDue(net::LocalSeconds(), link.transport->Up()))
         Send(MsgType::FrameCall,
              {{field::view.key, call.view}, {field::name.key, call.name}, {field::args.key, net::ToJson(call.args)}});
-    frameCalls.clear();
-    lastFrameCallSend = net::LocalSeconds();
 }
 
 void RoomClient::SendSync(int view, const SyncState& s) {
     if (!InRoom()) return;
-    stateQueued = true;
+    frameCalls.StateSent();
     Send(MsgType::Sync, {{field::view.key, view},
                          {field::statePos.key, {s.position.x, s.position.y}},
                          {field::stateVel.key, {s.velocity.x, s.velocity.y}},
@@ -120,8 +102,9 @@ void RoomClient::LoadSceneSynced(int index) {
 }
 
 void RoomClient::OnInstantiated(const NetObjectInfo& info) {
-    unconfirmedObjects.erase(info.view);
-    if (rejoinMarker && destroyedWhileAway.contains(info.view)) return;  // its destroy is on its way
+    replay.unconfirmedObjects.erase(info.view);
+    if (replay.stage == net::RejoinReplay::Stage::Replaying && replay.destroyedWhileAway.contains(info.view))
+        return;  // its destroy is on its way
     const bool known = objects.contains(info.view);
     objects[info.view] = info;
     if (!known || !LocalObject(info.view)) {
@@ -203,14 +186,10 @@ void RoomClient::ResetRoom(bool destroyObjects) {
     memberListPending = false;
     views.ClearHeld();
     nextLocalView = 1;
-    frameCalls.clear();
+    frameCalls.Clear();
     waitingForScene = false;
     held.clear();
-    seenCalls.clear();
-    unconfirmedObjects.clear();
-    unconfirmedMembers.clear();
-    rejoinMarker.reset();
-    destroyedWhileAway.clear();
+    replay.Reset();
 }
 
 void RoomClient::DeliverHeld() {
