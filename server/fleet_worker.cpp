@@ -281,8 +281,8 @@ void FleetWorker::Announce() {
         renewed = kept->type == REDIS_REPLY_INTEGER && kept->integer == 1;
     }
     if (!renewed) {
-        const RedisReply written = commands->Command(
-            {"SET", serverKey, settings.signer.Sign(entry), "PX", MillisecondsArg(settings.ttlSeconds)});
+        const RedisReply written =
+            commands->Command({"SET", serverKey, entry, "PX", MillisecondsArg(settings.ttlSeconds)});
         if (IsErrorReply(written.get())) throw RedisLinkError("SET of the server entry refused");
     }
     {
@@ -319,7 +319,7 @@ void FleetWorker::Announce() {
     } else if (published) {
         message = EncodeBeat(settings.serverId, seq);
     }
-    (void)commands->Command({"PUBLISH", std::string(kFleetChannel), settings.signer.Sign(message)});
+    (void)commands->Command({"PUBLISH", std::string(kFleetChannel), message});
     published = report;
     lastAnnounce = Clock::now();
     reportDirty = false;
@@ -360,16 +360,8 @@ void FleetWorker::OnChannel(const redisReply* reply) {
     TakeRecord(*payload, {});
 }
 
-void FleetWorker::TakeRecord(std::string_view stored, std::string_view keyId) {
-    const std::optional<std::string_view> text = settings.signer.Verify(stored);
-    if (!text) {
-        const std::string subject = keyId.empty() ? std::string("on the fleet channel")
-                                                  : "of \"" + std::string(keyId.substr(0, kMaxServerIdBytes)) + "\"";
-        LogOncePer("unsigned " + subject,
-                   "room directory: ignored an entry " + subject + " that is not signed with the fleet's key");
-        return;
-    }
-    FleetRecord record = DecodeFleetRecord(*text);
+void FleetWorker::TakeRecord(std::string_view text, std::string_view keyId) {
+    FleetRecord record = DecodeFleetRecord(text);
     if (const auto* bad = std::get_if<BadRecord>(&record)) {
         const std::string subject = !bad->id.empty() ? bad->id : std::string(keyId.substr(0, kMaxServerIdBytes));
         LogOncePer("entry " + subject,
@@ -453,8 +445,7 @@ void FleetWorker::ShareFleet() {
 }
 
 void FleetWorker::SayGoodbye() {
-    (void)commands->Command(
-        {"PUBLISH", std::string(kFleetChannel), settings.signer.Sign(EncodeGone(settings.serverId))});
+    (void)commands->Command({"PUBLISH", std::string(kFleetChannel), EncodeGone(settings.serverId)});
     (void)commands->Command({"DEL", KeyOf(kServerKeyPrefix, settings.serverId)});
     for (const RoomListing& room : report.rooms)
         (void)commands->Command(

@@ -5,7 +5,6 @@
 
 #include "server/fleet_json.h"
 #include "server/fleet_mailbox.h"
-#include "server/fleet_signature.h"
 #include "server/redis_link.h"
 #include "server/redis_url.h"
 
@@ -26,7 +25,6 @@ struct FleetWorkerSettings {
     double ttlSeconds = 3.0;          ///< life of the server entry and of own claims; heartbeat every third of it
     double seatSeconds = 10.0;        ///< life of a seat and of a claim made for another server
     double linkTimeoutSeconds = 0.5;  ///< connect and command timeout
-    FleetSigner signer;               ///< signs what this server writes and checks what it reads
 };
 
 /// The worker thread's state and body; see the top of this file.

@@ -75,9 +75,8 @@ void FleetWorker::HoldSeat(HoldSeatJob& job) {
         result.error = kBadSeatText;
     } else {
         token = NewToken();
-        const RedisReply held =
-            commands->Command({"SET", KeyOf(kSeatKeyPrefix, token), settings.signer.Sign(EncodeSeat(seat)), "PX",
-                               MillisecondsArg(settings.seatSeconds), "NX"});
+        const RedisReply held = commands->Command(
+            {"SET", KeyOf(kSeatKeyPrefix, token), EncodeSeat(seat), "PX", MillisecondsArg(settings.seatSeconds), "NX"});
         if (IsErrorReply(held.get())) throw RedisLinkError("SET of a seat refused");
         if (held->type != REDIS_REPLY_STATUS) {  // a token already in use: as good as never
             result.error = kBadSeatText;
@@ -90,14 +89,13 @@ void FleetWorker::HoldSeat(HoldSeatJob& job) {
 void FleetWorker::TakeSeat(TakeSeatJob& job) {
     std::optional<Seat> seat;
     if (IsSeatToken(job.token)) {
-        const std::string expected = settings.signer.Sign(EncodeSeat(job.expected));
-        const RedisReply taken =
-            commands->Command({"EVAL", std::string(kTakeSeatScript), "1", KeyOf(kSeatKeyPrefix, job.token), expected});
+        const RedisReply taken = commands->Command(
+            {"EVAL", std::string(kTakeSeatScript), "1", KeyOf(kSeatKeyPrefix, job.token), EncodeSeat(job.expected)});
         if (IsErrorReply(taken.get())) throw RedisLinkError("taking a seat refused");
+        const std::string expected = EncodeSeat(job.expected);
         if (const auto text = ReplyText(taken.get()); text && *text == expected) {
             seat = job.expected;
-        } else if (const auto record = text ? settings.signer.Verify(*text) : std::nullopt;
-                   text && (!record || !DecodeSeat(*record))) {
+        } else if (text && !DecodeSeat(*text)) {
             (void)commands->Command({"DEL", KeyOf(kSeatKeyPrefix, job.token)});  // nobody's: gone at once
             LogOncePer("seat", "room directory: ignored a seat that is not well formed");
         }

@@ -32,8 +32,6 @@ struct FleetOptions {
     std::string advertise;
     std::string serverId;
     double ttlSeconds = 3.0;
-    std::string keyFile;
-    std::string passwordFile;
     std::optional<double> drainAfterSeconds;
 };
 
@@ -44,8 +42,6 @@ std::unique_ptr<rooms::Directory> MakeDirectory(const FleetOptions& fleet, rooms
     options.advertise = fleet.advertise;
     options.serverId = fleet.serverId.empty() ? fleet.advertise : fleet.serverId;
     options.ttlSeconds = fleet.ttlSeconds;
-    options.keyFile = fleet.keyFile;
-    options.passwordFile = fleet.passwordFile;
     options.log = std::move(log);
     return std::make_unique<rooms::RedisDirectory>(std::move(options));
 }
@@ -87,9 +83,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 600.0));
     FleetOptions fleet;
     CLI::Option* directory = app.add_option("--directory", fleet.url,
-                                            "redis://[USER[:PASSWORD]@]HOST:PORT[/DB] or unix://[USER@]/PATH[?db=DB] "
-                                            "of the room directory this server shares with its fleet (default: serve "
-                                            "alone)");
+                                            "redis://HOST:PORT[/DB] of the room directory this server shares with "
+                                            "its fleet (default: serve alone)");
     CLI::Option* advertise =
         app.add_option("--advertise", fleet.advertise, "HOST:PORT where players reach this server (with --directory)");
     directory->needs(advertise);
@@ -99,14 +94,6 @@ int main(int argc, char** argv) {
     app.add_option("--directory-ttl", fleet.ttlSeconds,
                    "seconds after which the fleet forgets a server that stopped renewing its entry")
         ->check(CLI::Range(0.3, 600.0))
-        ->needs(directory);
-    app.add_option("--directory-key-file", fleet.keyFile,
-                   "file holding the fleet's shared key (32 bytes or more, not readable by others): entries are "
-                   "signed with it and unsigned ones ignored")
-        ->needs(directory);
-    app.add_option("--directory-password-file", fleet.passwordFile,
-                   "file holding the directory user's password (instead of one in the URL, which others may read in "
-                   "the process list)")
         ->needs(directory);
     app.add_option("--redirect-load", options.redirectLoad,
                    "share of --max-peers above which new rooms go to the least loaded server of the fleet")

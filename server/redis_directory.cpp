@@ -4,27 +4,11 @@
 #include "server/fleet_worker.h"
 #include "server/redis_url.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <stdexcept>
 
 namespace rooms {
 
 namespace {
-
-// The first line of a file only its owner (and group) may read.
-std::string ReadSecretLine(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) throw std::invalid_argument("password file \"" + path + "\": cannot be read");
-    if ((info.st_mode & S_IROTH) != 0)
-        throw std::invalid_argument("password file \"" + path + "\": readable by other users (chmod 600 or 640)");
-    std::ifstream file(path);
-    std::string line;
-    if (!std::getline(file, line) || line.empty())
-        throw std::invalid_argument("password file \"" + path + "\": holds no password on its first line");
-    return line;
-}
 
 FleetWorkerSettings CheckedSettings(const RedisDirectoryOptions& options) {
     FleetWorkerSettings settings;
@@ -43,8 +27,6 @@ FleetWorkerSettings CheckedSettings(const RedisDirectoryOptions& options) {
     settings.advertise = options.advertise;
     settings.ttlSeconds = options.ttlSeconds;
     settings.seatSeconds = options.seatSeconds;
-    if (!options.keyFile.empty()) settings.signer = FleetSigner::FromKeyFile(options.keyFile);
-    if (!options.passwordFile.empty()) settings.url.password = ReadSecretLine(options.passwordFile);
     return settings;
 }
 

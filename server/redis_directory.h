@@ -29,12 +29,16 @@ struct RedisDirectoryOptions {
     std::string advertise;  ///< "host:port" where players reach this server
     double ttlSeconds = 3;  ///< life of this server's entry and claims without a heartbeat, in seconds
     double seatSeconds = rt::net::kSeatSeconds;  ///< life of a seat, in seconds
+<<<<<<< HEAD
     /// The fleet's shared key file: every entry and seat is signed with it and unsigned ones are ignored. Empty:
     /// records travel unsigned (a Redis only the fleet can reach).
     std::string keyFile;
     /// A file holding the password to AUTH with (its first line), in place of one in the URL.
     std::string passwordFile;
     LogSink log;                                 ///< diagnostic lines, on the thread that calls Poll; none when empty
+=======
+    std::function<void(std::string_view)> log;   ///< diagnostic lines, on the thread that calls Poll; none when empty
+>>>>>>> parent of e5ea1d7 (The fleet's directory as a user limited to its keys: a URL with user and password or a Unix socket, a password file, passwords never in log lines; entries, fleet messages and seats signed with the fleet's key file and unsigned ones ignored; the operator's guide shows the ACL user and TLS through stunnel4 or spiped)
 };
 
 /// The Directory of a fleet that shares one Redis database.

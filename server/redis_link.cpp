@@ -26,18 +26,10 @@ void RedisContextFree::operator()(redisContext* context) const {
 
 RedisLink::RedisLink(const RedisUrl& url, double timeoutSeconds) {
     const timeval timeout = ToTimeval(timeoutSeconds);
-    context.reset(url.socketPath.empty() ? redisConnectWithTimeout(url.host.c_str(), url.port, timeout)
-                                         : redisConnectUnixWithTimeout(url.socketPath.c_str(), timeout));
+    context.reset(redisConnectWithTimeout(url.host.c_str(), url.port, timeout));
     if (context == nullptr) throw RedisLinkError("cannot allocate a connection");
     if (context->err != 0) Fail("connect");
     if (redisSetTimeout(context.get(), timeout) != REDIS_OK) Fail("set the timeout");
-    if (!url.password.empty()) {
-        // An ACL user (Redis 6 and later) or the default user's password; the reply never names the password.
-        const RedisReply authed =
-            url.user.empty() ? Command({"AUTH", url.password}) : Command({"AUTH", url.user, url.password});
-        if (IsErrorReply(authed.get()))
-            throw RedisLinkError(std::string("AUTH refused: ") + (authed ? authed->str : "no reply"));
-    }
     const RedisReply selected = Command({"SELECT", std::to_string(url.database)});
     if (IsErrorReply(selected.get())) throw RedisLinkError(std::string("SELECT refused: ") + selected->str);
 }

@@ -1,6 +1,5 @@
-// Where the fleet's directory lives: a Redis URL `redis://[USER[:PASSWORD]@]HOST:PORT[/DB]` or
-// `unix://[USER[:PASSWORD]@]/PATH[?db=DB]`, and the server id a fleet knows a server by, both checked before anything
-// connects. A password never appears in log lines: `text` shows it as "***".
+// Where the fleet's directory lives: a Redis URL `redis://HOST:PORT[/DB]` and the server id a fleet knows a server
+// by, both checked before anything connects.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +8,16 @@
 
 namespace rooms {
 
-/// A parsed directory URL.
+/// A parsed `redis://HOST:PORT[/DB]`.
 struct RedisUrl {
-    std::string host;  ///< empty for a Unix socket
+    std::string host;
     uint16_t port = 6379;
-    std::string socketPath;  ///< the Unix socket's path (absolute), or empty for TCP
-    int database = 0;        ///< 0..15
-    std::string user;        ///< the ACL user to AUTH as (empty: the default user)
-    std::string password;    ///< empty: no AUTH
-    std::string text;        ///< the URL for log lines, its password shown as "***"
+    int database = 0;  ///< 0..15
+    std::string text;  ///< the URL as given, for log lines
 };
 
-/// Parses and checks `url` (port 1..65535, database 0..15, user and password percent-decoded); throws
-/// std::invalid_argument with a one-line message naming the bad part (never the password).
+/// Parses and checks `url` (port 1..65535, database 0..15); throws std::invalid_argument with a one-line message
+/// naming the bad part.
 [[nodiscard]] RedisUrl ParseRedisUrl(std::string_view url);
 
 /// Longest server id, in bytes.

@@ -115,15 +115,6 @@ public:
     [[nodiscard]] uint16_t Port() const { return port; }
     /// "redis://127.0.0.1:<port>/<database>".
     [[nodiscard]] std::string Url(int database = 0) const;
-    /// The Unix socket it also listens on (mode 700).
-    [[nodiscard]] std::string SocketPath() const;
-    /// An ACL user limited to the fleet's keys (`runfire:*`) and channel, with its password.
-    static constexpr const char* kAclUser = "runfire";
-    static constexpr const char* kAclPassword = "test-password-of-runfire";
-    static constexpr const char* kAclRules =
-        "on >test-password-of-runfire resetkeys ~runfire:* resetchannels "
-        "&runfire:* -@all +@connection +@read +@write +@keyspace +@scripting "
-        "+@pubsub -@dangerous";
     [[nodiscard]] bool Running() const { return process.Running(); }
     /// Its process id (-1 while stopped).
     [[nodiscard]] pid_t Pid() const { return process.Pid(); }

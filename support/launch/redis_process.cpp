@@ -67,10 +67,6 @@ RedisProcess::~RedisProcess() {
     std::filesystem::remove_all(folder, ignored);
 }
 
-std::string RedisProcess::SocketPath() const {
-    return (folder / "redis.sock").string();
-}
-
 std::string RedisProcess::Url(int database) const {
     return "redis://127.0.0.1:" + std::to_string(port) + "/" + std::to_string(database);
 }
@@ -82,29 +78,9 @@ void RedisProcess::Stop() {
 void RedisProcess::Start() {
     if (process.Running()) return;
     const std::filesystem::path log = folder / "redis.log";
-    // Also on a Unix socket only its owner may open, with an ACL user limited to the fleet's keys and channel as the
-    // operator's guide shows (the default user stays open for the tests' own commands).
-    std::vector<std::string> args{"redis-server",
-                                  "--port",
-                                  std::to_string(port),
-                                  "--bind",
-                                  "127.0.0.1",
-                                  "--save",
-                                  "",
-                                  "--appendonly",
-                                  "no",
-                                  "--dir",
-                                  folder.string(),
-                                  "--unixsocket",
-                                  SocketPath(),
-                                  "--unixsocketperm",
-                                  "700",
-                                  "--user",
-                                  kAclUser};
-    std::istringstream rules(kAclRules);  // each rule its own argument: the server joins them into one line
-    for (std::string rule; rules >> rule;)
-        args.push_back(rule);
-    process = ChildProcess::Spawn(args, log);
+    process = ChildProcess::Spawn({"redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
+                                   "--appendonly", "no", "--dir", folder.string()},
+                                  log);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!AnswersPing(port, 200)) {
         if (process.Wait(std::chrono::milliseconds(0)).has_value() || std::chrono::steady_clock::now() >= deadline) {

@@ -57,13 +57,7 @@ TEST(RoomsCommandLine, UnusableFleetOptionsExitWithStatusTwoAndSayWhy) {
     } cases[] = {
         {{"--directory", "redis://127.0.0.1:6379"}, "--directory requires --advertise"},
         {{"--advertise", "127.0.0.1:7777"}, "--advertise requires --directory"},
-        {{"--directory", "http://127.0.0.1:6379", "--advertise", "a:1"},
-         "expected redis://[USER[:PASSWORD]@]HOST:PORT[/DB]"},
-        {{"--directory", "unix://run/redis.sock", "--advertise", "a:1"}, "expected unix://"},
-        {{"--directory", "redis://fleet:@127.0.0.1:6379", "--advertise", "a:1"}, "the password after"},
-        {{"--directory", "redis://127.0.0.1:6379", "--advertise", "a:1", "--directory-key-file", "/no/such/key"},
-         "fleet key file \"/no/such/key\": cannot be read"},
-        {{"--directory", "redis://fleet:s3cret-in-url@bad host:6379", "--advertise", "a:1"}, "fleet:***@bad host"},
+        {{"--directory", "http://127.0.0.1:6379", "--advertise", "a:1"}, "expected redis://HOST:PORT[/DB]"},
         {{"--directory", "redis://127.0.0.1", "--advertise", "a:1"}, "the port is missing"},
         {{"--directory", "redis://127.0.0.1:0", "--advertise", "a:1"},
          "the port \"0\" is not a number from 1 to 65535"},
@@ -81,7 +75,14 @@ TEST(RoomsCommandLine, UnusableFleetOptionsExitWithStatusTwoAndSayWhy) {
     for (const auto& c : cases) {
         std::vector<std::string> args{"--port", std::to_string(port), "--bind", "127.0.0.1"};
         args.insert(args.end(), c.args.begin(), c.args.end());
+<<<<<<< HEAD
         ExpectRefused(args, c.says, "usage" + std::to_string(index++));
+=======
+        const ServerRun run = RunServer(args, OutputFile("usage" + std::to_string(index++)));
+        EXPECT_EQ(run.code, 2) << c.says;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("listening"), std::string::npos) << run.output;
+>>>>>>> parent of e5ea1d7 (The fleet's directory as a user limited to its keys: a URL with user and password or a Unix socket, a password file, passwords never in log lines; entries, fleet messages and seats signed with the fleet's key file and unsigned ones ignored; the operator's guide shows the ACL user and TLS through stunnel4 or spiped)
     }
 }
 

@@ -10,8 +10,7 @@ void FleetTest::SetUp() {
     redis.emplace();
 }
 
-RedisDirectory& FleetTest::Start(const std::string& id, double ttlSeconds, double seatSeconds,
-                                 const std::function<void(RedisDirectoryOptions&)>& adjust) {
+RedisDirectory& FleetTest::Start(const std::string& id, double ttlSeconds, double seatSeconds) {
     auto lines = std::make_shared<std::vector<std::string>>();
     logs[id] = lines;
     RedisDirectoryOptions options;
@@ -20,8 +19,12 @@ RedisDirectory& FleetTest::Start(const std::string& id, double ttlSeconds, doubl
     options.advertise = "127.0.0.1:" + std::to_string(20000 + directories.size());
     options.ttlSeconds = ttlSeconds;
     options.seatSeconds = seatSeconds;
+<<<<<<< HEAD
     options.log = [lines](LogPriority, std::string_view line) { lines->emplace_back(line); };
     if (adjust) adjust(options);
+=======
+    options.log = [lines](std::string_view line) { lines->emplace_back(line); };
+>>>>>>> parent of e5ea1d7 (The fleet's directory as a user limited to its keys: a URL with user and password or a Unix socket, a password file, passwords never in log lines; entries, fleet messages and seats signed with the fleet's key file and unsigned ones ignored; the operator's guide shows the ACL user and TLS through stunnel4 or spiped)
     auto& slot = directories[id];
     slot = std::make_unique<RedisDirectory>(std::move(options));
     return *slot;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,8 +28,7 @@ protected:
     void SetUp() override;
 
     /// Starts the directory of server `id` (advertised at a made-up loopback address); its log is kept by id.
-    RedisDirectory& Start(const std::string& id, double ttlSeconds = 1.0, double seatSeconds = 1.0,
-                          const std::function<void(RedisDirectoryOptions&)>& adjust = {});
+    RedisDirectory& Start(const std::string& id, double ttlSeconds = 1.0, double seatSeconds = 1.0);
     /// The directory of server `id`.
     RedisDirectory& Of(const std::string& id) { return *directories.at(id); }
     /// Destroys the directory of server `id` (it says goodbye).
