@@ -24,28 +24,21 @@ class FleetWorker;
 
 /// Where the directory is and who this server is in it.
 struct RedisDirectoryOptions {
-    std::string url;        ///< redis://HOST:PORT[/DB]
-    std::string serverId;   ///< this server's id in the fleet: 1..64 characters of [A-Za-z0-9._:-]
-    std::string advertise;  ///< "host:port" where players reach this server
-    double ttlSeconds = 3;  ///< life of this server's entry and claims without a heartbeat, in seconds
+    std::string url;           ///< redis://[USER[:PASSWORD]@]HOST:PORT[/DB] or unix://[USER[:PASSWORD]@]/PATH[?db=DB]
+    std::string keyFile;       ///< the fleet's shared key, the same on every server (see fleet_seal.h); required
+    std::string passwordFile;  ///< the password to log in to Redis with, instead of one in the URL; empty: none
+    std::string serverId;      ///< this server's id in the fleet: 1..64 characters of [A-Za-z0-9._:-]
+    std::string advertise;     ///< "host:port" where players reach this server
+    double ttlSeconds = 3;     ///< life of this server's entry and claims without a heartbeat, in seconds
     double seatSeconds = rt::net::kSeatSeconds;  ///< life of a seat, in seconds
-<<<<<<< HEAD
-    /// The fleet's shared key file: every entry and seat is signed with it and unsigned ones are ignored. Empty:
-    /// records travel unsigned (a Redis only the fleet can reach).
-    std::string keyFile;
-    /// A file holding the password to AUTH with (its first line), in place of one in the URL.
-    std::string passwordFile;
     LogSink log;                                 ///< diagnostic lines, on the thread that calls Poll; none when empty
-=======
-    std::function<void(std::string_view)> log;   ///< diagnostic lines, on the thread that calls Poll; none when empty
->>>>>>> parent of e5ea1d7 (The fleet's directory as a user limited to its keys: a URL with user and password or a Unix socket, a password file, passwords never in log lines; entries, fleet messages and seats signed with the fleet's key file and unsigned ones ignored; the operator's guide shows the ACL user and TLS through stunnel4 or spiped)
 };
 
 /// The Directory of a fleet that shares one Redis database.
 class RedisDirectory : public Directory {
 public:
-    /// Checks the options (throws std::invalid_argument naming the bad one) and starts the worker, which connects
-    /// in the background.
+    /// Checks the options and reads the key and password files (throws std::invalid_argument naming the bad one,
+    /// never a secret) and starts the worker, which connects in the background.
     explicit RedisDirectory(RedisDirectoryOptions options);
     /// Tells the fleet this server is gone and deletes its entry and claims (each step bounded by the command
     /// timeout), then stops the worker.

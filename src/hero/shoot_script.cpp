@@ -5,7 +5,7 @@
 #include "hero/player_m.h"
 #include "platform/core/runtime.h"
 #include "sound/audio_manager_game_main.h"
-#include "sound/audio_manger_multi.h"
+#include "sound/audio_manager_multi.h"
 #include "sound/sound_names.h"
 
 #include <string>

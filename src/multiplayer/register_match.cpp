@@ -1,5 +1,5 @@
 #include "multiplayer/connection_lost_panel.h"
-#include "multiplayer/game_resseter.h"
+#include "multiplayer/game_resetter.h"
 #include "multiplayer/opponent_left_panel.h"
 #include "multiplayer/pause_m.h"
 #include "multiplayer/reconnecting_overlay.h"

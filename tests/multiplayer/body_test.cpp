@@ -20,7 +20,7 @@
 #include "platform/ui/joystick.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "sound/audio_manger_multi.h"
+#include "sound/audio_manager_multi.h"
 
 #include "body_fixture.h"
 #include "duel_peers.h"

@@ -3,7 +3,7 @@
 #include "catalogue/prefs.h"
 #include "catalogue/scenes.h"
 #include "multiplayer/duel_ledger.h"
-#include "multiplayer/game_resseter.h"
+#include "multiplayer/game_resetter.h"
 #include "multiplayer/pause_m.h"
 #include "multiplayer/player_health_multi.h"
 #include "multiplayer/player_multi.h"

@@ -8,7 +8,7 @@
 #include "progress/animator_level.h"
 #include "progress/level_loader.h"
 #include "progress/main_menu.h"
-#include "progress/menu_controllor.h"
+#include "progress/menu_controller.h"
 #include "progress/modes_shop.h"
 #include "progress/play_option.h"
 #include "sound/audio_manager_main.h"

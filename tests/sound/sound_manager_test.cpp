@@ -4,7 +4,7 @@
 #include "sound/audio_manager.h"
 #include "sound/audio_manager_game_main.h"
 #include "sound/audio_manager_main.h"
-#include "sound/audio_manger_multi.h"
+#include "sound/audio_manager_multi.h"
 #include "sound/game_clips.h"
 #include "sound/register_sound.h"
 

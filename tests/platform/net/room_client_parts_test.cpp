@@ -1,5 +1,6 @@
 // The room client's parts on their own: held calls and their sub-views, listeners under the hook guard, typed
 // remote-call handlers, and what a failed connection on loopback says.
+#include "platform/net/frame_call_batch.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
 #include "platform/net/view_directory.h"
@@ -129,6 +130,46 @@ TEST(ViewDirectory, ReadsTheSubViewOutOfTheWireName) {
         EXPECT_EQ(call.sub, c.readSub) << c.wire;
         EXPECT_EQ(call.name, c.readName) << c.wire;
     }
+}
+
+// Calls made every frame leave with the next object state once half the send interval has passed, or by themselves
+// after one and a half intervals without a state; only the latest of a view and name goes.
+TEST(FrameCallBatch, SendsTheLatestCallsWithAStateOrByThemselvesWhenNoStateComes) {
+    const double interval = net::kFrameCallSendSeconds;
+    struct Case {
+        const char* what;
+        double since;  // seconds after the last send
+        bool withState;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"a state before half the interval", 0.4 * interval, true, false},
+        {"a state just past half the interval", 0.51 * interval, true, true},
+        {"no state, one interval", 1.0 * interval, false, false},
+        {"no state, just past one and a half intervals", 1.51 * interval, false, true},
+    };
+    for (const Case& c : cases) {
+        net::FrameCallBatch batch;
+        const double start = 100.0;
+        batch.Add({3, "TimerRPC", {1}, 1});
+        ASSERT_EQ(batch.TakeDue(start, true).size(), 1u) << "the first send is due at once";
+        batch.Add({3, "TimerRPC", {2}, 1});
+        batch.Add({3, "TimerRPC", {3}, 1});
+        batch.Add({4, "TimerRPC", {9}, 1});
+        if (c.withState) batch.StateSent();
+        const std::vector<RpcCall> due = batch.TakeDue(start + c.since, true);
+        if (!c.sent) {
+            EXPECT_TRUE(due.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(due.size(), 2u) << c.what;
+        EXPECT_EQ(due[0].args, (net::NetValues{3})) << c.what << ": only the latest of view 3";
+        EXPECT_EQ(due[1].view, 4) << c.what;
+    }
+    net::FrameCallBatch down;
+    down.Add({3, "TimerRPC", {1}, 1});
+    EXPECT_TRUE(down.TakeDue(100.0, false).empty());
+    EXPECT_TRUE(down.TakeDue(200.0, true).empty()) << "calls made while the link is down are dropped";
 }
 
 TEST(RoomListeners, RunEveryListenerUnderTheHookGuard) {

@@ -1,4 +1,4 @@
-#include "world/spawner_genrator.h"
+#include "world/spawner_generator.h"
 
 #include "platform/core/runtime.h"
 

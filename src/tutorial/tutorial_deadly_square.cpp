@@ -1,4 +1,4 @@
-#include "tutorial/tutorial_deadly_sqaure.h"
+#include "tutorial/tutorial_deadly_square.h"
 
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"

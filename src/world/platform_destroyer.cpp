@@ -1,4 +1,4 @@
-#include "world/platform_destoryer.h"
+#include "world/platform_destroyer.h"
 
 #include "catalogue/names.h"
 #include "platform/core/runtime.h"

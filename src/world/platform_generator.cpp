@@ -1,4 +1,4 @@
-#include "world/platform_genrator.h"
+#include "world/platform_generator.h"
 
 #include "platform/core/runtime.h"
 

@@ -1,4 +1,4 @@
-#include "progress/menu_controllor.h"
+#include "progress/menu_controller.h"
 
 #include "catalogue/prefs.h"
 #include "platform/base/log.h"

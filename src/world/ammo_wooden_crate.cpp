@@ -1,4 +1,4 @@
-#include "world/amoo_wooden_crate.h"
+#include "world/ammo_wooden_crate.h"
 
 #include "platform/core/game_object.h"
 

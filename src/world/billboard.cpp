@@ -1,4 +1,4 @@
-#include "world/bill_bord.h"
+#include "world/billboard.h"
 
 #include "platform/core/runtime.h"
 

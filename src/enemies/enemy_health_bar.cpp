@@ -1,4 +1,4 @@
-#include "enemies/health_barenemy_behaviour.h"
+#include "enemies/enemy_health_bar.h"
 
 #include "platform/core/runtime.h"
 #include "platform/render/camera.h"

@@ -1,4 +1,4 @@
-#include "world/weopon_counter.h"
+#include "world/weapon_counter.h"
 
 void WeoponCounter::OnCreate() {
     weoponCounter = this;

@@ -1,4 +1,4 @@
-#include "multiplayer/game_resseter.h"
+#include "multiplayer/game_resetter.h"
 
 #include "multiplayer/rooms.h"
 #include "platform/net/room_client.h"

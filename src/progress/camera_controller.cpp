@@ -1,4 +1,4 @@
-#include "progress/camer_controller.h"
+#include "progress/camera_controller.h"
 
 #include "platform/base/number_text.h"
 #include "platform/core/runtime.h"
