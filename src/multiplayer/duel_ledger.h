@@ -13,8 +13,9 @@
 
 namespace multiplayer {
 
-/// Seconds a shot is taken to fly at most (the match shot's lifetime), with room for the delay of its hit's message.
-inline constexpr double kShotWindowSeconds = 3.0 + 2.0;
+/// Seconds a shot is taken to fly at most (the match shot's lifetime), with room for the delay of its hit's message
+/// on a loaded link or machine.
+inline constexpr double kShotWindowSeconds = 3.0 + 5.0;
 /// A hit of one shot may be seen on both members' copies: it is forwarded twice and costs twice.
 inline constexpr int kHitsPerShot = 2;
 

@@ -121,7 +121,7 @@ std::optional<double> Timer::OwnElapsed() const {
 
 bool Timer::TimeNearlyUp() const {
     const auto elapsed = OwnElapsed();
-    return !elapsed || *elapsed >= timer - kClockSlack;  // a member with no start yet has no time of its own
+    return !elapsed || *elapsed >= timer - kEndSlack;  // a member with no start yet has no time of its own
 }
 
 void Timer::EndGame() {
