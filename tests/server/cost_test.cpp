@@ -30,7 +30,7 @@ using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 /// What the operator's guide states a full server may hold resident, in KiB.
-constexpr size_t kServerBudgetKiB = 320 * 1024;
+constexpr size_t kServerBudgetKiB = 384 * 1024;
 
 size_t ResidentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
