@@ -31,7 +31,43 @@ bool Merge(Properties& into, const Properties& changed) {
     return true;
 }
 
+// What the server's memory holds for one kept entry beyond its own bytes (the JSON tree's nodes, the containers'
+// links), measured with the server's resident memory: about 520 bytes a buffered shot with no arguments.
+constexpr size_t kCallBookkeepingBytes = 480;
+constexpr size_t kObjectBookkeepingBytes = 900;
+constexpr size_t kPropertyBookkeepingBytes = 96;
+
+size_t PropertiesBytes(const Properties& properties) {
+    size_t bytes = 0;
+    for (const auto& [key, value] : properties) {
+        const auto* text = std::get_if<std::string>(&value);
+        bytes += kPropertyBookkeepingBytes + key.size() + (text ? text->size() : 0);
+    }
+    return bytes;
+}
+
 }  // namespace
+
+size_t Room::StateBytes() const {
+    size_t bytes = PropertiesBytes(properties);
+    for (const Member& m : members)
+        bytes += PropertiesBytes(m.properties);
+    for (const NetObject& o : objects)
+        bytes += o.bytes;
+    for (const BufferedCall& c : buffered)
+        bytes += c.bytes;
+    return bytes;
+}
+
+bool Room::MergeWithin(Properties& owner, const Properties& changed) {
+    Properties merged = owner;
+    if (!Merge(merged, changed)) return false;
+    const size_t before = PropertiesBytes(owner);
+    const size_t after = PropertiesBytes(merged);
+    if (after > before && !Fits(after - before)) return false;
+    owner = std::move(merged);
+    return true;
+}
 
 Room::Room(RoomSettings settings, SendFn send) : settings(std::move(settings)), send(std::move(send)) {}
 
@@ -242,7 +278,7 @@ std::optional<ErrorCode> Room::SetPlayerProps(int actor, const Json& body) {
     // Player properties are written by their own member only.
     if (body[field::actor.key].get<int>() != actor) return ErrorCode::NotAllowed;
     const Properties changed = rt::net::PropertiesFromJson(body[field::props.key]);
-    if (!Merge(Find(actor)->properties, changed)) return ErrorCode::TooMany;
+    if (!MergeWithin(Find(actor)->properties, changed)) return ErrorCode::TooMany;
     SendProperties(nullptr, 0, actor, changed);
     return std::nullopt;
 }
@@ -268,7 +304,7 @@ std::optional<ErrorCode> Room::ChangeScore(int actor, const Message& message) {
                                     std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     }
     const Properties changed{{rt::net::kScoreKey, static_cast<int>(score)}};
-    if (!Merge(member->properties, changed)) return ErrorCode::TooMany;
+    if (!MergeWithin(member->properties, changed)) return ErrorCode::TooMany;
     SendProperties(nullptr, 0, target, changed);
     return std::nullopt;
 }
@@ -276,7 +312,7 @@ std::optional<ErrorCode> Room::ChangeScore(int actor, const Message& message) {
 std::optional<ErrorCode> Room::SetRoomProps(int actor, const Json& body) {
     if (actor != master) return ErrorCode::NotMaster;
     const Properties changed = rt::net::PropertiesFromJson(body[field::props.key]);
-    if (!Merge(properties, changed)) return ErrorCode::TooMany;
+    if (!MergeWithin(properties, changed)) return ErrorCode::TooMany;
     for (const auto& group : rt::net::SplitProperties(changed))
         SendToOthers(0, MsgType::RoomProps, {{field::props.key, rt::net::ToJson(group)}});
     return std::nullopt;
@@ -298,7 +334,9 @@ std::optional<ErrorCode> Room::Instantiate(Member& member, const Json& body) {
     if (member.objectCount >= rt::net::kMaxObjectsPerMember) return ErrorCode::TooMany;
     Json event = body;
     event[field::owner.key] = member.actor;
-    objects.push_back({view, member.actor, event});
+    const size_t bytes = kObjectBookkeepingBytes + rt::net::PackedSize(event);
+    if (!Fits(bytes)) return ErrorCode::TooMany;
+    objects.push_back({view, member.actor, event, bytes});
     ++member.objectCount;
     SendToOthers(member.actor, MsgType::Instantiated, event);
     return std::nullopt;
@@ -325,8 +363,9 @@ std::optional<ErrorCode> Room::Rpc(int actor, const Json& body) {
     // A full buffer keeps no more calls for later joiners, but the members in the room still get this one (a duel's
     // shots are buffered calls; a long match must not stop delivering them). The sender hears that it was not kept.
     const bool keep = body[field::buffered.key].get<bool>();
-    const bool full = buffered.size() >= rt::net::kMaxBufferedCallsPerRoom;
-    if (keep && !full) buffered.push_back({view, actor, event});
+    const size_t bytes = keep ? kCallBookkeepingBytes + rt::net::PackedSize(event) : 0;
+    const bool full = buffered.size() >= rt::net::kMaxBufferedCallsPerRoom || !Fits(bytes);
+    if (keep && !full) buffered.push_back({view, actor, event, bytes});
     // An echo call goes back to its sender too, which has not run it yet.
     SendToOthers(actor, MsgType::RpcEvent, event, body.value(field::echo.key, false));
     if (keep && full) return ErrorCode::TooMany;

@@ -73,6 +73,9 @@ public:
     /// Members present or away.
     [[nodiscard]] int MemberCount() const { return static_cast<int>(members.size()); }
     [[nodiscard]] int MasterActor() const { return master; }
+    /// The memory the room's state takes as it counts it (kMaxRoomStateBytes at most): buffered calls, objects and
+    /// properties with their bookkeeping.
+    [[nodiscard]] size_t StateBytes() const;
 
 private:
     struct Member {
@@ -88,11 +91,13 @@ private:
         int view = 0;
         int owner = 0;
         nlohmann::json body;  // the Instantiated message's fields
+        size_t bytes = 0;     // what it takes of the room's state budget
     };
     struct BufferedCall {
         int view = 0;
         int sender = 0;
         nlohmann::json body;  // the RpcEvent message's fields
+        size_t bytes = 0;     // what it takes of the room's state budget
     };
 
     Member* Find(int actor);
@@ -103,6 +108,10 @@ private:
     void SendProperties(const Member* to, int exceptActor, int actor, const rt::net::Properties& changed);
     void ChooseMasterIfNeeded(int leaving);
     void RemoveObject(int view);
+    /// True when `more` bytes still fit the room's state budget.
+    [[nodiscard]] bool Fits(size_t more) const { return StateBytes() + more <= rt::net::kMaxRoomStateBytes; }
+    /// Merges `changed` into `owner`'s properties when the entry limit and the room's budget allow it.
+    [[nodiscard]] bool MergeWithin(rt::net::Properties& owner, const rt::net::Properties& changed);
 
     std::optional<rt::net::ErrorCode> SetPlayerProps(int actor, const nlohmann::json& body);
     std::optional<rt::net::ErrorCode> ChangeScore(int actor, const rt::net::Message& message);
