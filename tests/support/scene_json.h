@@ -57,12 +57,4 @@ std::vector<nlohmann::json> Objects(const Entries&... entries) {
     return objects;
 }
 
-/// Object entries as the text of a scene's "objects" list, for fixtures that join pieces with ", ".
-inline std::string EntriesText(const std::vector<nlohmann::json>& entries) {
-    std::string text;
-    for (const auto& entry : entries)
-        text += (text.empty() ? "" : ", ") + entry.dump();
-    return text;
-}
-
 }  // namespace rt::testing
