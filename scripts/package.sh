@@ -7,6 +7,8 @@
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# cmake, the libraries, lintian and dpkg's tools: what a clean machine lacks.
+scripts/deps.sh
 dir=build-package
 jobs=${RUNFIRE_JOBS:-$(nproc)}
 

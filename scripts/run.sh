@@ -20,13 +20,14 @@ fail_with_log() {
     exit 1
 }
 
+. scripts/normal_build.sh
 mkdir -p build
 # Two windows started at once (a duel on one machine) build one after the other, not into each other.
 exec 9>build/.run.lock
 flock 9
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >build/run-configure.log 2>&1 ||
+cmake -S . -B "$normal_build_dir" "${normal_build_flags[@]}" >build/run-configure.log 2>&1 ||
     fail_with_log "configuring" build/run-configure.log
-cmake --build build -j "$(nproc)" --target runfire >build/run-build.log 2>&1 ||
+cmake --build "$normal_build_dir" -j "$(nproc)" --target runfire >build/run-build.log 2>&1 ||
     fail_with_log "the build" build/run-build.log
 flock -u 9
 exec 9>&-

@@ -23,12 +23,12 @@ if ! [[ $fuzz_seconds =~ ^[0-9]+$ ]]; then
 fi
 
 # Unity builds (eight files a unit) cut the compile time to about a third, which keeps the three builds within
-# CI's budget on two cores; developers' own builds compile file by file, so a missing include still shows there.
+# CI's budget on two cores; the compile check below proves that every file also compiles on its own.
 common_flags=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
-# Warnings are errors in CI for the normal build only: with the sanitizers, g++ 12 reports "may be used
-# uninitialized" inside std::variant and std::optional where nothing is.
-normal_flags=()
-[ -n "${CI:-}" ] && normal_flags+=(-DRUNFIRE_WERROR=ON)
+# The normal build's configuration is run.sh's too (scripts/normal_build.sh). Warnings are errors in CI for the
+# normal build only: with the sanitizers, g++ 12 reports "may be used uninitialized" inside std::variant and
+# std::optional where nothing is.
+. scripts/normal_build.sh
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -74,9 +74,15 @@ echo "== [${SECONDS} s] deps"
 scripts/deps.sh
 
 echo "== [${SECONDS} s] build ($jobs jobs)"
-# Line tables only (-g1): enough for backtraces, and a good part of the compile and link time of full -g saved.
-configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-    "${normal_flags[@]}" --
+configure_and_build "$normal_build_dir" "${normal_build_flags[@]}" --
+
+echo "== [${SECONDS} s] compile check: every file of src/, server/ and support/ on its own (g++, syntax only)"
+# A file-by-file configuration (nothing is built in it): its compile commands give each file's flags. A header
+# compiles alone through its own .cpp, which includes it first; the other headers are compiled alone one by one.
+logged build-check/configure.log cmake -S "$root" -B build-check -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=OFF \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+logged build-check/check.log python3 scripts/compile_check.py build-check --jobs "$jobs" --only src server support
+tail -n 1 build-check/check.log | sed 's/^/   /'
 
 if leaks_detected; then
     leak_flag=1

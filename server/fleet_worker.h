@@ -3,6 +3,7 @@
 // backoff when Redis is lost. It never touches the room server; everything goes through the mailbox.
 #pragma once
 
+#include "server/fleet_json.h"
 #include "server/fleet_mailbox.h"
 #include "server/redis_link.h"
 #include "server/redis_url.h"

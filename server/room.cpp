@@ -5,6 +5,7 @@
 #include <limits>
 
 namespace rooms {
+namespace field = rt::net::field;
 
 using rt::net::ErrorCode;
 using rt::net::Message;
@@ -85,7 +86,8 @@ int Room::Join(uint64_t link, const std::string& nickname, std::string secret) {
     members.push_back(std::move(member));
     Member& joined = members.back();
     if (master == 0) master = joined.actor;
-    SendToOthers(joined.actor, MsgType::PlayerEntered, {{"actor", joined.actor}, {"nick", joined.nickname}});
+    SendToOthers(joined.actor, MsgType::PlayerEntered,
+                 {{field::actor.key, joined.actor}, {field::nick.key, joined.nickname}});
     SendState(joined, false);
     return joined.actor;
 }
@@ -106,20 +108,21 @@ std::optional<uint64_t> Room::Rejoin(int actor, const std::string& secret, uint6
 
 void Room::SendState(Member& member, bool rejoined) {
     SendTo(member, MsgType::Joined,
-           {{"room", settings.name},
-            {"actor", member.actor},
-            {"secret", member.secret},
-            {"master", master},
-            {"listed", settings.listed},
-            {"open", settings.open},
-            {"max", settings.maxMembers},
-            {"scene", scene},
-            {"rejoined", rejoined}});
+           {{field::room.key, settings.name},
+            {field::actor.key, member.actor},
+            {field::secret.key, member.secret},
+            {field::master.key, master},
+            {field::listed.key, settings.listed},
+            {field::open.key, settings.open},
+            {field::max.key, settings.maxMembers},
+            {field::scene.key, scene},
+            {field::rejoined.key, rejoined}});
     for (const auto& group : rt::net::SplitProperties(properties))
-        SendTo(member, MsgType::RoomProps, {{"props", rt::net::ToJson(group)}});
+        SendTo(member, MsgType::RoomProps, {{field::props.key, rt::net::ToJson(group)}});
     for (const auto& other : members) {
         if (other.actor != member.actor)
-            SendTo(member, MsgType::PlayerEntered, {{"actor", other.actor}, {"nick", other.nickname}});
+            SendTo(member, MsgType::PlayerEntered,
+                   {{field::actor.key, other.actor}, {field::nick.key, other.nickname}});
         SendProperties(&member, 0, other.actor, other.properties);
     }
     for (const auto& object : objects)
@@ -130,7 +133,7 @@ void Room::SendState(Member& member, bool rejoined) {
 
 void Room::SendProperties(const Member* to, int exceptActor, int actor, const Properties& changed) {
     for (const auto& group : rt::net::SplitProperties(changed)) {
-        const Json body = {{"actor", actor}, {"props", rt::net::ToJson(group)}};
+        const Json body = {{field::actor.key, actor}, {field::props.key, rt::net::ToJson(group)}};
         if (to) {
             SendTo(*to, MsgType::PlayerProps, body);
         } else {
@@ -151,10 +154,10 @@ void Room::Leave(int actor, bool tellLeaver, bool onPurpose) {
     std::erase_if(members, [actor](const Member& m) { return m.actor == actor; });
     for (const int view : owned) {
         RemoveObject(view);
-        SendToOthers(actor, MsgType::Destroyed, {{"view", view}});
+        SendToOthers(actor, MsgType::Destroyed, {{field::view.key, view}});
     }
-    Json left = {{"actor", actor}};
-    if (!onPurpose) left["dropped"] = true;
+    Json left = {{field::actor.key, actor}};
+    if (!onPurpose) left[field::dropped.key] = true;
     SendToOthers(actor, MsgType::PlayerLeft, left);
     ChooseMasterIfNeeded(actor);
 }
@@ -188,7 +191,7 @@ void Room::ChooseMasterIfNeeded(int leaving) {
     }
     if (next == master) return;
     master = next;
-    if (master != 0) SendToOthers(0, MsgType::MasterChanged, {{"actor", master}});
+    if (master != 0) SendToOthers(0, MsgType::MasterChanged, {{field::actor.key, master}});
 }
 
 void Room::RemoveObject(int view) {
@@ -203,7 +206,7 @@ void Room::SetNickname(int actor, const std::string& nickname) {
     Member* member = Find(actor);
     if (!member) return;
     member->nickname = nickname;
-    SendToOthers(0, MsgType::Nickname, {{"actor", actor}, {"nick", nickname}});
+    SendToOthers(0, MsgType::Nickname, {{field::actor.key, actor}, {field::nick.key, nickname}});
 }
 
 std::optional<ErrorCode> Room::Handle(int actor, const Message& message) {
@@ -237,32 +240,32 @@ std::optional<ErrorCode> Room::Handle(int actor, const Message& message) {
 
 std::optional<ErrorCode> Room::SetPlayerProps(int actor, const Json& body) {
     // Player properties are written by their own member only.
-    if (body["actor"].get<int>() != actor) return ErrorCode::NotAllowed;
-    const Properties changed = rt::net::PropertiesFromJson(body["props"]);
+    if (body[field::actor.key].get<int>() != actor) return ErrorCode::NotAllowed;
+    const Properties changed = rt::net::PropertiesFromJson(body[field::props.key]);
     if (!Merge(Find(actor)->properties, changed)) return ErrorCode::TooMany;
     SendProperties(nullptr, 0, actor, changed);
     return std::nullopt;
 }
 
 std::optional<ErrorCode> Room::ChangeScore(int actor, const Message& message) {
-    const int target = message.body["actor"].get<int>();
+    const int target = message.body[field::actor.key].get<int>();
     Member* member = Find(target);
     if (!member) return ErrorCode::NotAllowed;
     if (target != actor) {
         // Another member's score moves only as the game scores it: one more death, or the master's reset to 0.
-        const bool death = message.type == MsgType::AddScore && message.body["delta"].get<int64_t>() == 1;
+        const bool death = message.type == MsgType::AddScore && message.body[field::delta.key].get<int64_t>() == 1;
         const bool reset =
-            message.type == MsgType::SetScore && message.body["value"].get<int64_t>() == 0 && actor == master;
+            message.type == MsgType::SetScore && message.body[field::value.key].get<int64_t>() == 0 && actor == master;
         if (!death && !reset) return ErrorCode::NotAllowed;
     }
     int64_t score = 0;
     if (message.type == MsgType::SetScore) {
-        score = message.body["value"].get<int64_t>();
+        score = message.body[field::value.key].get<int64_t>();
     } else {
         const auto it = member->properties.find(rt::net::kScoreKey);
         const int64_t current = it == member->properties.end() ? 0 : rt::net::AsInt(it->second);
-        score = std::clamp<int64_t>(current + message.body["delta"].get<int64_t>(), std::numeric_limits<int>::min(),
-                                    std::numeric_limits<int>::max());
+        score = std::clamp<int64_t>(current + message.body[field::delta.key].get<int64_t>(),
+                                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     }
     const Properties changed{{rt::net::kScoreKey, static_cast<int>(score)}};
     if (!Merge(member->properties, changed)) return ErrorCode::TooMany;
@@ -272,29 +275,29 @@ std::optional<ErrorCode> Room::ChangeScore(int actor, const Message& message) {
 
 std::optional<ErrorCode> Room::SetRoomProps(int actor, const Json& body) {
     if (actor != master) return ErrorCode::NotMaster;
-    const Properties changed = rt::net::PropertiesFromJson(body["props"]);
+    const Properties changed = rt::net::PropertiesFromJson(body[field::props.key]);
     if (!Merge(properties, changed)) return ErrorCode::TooMany;
     for (const auto& group : rt::net::SplitProperties(changed))
-        SendToOthers(0, MsgType::RoomProps, {{"props", rt::net::ToJson(group)}});
+        SendToOthers(0, MsgType::RoomProps, {{field::props.key, rt::net::ToJson(group)}});
     return std::nullopt;
 }
 
 std::optional<ErrorCode> Room::SetRoomFlags(int actor, const Json& body) {
     if (actor != master) return ErrorCode::NotMaster;
-    if (body.contains("listed")) settings.listed = body["listed"].get<bool>();
-    if (body.contains("open")) settings.open = body["open"].get<bool>();
-    SendToOthers(0, MsgType::RoomFlags, {{"listed", settings.listed}, {"open", settings.open}});
+    if (body.contains(field::listed.key)) settings.listed = body[field::listed.key].get<bool>();
+    if (body.contains(field::open.key)) settings.open = body[field::open.key].get<bool>();
+    SendToOthers(0, MsgType::RoomFlags, {{field::listed.key, settings.listed}, {field::open.key, settings.open}});
     return std::nullopt;
 }
 
 std::optional<ErrorCode> Room::Instantiate(Member& member, const Json& body) {
-    const int view = body["view"].get<int>();
+    const int view = body[field::view.key].get<int>();
     // Each actor creates its objects in its own block of view ids, so its local copy exists at once.
     if (view / rt::net::kViewIdBlock != member.actor || view % rt::net::kViewIdBlock == 0) return ErrorCode::NotAllowed;
     if (FindObject(view)) return ErrorCode::ViewIdTaken;
     if (member.objectCount >= rt::net::kMaxObjectsPerMember) return ErrorCode::TooMany;
     Json event = body;
-    event["owner"] = member.actor;
+    event[field::owner.key] = member.actor;
     objects.push_back({view, member.actor, event});
     ++member.objectCount;
     SendToOthers(member.actor, MsgType::Instantiated, event);
@@ -302,27 +305,30 @@ std::optional<ErrorCode> Room::Instantiate(Member& member, const Json& body) {
 }
 
 std::optional<ErrorCode> Room::Destroy(int actor, const Json& body) {
-    const int view = body["view"].get<int>();
+    const int view = body[field::view.key].get<int>();
     const NetObject* object = FindObject(view);
     if (!object) return ErrorCode::NoSuchView;
     if (object->owner != actor) return ErrorCode::NotOwner;
     RemoveObject(view);
-    SendToOthers(actor, MsgType::Destroyed, {{"view", view}});
+    SendToOthers(actor, MsgType::Destroyed, {{field::view.key, view}});
     return std::nullopt;
 }
 
 std::optional<ErrorCode> Room::Rpc(int actor, const Json& body) {
-    const int view = body["view"].get<int>();
+    const int view = body[field::view.key].get<int>();
     if (!IsSceneView(view) && !FindObject(view)) return ErrorCode::NoSuchView;
     // The sender is the connection's member, whatever the message claims.
-    const Json event = {{"view", view}, {"name", body["name"]}, {"args", body["args"]}, {"sender", actor}};
+    const Json event = {{field::view.key, view},
+                        {field::name.key, body[field::name.key]},
+                        {field::args.key, body[field::args.key]},
+                        {field::sender.key, actor}};
     // A full buffer keeps no more calls for later joiners, but the members in the room still get this one (a duel's
     // shots are buffered calls; a long match must not stop delivering them). The sender hears that it was not kept.
-    const bool keep = body["buffered"].get<bool>();
+    const bool keep = body[field::buffered.key].get<bool>();
     const bool full = buffered.size() >= rt::net::kMaxBufferedCallsPerRoom;
     if (keep && !full) buffered.push_back({view, actor, event});
     // An echo call goes back to its sender too, which has not run it yet.
-    SendToOthers(actor, MsgType::RpcEvent, event, body.value("echo", false));
+    SendToOthers(actor, MsgType::RpcEvent, event, body.value(field::echo.key, false));
     if (keep && full) return ErrorCode::TooMany;
     return std::nullopt;
 }
@@ -341,8 +347,8 @@ std::optional<ErrorCode> Room::CallReceivers(int actor, int view, bool echo, std
 
 std::optional<ErrorCode> Room::LoadScene(int actor, const Json& body) {
     if (actor != master) return ErrorCode::NotMaster;
-    scene = body["index"].get<int>();
-    SendToOthers(actor, MsgType::SceneLoadEvent, {{"index", scene}, {"sender", actor}});
+    scene = body[field::index.key].get<int>();
+    SendToOthers(actor, MsgType::SceneLoadEvent, {{field::index.key, scene}, {field::sender.key, actor}});
     return std::nullopt;
 }
 
@@ -359,11 +365,11 @@ std::optional<ErrorCode> Room::SyncReceivers(int actor, int view, std::vector<ui
 }
 
 std::optional<ErrorCode> Room::Sync(int actor, const Json& body) {
-    const NetObject* object = FindObject(body["view"].get<int>());
+    const NetObject* object = FindObject(body[field::view.key].get<int>());
     if (!object) return ErrorCode::NoSuchView;
     if (object->owner != actor) return ErrorCode::NotOwner;
     Json event = body;
-    event["sender"] = actor;
+    event[field::sender.key] = actor;
     SendToOthers(actor, MsgType::SyncEvent, event);
     return std::nullopt;
 }

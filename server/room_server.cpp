@@ -11,6 +11,7 @@
 #include <thread>
 
 namespace rooms {
+namespace field = rt::net::field;
 
 using rt::net::DisconnectReason;
 using rt::net::ErrorCode;
@@ -216,12 +217,12 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
     }
     if (!peer.ready) {
         if (message.type != MsgType::Hello) return Kick(peer, DisconnectReason::Malformed, "expected a hello");
-        if (message.body["app"].get<std::string>() != rt::net::kApplicationName)
+        if (message.body[field::app.key].get<std::string>() != rt::net::kApplicationName)
             return Kick(peer, DisconnectReason::BadIdentity, "not this application");
         peer.ready = true;
         reportDue = true;  // the load changed
-        peer.nickname = message.body["nick"].get<std::string>();
-        SendTo(peer, MsgType::Welcome, {{"time", Now()}});
+        peer.nickname = message.body[field::nick.key].get<std::string>();
+        SendTo(peer, MsgType::Welcome, {{field::time.key, Now()}});
         return;
     }
     if (message.type == MsgType::Sync) return RelaySync(peer, message, bytes);
@@ -231,7 +232,7 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
 
 void RoomServer::RelaySync(Peer& peer, const Message& message, std::string_view bytes) {
     if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, message.type);
-    const int view = message.body["view"].get<int>();
+    const int view = message.body[field::view.key].get<int>();
     if (const auto error = peer.inRoom->SyncReceivers(peer.actor, view, relayReceivers))
         return SendError(peer, *error, message.type);
     if (relayReceivers.empty()) return;
@@ -262,14 +263,14 @@ void RoomServer::RelayFrameCall(Peer& peer, const Message& message, std::string_
     // To the others only: the caller ran its own copy when it made the call.
     if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, message.type);
     if (const auto error =
-            peer.inRoom->CallReceivers(peer.actor, message.body["view"].get<int>(), false, relayReceivers))
+            peer.inRoom->CallReceivers(peer.actor, message.body[field::view.key].get<int>(), false, relayReceivers))
         return SendError(peer, *error, message.type);
     if (relayReceivers.empty()) return;
     std::vector<uint8_t> event = rt::net::FrameCallEventFromFrameCall(bytes, peer.actor);
     if (event.empty()) {
         // Valid, but packed unusually (say a wider array header): encoded afresh.
         Json body = message.body;
-        body["sender"] = peer.actor;
+        body[field::sender.key] = peer.actor;
         event = rt::net::Encode(Message{MsgType::FrameCallEvent, std::move(body)});
     }
     if (event.empty() || event.size() > rt::net::kMaxDatagramBytes) {
@@ -294,7 +295,9 @@ void RoomServer::Handle(Peer& peer, const Message& message) {
         case MsgType::Hello:
             return Kick(peer, DisconnectReason::Malformed, "second hello");
         case MsgType::Ping:
-            return SendTo(peer, MsgType::Pong, {{"ct", message.body["ct"]}, {"st", Now()}});
+            return SendTo(
+                peer, MsgType::Pong,
+                {{field::clientTime.key, message.body[field::clientTime.key]}, {field::serverTime.key, Now()}});
         case MsgType::JoinLobby:
             peer.inLobby = true;
             SendTo(peer, MsgType::LobbyJoined, Json::object());
@@ -303,7 +306,7 @@ void RoomServer::Handle(Peer& peer, const Message& message) {
             peer.inLobby = false;
             return;
         case MsgType::SetNickname:
-            peer.nickname = message.body["nick"].get<std::string>();
+            peer.nickname = message.body[field::nick.key].get<std::string>();
             if (peer.inRoom) peer.inRoom->SetNickname(peer.actor, peer.nickname);
             return;
         case MsgType::CreateRoom:
@@ -327,7 +330,7 @@ void RoomServer::Handle(Peer& peer, const Message& message) {
 void RoomServer::HandleCreate(Peer& peer, const Message& message) {
     if (!peer.room.empty() || waiting.contains(peer.link))
         return SendJoinFailed(peer, ErrorCode::AlreadyInRoom, "already in a room");
-    const auto name = message.body["room"].get<std::string>();
+    const auto name = message.body[field::room.key].get<std::string>();
     if (FindRoom(name)) return SendJoinFailed(peer, ErrorCode::RoomExists, "a room named \"" + name + "\" exists");
     if (directory) return FleetCreate(peer, message);
     if (draining) return SendJoinFailed(peer, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
@@ -335,11 +338,11 @@ void RoomServer::HandleCreate(Peer& peer, const Message& message) {
 }
 
 void RoomServer::CreateHere(Peer& peer, const Message& message) {
-    const auto name = message.body["room"].get<std::string>();
+    const auto name = message.body[field::room.key].get<std::string>();
     if (FindRoom(name)) return SendJoinFailed(peer, ErrorCode::RoomExists, "a room named \"" + name + "\" exists");
     if (rooms.size() >= rt::net::kMaxRooms) return SendJoinFailed(peer, ErrorCode::TooManyRooms, "too many rooms");
-    RoomSettings settings{name, message.body["listed"].get<bool>(), message.body["open"].get<bool>(),
-                          message.body["max"].get<int>()};
+    RoomSettings settings{name, message.body[field::listed.key].get<bool>(), message.body[field::open.key].get<bool>(),
+                          message.body[field::max.key].get<int>()};
     auto room = std::make_unique<Room>(
         std::move(settings), [this](std::span<const uint64_t> links, const Message& m) { SendLinks(links, m); });
     Room& created = *room;
@@ -350,8 +353,8 @@ void RoomServer::CreateHere(Peer& peer, const Message& message) {
 void RoomServer::HandleJoin(Peer& peer, const Message& message) {
     if (!peer.room.empty() || waiting.contains(peer.link))
         return SendJoinFailed(peer, ErrorCode::AlreadyInRoom, "already in a room");
-    const auto name = message.body["room"].get<std::string>();
-    if (directory && message.body.contains("seat")) return AdmitSeat(peer, message);
+    const auto name = message.body[field::room.key].get<std::string>();
+    if (directory && message.body.contains(field::seat.key)) return AdmitSeat(peer, message);
     Room* room = FindRoom(name);
     if (!room && directory) {
         if (const auto elsewhere = fleetRooms.find(name); elsewhere != fleetRooms.end())
@@ -369,11 +372,11 @@ void RoomServer::JoinHere(Peer& peer, Room& room) {
 
 void RoomServer::HandleRejoin(Peer& peer, const Message& message) {
     if (!peer.room.empty()) return SendJoinFailed(peer, ErrorCode::AlreadyInRoom, "already in a room");
-    const auto name = message.body["room"].get<std::string>();
-    const int actor = message.body["actor"].get<int>();
+    const auto name = message.body[field::room.key].get<std::string>();
+    const int actor = message.body[field::actor.key].get<int>();
     Room* room = FindRoom(name);
     const std::optional<uint64_t> replaced =
-        room ? room->Rejoin(actor, message.body["secret"].get<std::string>(), peer.link) : std::nullopt;
+        room ? room->Rejoin(actor, message.body[field::secret.key].get<std::string>(), peer.link) : std::nullopt;
     if (!replaced) return SendJoinFailed(peer, ErrorCode::BadRejoin, "cannot rejoin \"" + name + "\"");
     if (*replaced != 0) {
         // The member's old connection has not timed out yet: it is replaced by this one.
@@ -500,22 +503,24 @@ void RoomServer::SendLinks(std::span<const uint64_t> links, const Message& messa
 
 void RoomServer::SendError(Peer& peer, ErrorCode code, MsgType about) {
     SendTo(peer, MsgType::Error,
-           {{"code", static_cast<int>(code)}, {"about", static_cast<int>(about)}, {"text", ErrorText(code)}});
+           {{field::code.key, static_cast<int>(code)},
+            {field::about.key, static_cast<int>(about)},
+            {field::text.key, ErrorText(code)}});
 }
 
 void RoomServer::SendJoinFailed(Peer& peer, ErrorCode code, std::string text) {
     if (text.size() > rt::net::kMaxErrorTextBytes) text = ErrorText(code);
-    SendTo(peer, MsgType::JoinFailed, {{"code", static_cast<int>(code)}, {"text", text}});
+    SendTo(peer, MsgType::JoinFailed, {{field::code.key, static_cast<int>(code)}, {field::text.key, text}});
 }
 
 namespace {
 
 Json ListingJson(const RoomListing& listing, bool removed) {
-    return {{"room", listing.name},
-            {"count", listing.count},
-            {"max", listing.maxMembers},
-            {"open", listing.open},
-            {"removed", removed}};
+    return {{field::room.key, listing.name},
+            {field::count.key, listing.count},
+            {field::max.key, listing.maxMembers},
+            {field::open.key, listing.open},
+            {field::removed.key, removed}};
 }
 
 }  // namespace
@@ -526,7 +531,7 @@ void RoomServer::SendRoomList(Peer& peer) {
     Json batch = Json::array();
     bool first = true;
     auto flush = [&] {
-        SendTo(peer, MsgType::RoomList, {{"full", first}, {"rooms", batch}});
+        SendTo(peer, MsgType::RoomList, {{field::full.key, first}, {field::rooms.key, batch}});
         first = false;
         batch = Json::array();
     };
@@ -574,7 +579,8 @@ void RoomServer::PublishRoomChanges() {
         for (size_t i = start; i < changes.size() && i < start + rt::net::kMaxRoomsPerListMessage; ++i)
             batch.push_back(changes[i]);
         for (auto& [link, peer] : peers) {
-            if (peer.inLobby && !peer.closing) SendTo(peer, MsgType::RoomList, {{"full", false}, {"rooms", batch}});
+            if (peer.inLobby && !peer.closing)
+                SendTo(peer, MsgType::RoomList, {{field::full.key, false}, {field::rooms.key, batch}});
         }
     }
 }

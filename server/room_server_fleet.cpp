@@ -4,6 +4,7 @@
 #include "server/room_server.h"
 
 namespace rooms {
+namespace field = rt::net::field;
 
 using rt::net::ErrorCode;
 using rt::net::Message;
@@ -54,8 +55,8 @@ const FleetServer* RoomServer::LeastLoadedElsewhere() const {
 }
 
 void RoomServer::FleetCreate(Peer& peer, const Message& message) {
-    const auto name = message.body["room"].get<std::string>();
-    if (message.body.contains("seat")) return AdmitSeat(peer, message);
+    const auto name = message.body[field::room.key].get<std::string>();
+    if (message.body.contains(field::seat.key)) return AdmitSeat(peer, message);
     if (fleetRooms.contains(name))
         return SendJoinFailed(peer, ErrorCode::RoomExists, "a room named " + Quoted(name) + " exists");
     if (!directory->Available()) return SendJoinFailed(peer, ErrorCode::DirectoryDown, kDirectoryDownText);
@@ -100,7 +101,7 @@ void RoomServer::FleetCreate(Peer& peer, const Message& message) {
 }
 
 void RoomServer::FleetJoin(Peer& peer, const Message& message, const std::string& server) {
-    const auto name = message.body["room"].get<std::string>();
+    const auto name = message.body[field::room.key].get<std::string>();
     const FleetRoom& held = fleetRooms.at(name);
     // Refused here when the listing already says so: no trip to another server for nothing.
     if (!held.listing.open) return SendJoinFailed(peer, ErrorCode::RoomClosed, ErrorText(ErrorCode::RoomClosed));
@@ -119,31 +120,31 @@ void RoomServer::FleetJoin(Peer& peer, const Message& message, const std::string
 }
 
 void RoomServer::AdmitSeat(Peer& peer, const Message& message) {
-    const auto name = message.body["room"].get<std::string>();
+    const auto name = message.body[field::room.key].get<std::string>();
     const bool create = message.type == MsgType::CreateRoom;
     if (draining) return SendJoinFailed(peer, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
     const uint64_t link = peer.link;
     const uint64_t ticket = Wait(peer, message.type);
-    directory->TakeSeat(
-        message.body["seat"].get<std::string>(), [this, link, ticket, name, create, message](std::optional<Seat> seat) {
-            Peer* asker = Answered(link, ticket);
-            if (!asker) return;  // a seat taken and not used: the player went; nothing is held for it any more
-            const Seat expected{create ? Seat::Kind::Create : Seat::Kind::Join, name, asker->nickname,
-                                directory->ServerId()};
-            if (!seat || !(*seat == expected))
-                return SendJoinFailed(*asker, ErrorCode::BadSeat,
-                                      "no seat is held for you in " + Quoted(name) + ": try again from the lobby");
-            if (!asker->room.empty()) return SendJoinFailed(*asker, ErrorCode::AlreadyInRoom, "already in a room");
-            if (draining) return SendJoinFailed(*asker, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
-            if (create) {
-                CreateHere(*asker, message);
-                if (!FindRoom(name)) directory->Release(name);
-                return;
-            }
-            Room* room = FindRoom(name);
-            if (!room) return SendJoinFailed(*asker, ErrorCode::NoSuchRoom, "no room named " + Quoted(name));
-            JoinHere(*asker, *room);
-        });
+    directory->TakeSeat(message.body[field::seat.key].get<std::string>(), [this, link, ticket, name, create,
+                                                                           message](std::optional<Seat> seat) {
+        Peer* asker = Answered(link, ticket);
+        if (!asker) return;  // a seat taken and not used: the player went; nothing is held for it any more
+        const Seat expected{create ? Seat::Kind::Create : Seat::Kind::Join, name, asker->nickname,
+                            directory->ServerId()};
+        if (!seat || !(*seat == expected))
+            return SendJoinFailed(*asker, ErrorCode::BadSeat,
+                                  "no seat is held for you in " + Quoted(name) + ": try again from the lobby");
+        if (!asker->room.empty()) return SendJoinFailed(*asker, ErrorCode::AlreadyInRoom, "already in a room");
+        if (draining) return SendJoinFailed(*asker, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
+        if (create) {
+            CreateHere(*asker, message);
+            if (!FindRoom(name)) directory->Release(name);
+            return;
+        }
+        Room* room = FindRoom(name);
+        if (!room) return SendJoinFailed(*asker, ErrorCode::NoSuchRoom, "no room named " + Quoted(name));
+        JoinHere(*asker, *room);
+    });
 }
 
 void RoomServer::RefuseClaim(Peer& peer, const std::string& name, const DirectoryResult& result) {
@@ -181,7 +182,8 @@ void RoomServer::ExpireWaits(double now) {
 void RoomServer::Redirect(Peer& peer, const std::string& room, const std::string& server, const std::string& seat) {
     for (const FleetServer& entry : directory->Fleet()) {
         if (entry.id != server) continue;
-        SendTo(peer, MsgType::Redirect, {{"room", room}, {"address", entry.address}, {"seat", seat}});
+        SendTo(peer, MsgType::Redirect,
+               {{field::room.key, room}, {field::address.key, entry.address}, {field::seat.key, seat}});
         return;
     }
     SendJoinFailed(peer, ErrorCode::NoSuchRoom, "the server of " + Quoted(room) + " has gone");

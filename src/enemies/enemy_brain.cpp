@@ -44,7 +44,8 @@ void EnemyBrain<SoundManagerClass>::Fire() {
     const rt::Transform& muzzle = shootingPoint->transform;
     GetRuntime().Clone(projectTile, muzzle.Position(), muzzle.Rotation());
     timeBtwShots = startTimeBtwShots;
-    if (auto* audio = GetRuntime().FindFirstActive<SoundManagerClass>()) audio->Play(std::string(sounds::kPistolShot));
+    if (auto* audio = GetRuntime().template FindFirstActive<SoundManagerClass>())
+        audio->Play(std::string(sounds::kPistolShot));
 }
 
 template <class SoundManagerClass>

@@ -21,7 +21,8 @@ public:
 protected:
     void MakeShot() override {
         CloneShot();
-        if (auto* audio = GetRuntime().FindFirstActive<Manager>()) audio->Play(std::string(sounds::kPistolShot));
+        if (auto* audio = GetRuntime().template FindFirstActive<Manager>())
+            audio->Play(std::string(sounds::kPistolShot));
     }
     void Refill() override { magazine += kMagazine; }
 };

@@ -16,7 +16,8 @@ struct ServerRun {
     std::string output;
 };
 
-/// Runs the built runfire-rooms with `args` until it exits (at most 5 s).
+/// Runs the built runfire-rooms with `args` until it exits (at most 5 s); its output is read and the file removed
+/// (a failing check prints the output itself).
 ServerRun RunServer(const std::vector<std::string>& args, const std::filesystem::path& output) {
     std::vector<std::string> command{launch::BuiltServerBinary()};
     command.insert(command.end(), args.begin(), args.end());
@@ -27,6 +28,8 @@ ServerRun RunServer(const std::vector<std::string>& args, const std::filesystem:
     std::ostringstream text;
     text << in.rdbuf();
     run.output = text.str();
+    in.close();
+    std::filesystem::remove(output);
     return run;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/net/protocol/rpc_wire.h"
 
 namespace rt {
+namespace field = net::field;
 
 using net::LocalSeconds;
 using net::MsgType;
@@ -35,7 +36,11 @@ std::string RoomClient::ReasonText(uint32_t reason) {
 }
 
 RoomClient::RoomClient(Runtime* runtime, RoomClientOptions options)
-    : runtime(runtime), options(std::move(options)), watch(this->options.link), listeners(runtime) {}
+    : runtime(runtime),
+      options(std::move(options)),
+      link(this->options.transport),
+      rebuild(this->options.link),
+      listeners(runtime) {}
 
 // The transport says goodbye at once on destruction; the hosted server stops after it.
 RoomClient::~RoomClient() = default;
@@ -49,52 +54,55 @@ bool RoomClient::Connect(const std::string& target, const std::string& version) 
         return false;
     if (state != RoomClientState::Disconnected) Disconnect();
     AbandonMove(true);
-    watch.Stop();
-    heldOutgoing.clear();
-    address = target;
-    appVersion = version;
-    connectAttempt = 0;
-    hostingFailed = false;
+    rebuild.watch.Stop();
+    rebuild.held.clear();
+    link.address = target;
+    link.appVersion = version;
+    link.attempt = 0;
+    link.portTaken = false;
     return StartConnect();
 }
 
+bool RoomClient::CanHost() const {
+    const auto hp = net::ParseHostPort(link.address);
+    return options.hostWhenNobodyAnswers && options.hostServer && net::IsLoopback(hp->host);
+}
+
 bool RoomClient::StartConnect() {
-    const auto hp = net::ParseHostPort(address);
-    welcomed = false;
-    if (!transport.Open(hp->host, hp->port, options.protocolVersion, options.bindAddress)) {
+    const auto hp = net::ParseHostPort(link.address);
+    link.stage = net::RoomConnection::Stage::Opening;
+    if (!link.transport->Open(hp->host, hp->port, options.protocolVersion, options.bindAddress)) {
         state = RoomClientState::Disconnected;
         return false;
     }
-    const bool canHost = options.hostWhenNobodyAnswers && options.hostServer && net::IsLoopback(hp->host);
-    const bool probe = connectAttempt == 0 && canHost;
-    connectDeadline = LocalSeconds() + (probe ? options.loopbackProbeTimeout : options.connectTimeout);
+    const bool probe = link.attempt == 0 && CanHost();
+    link.deadline = LocalSeconds() + (probe ? options.loopbackProbeTimeout : options.connectTimeout);
     state = RoomClientState::Connecting;
-    clock.Reset();
+    link.clock.Reset();
     return true;
 }
 
 void RoomClient::OnConnectTimeout() {
-    const auto hp = net::ParseHostPort(address);
-    const bool canHost = options.hostWhenNobodyAnswers && options.hostServer && net::IsLoopback(hp->host);
-    ++connectAttempt;
-    if (connectAttempt == 1 && canHost && !hosted) {
+    const auto hp = net::ParseHostPort(link.address);
+    ++link.attempt;
+    if (link.attempt == 1 && CanHost() && !link.hosted) {
         // Nothing answers on this machine: serve the rooms ourselves, on that port.
-        transport.Close();
+        link.transport->Close();
         try {
-            hosted = options.hostServer(hp->port);
+            link.hosted = options.hostServer(hp->port);
         } catch (const std::exception&) {
             // Taken: either another game is starting its own server right now, or something else holds the port.
-            hostingFailed = true;
+            link.portTaken = true;
         }
         StartConnect();
         return;
     }
-    transport.Close();
+    link.transport->Close();
     state = RoomClientState::Disconnected;
-    const std::string reason = hostingFailed && !hosted ? "port " + std::to_string(hp->port) +
-                                                              " is taken by something that is not a room server"
-                                                        : "no room server answers at " + address;
-    pendingRejoin.reset();
+    const std::string reason = link.portTaken && !link.hosted ? "port " + std::to_string(hp->port) +
+                                                                    " is taken by something that is not a room server"
+                                                              : "no room server answers at " + link.address;
+    link.pendingRejoin.reset();
     Notify([&](RoomListener& l) {
         if (l.disconnected) l.disconnected(reason);
     });
@@ -102,11 +110,11 @@ void RoomClient::OnConnectTimeout() {
 
 void RoomClient::Disconnect() {
     if (state == RoomClientState::Disconnected) return;
-    watch.Stop();
-    reconnecting = false;
+    rebuild.watch.Stop();
+    rebuild.announced = false;
     // The server treats the goodbye as leaving the room; it goes out without holding up this frame.
     AbandonMove(true);
-    transport.Goodbye();
+    link.transport->Goodbye();
     roomRequest.reset();
     const bool wasInRoom = InRoom();
     ResetRoom(true);
@@ -124,10 +132,10 @@ void RoomClient::Disconnect() {
 }
 
 void RoomClient::DropWithoutGoodbye() {
-    watch.Stop();
-    reconnecting = false;
+    rebuild.watch.Stop();
+    rebuild.announced = false;
     AbandonMove(false);
-    transport.Close();
+    link.transport->Close();
     roomRequest.reset();
     ResetRoom(false);
     inLobby = false;
@@ -136,23 +144,23 @@ void RoomClient::DropWithoutGoodbye() {
 
 bool RoomClient::Rejoin(const RejoinTicket& ticket) {
     if (ticket.actor == 0 || !Connect(ticket.address, ticket.appVersion)) return false;
-    pendingRejoin = ticket;
+    link.pendingRejoin = ticket;
     return true;
 }
 
 RejoinTicket RoomClient::Ticket() const {
     if (!InRoom()) return {};
-    return {address, appVersion, room.name, room.localActor, room.secret};
+    return {link.address, link.appVersion, room.name, room.localActor, room.secret};
 }
 
 void RoomClient::Send(MsgType type, Json body) {
-    if (HeldBack(type)) return HoldOutgoing(type, net::Encode(net::Message{type, std::move(body)}));
-    if (!transport.Send(type, std::move(body))) ReportTooLarge();
+    if (rebuild.HoldsBack(type)) return HoldOutgoing(type, net::Encode(net::Message{type, std::move(body)}));
+    if (!link.transport->Send(type, std::move(body))) ReportTooLarge();
 }
 
 void RoomClient::SendBytes(MsgType type, const std::vector<uint8_t>& bytes) {
-    if (HeldBack(type)) return HoldOutgoing(type, bytes);
-    if (!transport.SendBytes(type, bytes)) ReportTooLarge();
+    if (rebuild.HoldsBack(type)) return HoldOutgoing(type, bytes);
+    if (!link.transport->SendBytes(type, bytes)) ReportTooLarge();
 }
 
 void RoomClient::ReportTooLarge() {
@@ -162,13 +170,9 @@ void RoomClient::ReportTooLarge() {
 }
 
 void RoomClient::Ping() {
-    const double now = LocalSeconds();
-    if (now < nextPing) return;
     // A quick first estimate, then a steady watch: the answers keep a healthy quiet link from looking silent.
-    nextPing = now + (pingsSent++ < 10 ? 0.1 : kPingSeconds);
-    if (pingsInFlight.size() > 8) pingsInFlight.erase(pingsInFlight.begin());
-    pingsInFlight.insert(now);
-    Send(MsgType::Ping, {{"ct", now}});
+    if (const std::optional<double> sent = link.DuePing(LocalSeconds()))
+        Send(MsgType::Ping, {{field::clientTime.key, *sent}});
 }
 
 void RoomClient::Poll() {
@@ -179,24 +183,27 @@ void RoomClient::Poll() {
     DeliverHeld();
     // What this frame sends (its calls, states, a due ping) leaves together in the transport's service, before it
     // reads; answers to what arrives go with the flush at the end.
-    if (transport.Up() && welcomed && state >= RoomClientState::Connected) Ping();
+    if (link.transport->Up() && link.Welcomed() && state >= RoomClientState::Connected) Ping();
     SendFrameCalls();
-    net::RoomTransport::Events events;
+    net::ClientTransport::Events events;
     events.connected = [this] {
-        Send(MsgType::Hello, {{"app", net::kApplicationName}, {"build", appVersion}, {"nick", nickname}});
+        Send(MsgType::Hello, {{field::app.key, net::kApplicationName},
+                              {field::build.key, link.appVersion},
+                              {field::nick.key, nickname}});
     };
     events.received = [this](std::string_view bytes) { OnReceived(bytes); };
     events.disconnected = [this](uint32_t reason, bool wasUp) { OnTransportDisconnect(reason, wasUp); };
-    transport.Service(events);
+    link.transport->Service(events);
     ServiceMove();
-    if (state == RoomClientState::Connecting && !transport.Up() && LocalSeconds() > connectDeadline) OnConnectTimeout();
+    if (state == RoomClientState::Connecting && !link.transport->Up() && LocalSeconds() > link.deadline)
+        OnConnectTimeout();
     WatchLink();
-    transport.Flush();
+    link.transport->Flush();
 }
 
 void RoomClient::OnReceived(std::string_view bytes) {
-    if (watch.Heard(LocalSeconds())) {
-        reconnecting = false;
+    if (rebuild.watch.Heard(LocalSeconds())) {
+        rebuild.announced = false;
         SendHeldOutgoing();
         Notify([](RoomListener& l) {
             if (l.reconnected) l.reconnected();
@@ -212,12 +219,13 @@ void RoomClient::OnReceived(std::string_view bytes) {
     }
     net::DecodeResult decoded = net::Decode(bytes, net::Direction::ToClient);
     if (!decoded.message) return;  // a newer server's message this client does not know
-    if (decoded.message->type == MsgType::RpcEvent && ReplayedCall(bytes, decoded.message->body["sender"].get<int>()))
+    if (decoded.message->type == MsgType::RpcEvent &&
+        ReplayedCall(bytes, decoded.message->body[field::sender.key].get<int>()))
         return;
     if (waitingForScene && decoded.message->type == MsgType::FrameCallEvent) return;  // the next one will do
     // The marker's Pong waits with the room state it follows; the clock's own Pongs are read at once.
-    const bool marker =
-        decoded.message->type == MsgType::Pong && decoded.message->body["ct"].get<double>() == kMemberListMarker;
+    const bool marker = decoded.message->type == MsgType::Pong &&
+                        decoded.message->body[field::clientTime.key].get<double>() == kMemberListMarker;
     if (waitingForScene && (decoded.message->type != MsgType::Pong || marker)) {
         if (held.size() < 4096) held.push_back(std::move(*decoded.message));
     } else {
@@ -226,20 +234,18 @@ void RoomClient::OnReceived(std::string_view bytes) {
 }
 
 void RoomClient::OnTransportDisconnect(uint32_t reason, bool wasUp) {
-    if (reason == 0 && Rebuilding()) {
-        watch.AttemptFailed(LocalSeconds());  // refused or dropped again: the next attempt follows the backoff
+    if (reason == 0 && rebuild.Rebuilding()) {
+        rebuild.watch.AttemptFailed(LocalSeconds());  // refused or dropped again: the next attempt follows the backoff
         return;
     }
-    const bool watched =
-        watch.Current() == net::LinkWatch::Phase::Up || watch.Current() == net::LinkWatch::Phase::Quiet;
-    if (reason == 0 && wasUp && welcomed && watched && state >= RoomClientState::Connected) {
+    if (reason == 0 && wasUp && link.Welcomed() && rebuild.Watched() && state >= RoomClientState::Connected) {
         // Dropped without a goodbye or a reason (a timeout): the watch rebuilds the link.
-        watch.Dropped(LocalSeconds());
+        rebuild.watch.Dropped(LocalSeconds());
         return;
     }
     if (state == RoomClientState::Connecting && !wasUp && reason == 0) {
         // Refused before the handshake without a reason: same as nobody answering.
-        connectDeadline = 0.0;
+        link.deadline = 0.0;
         OnConnectTimeout();
         return;
     }
@@ -250,9 +256,9 @@ void RoomClient::Dump(nlohmann::json& services) const {
     static constexpr const char* kStates[] = {"disconnected", "connecting", "connected", "joining", "in room"};
     const Traffic traffic = TrafficSoFar();
     services["rooms"] = {{"state", kStates[static_cast<int>(state)]},
-                         {"reconnecting", reconnecting},
+                         {"reconnecting", Reconnecting()},
                          {"moving", Moving()},
-                         {"server", address},
+                         {"server", link.address},
                          {"actor", room.localActor},
                          {"master", room.masterActor},
                          {"room", room.name},
@@ -265,19 +271,13 @@ void RoomClient::Dump(nlohmann::json& services) const {
 }
 
 RoomClient::Traffic RoomClient::TrafficSoFar() const {
-    Traffic traffic = transport.TrafficSoFar();
-    if (move) {
-        const Traffic moving = move->transport.TrafficSoFar();
-        traffic.bytesSent += moving.bytesSent;
-        traffic.bytesReceived += moving.bytesReceived;
-        traffic.datagramsSent += moving.datagramsSent;
-        traffic.datagramsReceived += moving.datagramsReceived;
-    }
+    Traffic traffic = link.transport->TrafficSoFar();
+    if (move) traffic += move->transport->TrafficSoFar();
     return traffic;
 }
 
 double RoomClient::Time() const {
-    return clock.ServerTime(LocalSeconds());
+    return link.clock.ServerTime(LocalSeconds());
 }
 
 }  // namespace rt

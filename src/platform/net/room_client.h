@@ -6,19 +6,28 @@
 // room: the client follows it on a second connection while the first one keeps its lobby, and carries on there once
 // the room is joined (see docs/protocol.md).
 //
+// The client is the composition of parts that each own one state: the connection (net::RoomConnection: closed,
+// opening, welcomed), the rebuild after a drop (net::LinkRebuild: the link watch's phase), the move between servers
+// (net::RoomMove: connecting, welcomed, joined, failed) and the replay settling after a rejoin (net::RejoinReplay:
+// live, replaying); RoomClientState is where the client stands with its room. Incoming messages go through a table
+// from message type to handler (room_client_dispatch.cpp).
+//
 // Connecting to a loopback address where nothing answers starts a room server on that port through the options'
 // hostServer factory, when the game hands one over (see Connect), so two windows on one machine can play without
 // any set-up.
 #pragma once
 
 #include "platform/core/system.h"
+#include "platform/net/client_transport.h"
+#include "platform/net/frame_call_batch.h"
 #include "platform/net/hosted_server.h"
-#include "platform/net/link_watch.h"
-#include "platform/net/network_clock.h"
+#include "platform/net/link_rebuild.h"
 #include "platform/net/protocol/protocol.h"
+#include "platform/net/rejoin_replay.h"
+#include "platform/net/room_connection.h"
 #include "platform/net/room_listeners.h"
 #include "platform/net/room_mirror.h"
-#include "platform/net/room_transport.h"
+#include "platform/net/room_move.h"
 #include "platform/net/room_types.h"
 #include "platform/net/view_directory.h"
 
@@ -26,9 +35,7 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace rt {
@@ -50,6 +57,8 @@ struct RoomClientOptions {
     /// The protocol version announced to the server (another value only to test how a mismatch reads).
     uint32_t protocolVersion = net::kProtocolVersion;
     std::string bindAddress;  ///< local IPv4 address the client's connection is sent from (any port); empty: any
+    /// Makes the transport of each connection; empty: ENet (net::RoomTransport).
+    net::TransportFactory transport;
 };
 
 class RoomClient : public System {
@@ -70,7 +79,7 @@ public:
     /// else 127.0.0.1:7777.
     bool ConnectUsingSettings(const std::string& appVersion);
     /// Leaves the room and disconnects politely without waiting: the goodbye finishes in later Polls (see
-    /// net::RoomTransport::Goodbye); `leftRoom` and `disconnected` follow in the next Poll.
+    /// net::ClientTransport::Goodbye); `leftRoom` and `disconnected` follow in the next Poll.
     void Disconnect();
     /// Abandons the connection without a goodbye, as a crash or a lost network would (the server keeps the
     /// member's place for the rejoin window); this client does not reconnect by itself after it.
@@ -86,20 +95,20 @@ public:
     [[nodiscard]] bool IsConnected() const { return state >= RoomClientState::Connected; }
     [[nodiscard]] bool InRoom() const { return state == RoomClientState::InRoom; }
     /// True from `reconnecting` until `reconnected` or the final `disconnected`.
-    [[nodiscard]] bool Reconnecting() const { return reconnecting; }
+    [[nodiscard]] bool Reconnecting() const { return rebuild.announced; }
     /// True from a Redirect's arrival until its room is joined on the server it names or the move fails.
     [[nodiscard]] bool Moving() const { return move != nullptr; }
     /// The "host:port" of the server this client is connected (or connecting) to.
-    [[nodiscard]] const std::string& ServerAddress() const { return address; }
+    [[nodiscard]] const std::string& ServerAddress() const { return link.address; }
     /// True when this client started the room server it uses.
-    [[nodiscard]] bool IsHosting() const { return hosted != nullptr; }
+    [[nodiscard]] bool IsHosting() const { return link.hosted != nullptr; }
     /// Sets the factory of the room server this client hosts on a silent loopback port (the game's start-up hands
     /// it over; the runtime has none of its own).
     void HostServersWith(net::HostServerFactory factory) { options.hostServer = std::move(factory); }
     /// Sets when a silent link counts as quiet, is rebuilt and is given up (from the next connection on).
     void WatchLinkWith(const net::LinkWatch::Timing& timing) {
         options.link = timing;
-        watch = net::LinkWatch(timing);
+        rebuild.watch = net::LinkWatch(timing);
     }
     /// Announces another protocol version from the next connection on (to see how a mismatch reads).
     void AnnounceProtocolVersion(uint32_t version) { options.protocolVersion = version; }
@@ -110,7 +119,7 @@ public:
     /// What `joinFailed` says when a Redirect names no valid "host:port".
     static constexpr const char* kBadRedirectText = "The room service sent a bad server address";
     /// How often a connected client asks the server for the time, in seconds (its answers keep a quiet link heard).
-    static constexpr double kPingSeconds = 0.5;
+    static constexpr double kPingSeconds = net::RoomConnection::kPingSeconds;
 
     /// Sends and receives; delivers every callback. Called once per frame.
     void Poll();
@@ -208,7 +217,7 @@ public:
     /// The network clock: the server's seconds, estimated from round trips; local seconds before connecting.
     [[nodiscard]] double Time() const;
     /// The smoothed round-trip time to the server, in seconds.
-    [[nodiscard]] double RoundTrip() const { return clock.RoundTrip(); }
+    [[nodiscard]] double RoundTrip() const { return link.clock.RoundTrip(); }
 
     // ---- traffic ----
     /// What this client has sent and received since it was made, over every connection it has had.
@@ -243,8 +252,11 @@ public:
     void Dump(nlohmann::json& services) const override;
 
 private:
+    struct Incoming;  // the handlers of the dispatch table (room_client_dispatch.cpp)
+
     // connection (room_client.cpp)
     bool StartConnect();
+    [[nodiscard]] bool CanHost() const;
     void OnConnectTimeout();
     void OnTransportDisconnect(uint32_t reason, bool wasUp);
     void OnReceived(std::string_view bytes);
@@ -261,8 +273,6 @@ private:
     void FinishRebuild();
     void GiveUpRebuild(const std::string& reason);
     void EndConnection(const std::string& reason);
-    [[nodiscard]] bool Rebuilding() const { return watch.Current() == net::LinkWatch::Phase::Rebuilding; }
-    [[nodiscard]] bool HeldBack(net::MsgType type) const;
     void HoldOutgoing(net::MsgType type, std::vector<uint8_t> bytes);
     void SendHeldOutgoing();
     [[nodiscard]] bool ReplayedCall(std::string_view bytes, int sender);
@@ -270,13 +280,7 @@ private:
     // incoming (room_client_dispatch.cpp)
     void Dispatch(const net::Message& message);
     void OnJoined(const nlohmann::json& body);
-    void OnPlayerEntered(const nlohmann::json& body);
     void OnPlayerLeft(int actor, bool dropped);
-    void OnMemberListComplete();
-    void OnProperties(const nlohmann::json& body);
-    void OnRoomProperties(const nlohmann::json& body);
-    void OnSync(const nlohmann::json& body);
-    void OnFrameCallEvent(const nlohmann::json& body);
     void OnSceneLoad(int index);
     // requests (room_client_requests.cpp)
     bool RefuseRoomRequest(const std::string& name);
@@ -285,7 +289,6 @@ private:
     void OnRedirect(const nlohmann::json& body);
     void ServiceMove();
     void OnMoveReceived(std::string_view bytes);
-    void OnMoveDisconnected(uint32_t reason);
     void FinishMove();
     void FailMove(std::string reason);
     void AbandonMove(bool politely);
@@ -305,32 +308,12 @@ private:
 
     Runtime* runtime;
     RoomClientOptions options;
-    std::unique_ptr<net::HostedServer> hosted;  // before the transport: it outlives the goodbye
-    net::RoomTransport transport;
-    bool hostingFailed = false;  // the hosting factory could not serve the port
+    // The parts, each with its own state.
+    net::RoomConnection link;
+    net::LinkRebuild rebuild;
+    std::unique_ptr<net::RoomMove> move;  // a Redirect being followed, or none
+    net::RejoinReplay replay;
     RoomClientState state = RoomClientState::Disconnected;
-    std::string address;
-    std::string appVersion;
-    double connectDeadline = 0.0;
-    int connectAttempt = 0;
-    std::optional<RejoinTicket> pendingRejoin;
-    bool reconnecting = false;
-    bool welcomed = false;  // the server's welcome arrived on the current link
-    net::LinkWatch watch;
-    double attemptDeadline = 0.0;
-    std::optional<RejoinTicket> rebuildTicket;  // the room to take back once the link is rebuilt
-    bool rebuildLobby = false;                  // the lobby to join again once the link is rebuilt
-    // Reliable messages made while the link was quiet or rebuilt, sent once it is back (unreliable ones go).
-    std::vector<std::pair<net::MsgType, std::vector<uint8_t>>> heldOutgoing;
-    std::set<int> destroyedWhileAway;  // own objects destroyed meanwhile: the rejoin's replay does not bring them back
-    std::optional<double> rejoinMarker;  // the ping sent after the rejoin: its answer ends the room's replay
-    std::set<int> unconfirmedObjects;    // kept objects and members the rejoin has not re-announced yet
-    std::set<int> unconfirmedMembers;
-    std::unordered_map<size_t, int> seenCalls;  // calls heard in this room, so a rejoin's replay runs none twice
-    net::NetworkClock clock;
-    double nextPing = 0.0;
-    int pingsSent = 0;
-    std::set<double> pingsInFlight;  // send times of unanswered pings
 
     bool inLobby = false;
     bool lobbyBeforeRoom = false;    // in the lobby when the room was joined: the server puts it back there on leaving
@@ -340,33 +323,14 @@ private:
     static constexpr double kMemberListMarker = -1.0;
     std::string nickname;
     RoomMirror room;
+    std::optional<net::Message> roomRequest;  // the room request awaiting its answer (a Redirect repeats it)
     std::map<int, NetObjectInfo> objects;
     ViewDirectory views;
     std::map<int, std::weak_ptr<GameObject>> localCopies;
     int nextLocalView = 1;
     const NetObjectInfo* instantiating = nullptr;
     int instantiatingViews = 0;  // views of the object being instantiated so far
-
-    std::vector<RpcCall> frameCalls;  // the latest call made every frame of each view and wire name, not yet sent
-    double lastFrameCallSend = 0.0;   // local seconds
-    bool stateQueued = false;         // a state was sent since the last poll: the frame calls may ride with it
-
-    // A Redirect being followed: the second connection, to the server that holds the room, until the room is
-    // joined there (then it becomes `transport`) or the move fails.
-    struct Move {
-        net::RoomTransport transport;
-        std::string address;    // "host:port" of the room's server
-        net::Message request;   // the room request to repeat there, with the seat
-        double deadline = 0.0;  // local seconds: the server must have welcomed, then answered, by then
-        double helloSent = 0.0;
-        bool welcomed = false;
-        net::NetworkClock clock;             // that server's clock, from its welcome
-        std::vector<net::Message> lobby;     // its room lists, shown once the move succeeds
-        std::optional<net::Message> joined;  // its Joined: the move succeeded
-        std::optional<std::string> failure;  // why the move failed
-    };
-    std::optional<net::Message> roomRequest;  // the room request awaiting its answer (a Redirect repeats it)
-    std::unique_ptr<Move> move;
+    net::FrameCallBatch frameCalls;
 
     bool waitingForScene = false;  // a synced scene load is pending: hold room messages until it switches in
     std::deque<net::Message> held;

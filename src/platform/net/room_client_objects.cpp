@@ -2,11 +2,13 @@
 #include "platform/net/network_view.h"
 #include "platform/net/protocol/rpc_wire.h"
 #include "platform/net/room_client.h"
+#include "platform/net/room_transport.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace rt {
+namespace field = net::field;
 
 using net::MsgType;
 using Json = nlohmann::json;
@@ -28,12 +30,12 @@ int RoomClient::Instantiate(const std::string& templatePath, Vec3 position, floa
         if (!objects.contains(candidate)) view = candidate;
     }
     if (view == 0) return 0;
-    Send(MsgType::Instantiate, {{"view", view},
-                                {"path", templatePath},
-                                {"pos", {position.x, position.y, position.z}},
-                                {"rot", rotation},
-                                {"group", group},
-                                {"data", dataJson}});
+    Send(MsgType::Instantiate, {{field::view.key, view},
+                                {field::path.key, templatePath},
+                                {field::pos.key, {position.x, position.y, position.z}},
+                                {field::rot.key, rotation},
+                                {field::group.key, group},
+                                {field::data.key, dataJson}});
     OnInstantiated(NetObjectInfo{view, room.localActor, templatePath, position, rotation, group, std::move(data)});
     return view;
 }
@@ -48,8 +50,8 @@ GameObject* RoomClient::LocalObject(int view) const {
 void RoomClient::Destroy(int view) {
     const auto it = objects.find(view);
     if (it == objects.end() || it->second.owner != room.localActor) return;
-    Send(MsgType::Destroy, {{"view", view}});
-    if (watch.Reconnecting()) destroyedWhileAway.insert(view);
+    Send(MsgType::Destroy, {{field::view.key, view}});
+    if (rebuild.watch.Reconnecting()) replay.destroyedWhileAway.insert(view);
     OnDestroyed(view);
 }
 
@@ -57,7 +59,7 @@ void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& ar
     if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
     const std::string wireName = ViewDirectory::WireName(sub, name);
     // Packed without a JSON tree; it leaves with everything else of this frame when the frame loop polls.
-    if (transport.Up()) SendBytes(MsgType::Rpc, net::RpcBytes(view, wireName, args, buffered, echo));
+    if (link.transport->Up()) SendBytes(MsgType::Rpc, net::RpcBytes(view, wireName, args, buffered, echo));
     // An echo call runs here when the server sends it back, like everyone else's, and only then.
     if (!echo) OnRpc(RpcCall{view, wireName, args, room.localActor});
 }
@@ -65,41 +67,24 @@ void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& ar
 void RoomClient::FrameCall(int view, const std::string& name, const net::NetValues& args, int sub) {
     if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
     RpcCall call{view, ViewDirectory::WireName(sub, name), args, room.localActor};
-    const auto same = [&](const RpcCall& c) { return c.view == call.view && c.name == call.name; };
-    if (const auto it = std::find_if(frameCalls.begin(), frameCalls.end(), same); it != frameCalls.end()) {
-        it->args = args;  // the receivers keep only the latest
-    } else {
-        frameCalls.push_back(call);
-    }
+    frameCalls.Add(call);
     OnRpc(std::move(call));
 }
 
 void RoomClient::SendFrameCalls() {
-    const bool withState = std::exchange(stateQueued, false);
-    if (frameCalls.empty()) return;
-    if (!transport.Up()) {
-        frameCalls.clear();
-        return;
-    }
-    // They ride in the datagram of this frame's object state (sent as often) once half the interval has passed, and
-    // leave by themselves when no state has come for one and a half intervals.
-    const double since = LocalSeconds() - lastFrameCallSend;
-    const bool ride = withState && since >= net::kFrameCallSendSeconds / 2;
-    if (!ride && since < 1.5 * net::kFrameCallSendSeconds) return;
-    for (const RpcCall& call : frameCalls)
-        Send(MsgType::FrameCall, {{"view", call.view}, {"name", call.name}, {"args", net::ToJson(call.args)}});
-    frameCalls.clear();
-    lastFrameCallSend = LocalSeconds();
+    for (const RpcCall& call : frameCalls.TakeDue(net::LocalSeconds(), link.transport->Up()))
+        Send(MsgType::FrameCall,
+             {{field::view.key, call.view}, {field::name.key, call.name}, {field::args.key, net::ToJson(call.args)}});
 }
 
 void RoomClient::SendSync(int view, const SyncState& s) {
     if (!InRoom()) return;
-    stateQueued = true;
-    Send(MsgType::Sync, {{"view", view},
-                         {"pos", {s.position.x, s.position.y}},
-                         {"vel", {s.velocity.x, s.velocity.y}},
-                         {"facing", s.facing < 0 ? -1 : 1},
-                         {"time", s.time}});
+    frameCalls.StateSent();
+    Send(MsgType::Sync, {{field::view.key, view},
+                         {field::statePos.key, {s.position.x, s.position.y}},
+                         {field::stateVel.key, {s.velocity.x, s.velocity.y}},
+                         {field::facing.key, s.facing < 0 ? -1 : 1},
+                         {field::time.key, s.time}});
 }
 
 void RoomClient::LoadSceneSynced(int index) {
@@ -109,15 +94,16 @@ void RoomClient::LoadSceneSynced(int index) {
         return;
     }
     if (!IsMasterClient()) return;
-    Send(MsgType::LoadScene, {{"index", index}});
+    Send(MsgType::LoadScene, {{field::index.key, index}});
     if (!runtime || !runtime->Scenes().Entry(index)) return;
     runtime->Scenes().LoadScene(index);
     waitingForScene = true;  // what the others send from now on belongs to the new scene
 }
 
 void RoomClient::OnInstantiated(const NetObjectInfo& info) {
-    unconfirmedObjects.erase(info.view);
-    if (rejoinMarker && destroyedWhileAway.contains(info.view)) return;  // its destroy is on its way
+    replay.unconfirmedObjects.erase(info.view);
+    if (replay.stage == net::RejoinReplay::Stage::Replaying && replay.destroyedWhileAway.contains(info.view))
+        return;  // its destroy is on its way
     const bool known = objects.contains(info.view);
     objects[info.view] = info;
     if (!known || !LocalObject(info.view)) {
@@ -199,14 +185,10 @@ void RoomClient::ResetRoom(bool destroyObjects) {
     memberListPending = false;
     views.ClearHeld();
     nextLocalView = 1;
-    frameCalls.clear();
+    frameCalls.Clear();
     waitingForScene = false;
     held.clear();
-    seenCalls.clear();
-    unconfirmedObjects.clear();
-    unconfirmedMembers.clear();
-    rejoinMarker.reset();
-    destroyedWhileAway.clear();
+    replay.Reset();
 }
 
 void RoomClient::DeliverHeld() {

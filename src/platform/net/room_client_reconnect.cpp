@@ -4,37 +4,28 @@
 #include "platform/net/address.h"
 #include "platform/net/room_client.h"
 
-#include <algorithm>
+#include <set>
 #include <utility>
 
 namespace rt {
+namespace field = net::field;
 
 using net::LocalSeconds;
 using net::MsgType;
 
-namespace {
-
-/// How many distinct calls a room remembers for a rejoin's replay; past it, new ones are not remembered.
-constexpr size_t kRememberedCalls = 16384;
-/// How many reliable messages wait for the link; past it, newer ones go. Well inside the burst the server takes at
-/// once, so that sending them all when the link is back is no flood.
-constexpr auto kMaxHeldOutgoing = static_cast<size_t>(net::kMessageBurst / 4);
-
-}  // namespace
-
 void RoomClient::WatchLink() {
     const double now = LocalSeconds();
-    if (Rebuilding() && transport.Open() && !welcomed && now > attemptDeadline) {
-        transport.Close();
-        watch.AttemptFailed(now);
+    if (rebuild.Rebuilding() && link.transport->Open() && !link.Welcomed() && now > rebuild.attemptDeadline) {
+        link.transport->Close();
+        rebuild.watch.AttemptFailed(now);
     }
     // Each action moves the watch on, so a few steps always reach None.
     for (int step = 0; step < 4; ++step) {
-        switch (watch.Next(now)) {
+        switch (rebuild.watch.Next(now)) {
             case net::LinkWatch::Action::None:
                 return;
             case net::LinkWatch::Action::AnnounceQuiet:
-                reconnecting = true;
+                rebuild.announced = true;
                 Notify([](RoomListener& l) {
                     if (l.reconnecting) l.reconnecting();
                 });
@@ -51,65 +42,64 @@ void RoomClient::WatchLink() {
 
 void RoomClient::StartAttempt() {
     // The old link (or the last attempt) goes without a goodbye: the server keeps the member's place meanwhile.
-    transport.Close();
-    welcomed = false;
-    rebuildTicket = InRoom() ? std::optional<RejoinTicket>(Ticket()) : std::nullopt;
-    rebuildLobby = inLobby;
+    link.transport->Close();
+    link.stage = net::RoomConnection::Stage::Opening;
+    rebuild.ticket = InRoom() ? std::optional<RejoinTicket>(Ticket()) : std::nullopt;
+    rebuild.lobby = inLobby;
     const double now = LocalSeconds();
-    attemptDeadline = now + options.reconnectAttemptTimeout;
-    const auto hp = net::ParseHostPort(address);
-    if (!hp || !transport.Open(hp->host, hp->port, options.protocolVersion, options.bindAddress))
-        watch.AttemptFailed(now);
+    rebuild.attemptDeadline = now + options.reconnectAttemptTimeout;
+    const auto hp = net::ParseHostPort(link.address);
+    if (!hp || !link.transport->Open(hp->host, hp->port, options.protocolVersion, options.bindAddress))
+        rebuild.watch.AttemptFailed(now);
 }
 
 void RoomClient::OnLinkRebuilt() {
-    if (!rebuildTicket) {
-        if (rebuildLobby) Send(MsgType::JoinLobby, nlohmann::json::object());
+    if (!rebuild.ticket) {
+        if (rebuild.lobby) Send(MsgType::JoinLobby, nlohmann::json::object());
         FinishRebuild();
         return;
     }
-    Send(MsgType::RejoinRoom,
-         {{"room", rebuildTicket->room}, {"actor", rebuildTicket->actor}, {"secret", rebuildTicket->secret}});
+    Send(MsgType::RejoinRoom, {{field::room.key, rebuild.ticket->room},
+                               {field::actor.key, rebuild.ticket->actor},
+                               {field::secret.key, rebuild.ticket->secret}});
     // Only others' objects can have gone meanwhile: a member's own go by its own destroy alone.
-    unconfirmedObjects.clear();
+    std::set<int> others;
     for (const auto& [view, info] : objects) {
-        if (info.owner != room.localActor) unconfirmedObjects.insert(view);
+        if (info.owner != room.localActor) others.insert(view);
     }
-    unconfirmedMembers.clear();
+    std::set<int> members;
     for (const RoomMember& member : room.members) {
-        if (member.actor != room.localActor) unconfirmedMembers.insert(member.actor);
+        if (member.actor != room.localActor) members.insert(member.actor);
     }
     // The server answers this ping after everything it sends a member taking its place back.
     const double sent = LocalSeconds();
-    pingsInFlight.insert(sent);
-    Send(MsgType::Ping, {{"ct", sent}});
-    rejoinMarker = sent;
+    link.pingsInFlight.insert(sent);
+    Send(MsgType::Ping, {{field::clientTime.key, sent}});
+    replay.Begin(sent, std::move(others), std::move(members));
 }
 
 void RoomClient::SettleRejoin() {
-    rejoinMarker.reset();
+    replay.stage = net::RejoinReplay::Stage::Live;
     if (!waitingForScene) {
         // What the server did not announce again went while the link was down.
-        for (const int view : std::set<int>(unconfirmedObjects)) {
+        for (const int view : std::set<int>(replay.unconfirmedObjects)) {
             if (objects.contains(view)) OnDestroyed(view);
         }
         // Whether such a member left on purpose is not known here: it is told as a drop, which announces nothing.
-        for (const int actor : std::set<int>(unconfirmedMembers)) {
+        for (const int actor : std::set<int>(replay.unconfirmedMembers)) {
             if (Member(actor)) OnPlayerLeft(actor, true);
         }
     }
-    unconfirmedObjects.clear();
-    unconfirmedMembers.clear();
+    replay.unconfirmedObjects.clear();
+    replay.unconfirmedMembers.clear();
     FinishRebuild();
 }
 
 void RoomClient::FinishRebuild() {
-    watch.Rebuilt(LocalSeconds());
-    reconnecting = false;
-    rebuildTicket.reset();
-    const bool roomRequestHeld = std::any_of(heldOutgoing.begin(), heldOutgoing.end(), [](const auto& m) {
-        return m.first == MsgType::CreateRoom || m.first == MsgType::JoinRoom;
-    });
+    rebuild.watch.Rebuilt(LocalSeconds());
+    rebuild.announced = false;
+    rebuild.ticket.reset();
+    const bool roomRequestHeld = rebuild.HoldsRoomRequest();
     SendHeldOutgoing();
     if (state == RoomClientState::JoiningRoom && !roomRequestHeld && !move) {
         // The request went with the old link (a request followed to another server goes on there).
@@ -124,21 +114,21 @@ void RoomClient::FinishRebuild() {
 }
 
 void RoomClient::GiveUpRebuild(const std::string& reason) {
-    if (transport.Up()) {
-        transport.Goodbye();
+    if (link.transport->Up()) {
+        link.transport->Goodbye();
     } else {
-        transport.Close();
+        link.transport->Close();
     }
-    rebuildTicket.reset();
+    rebuild.ticket.reset();
     EndConnection(reason);
 }
 
 void RoomClient::EndConnection(const std::string& reason) {
-    watch.Stop();
+    rebuild.watch.Stop();
     AbandonMove(true);
     roomRequest.reset();
-    heldOutgoing.clear();
-    reconnecting = false;
+    rebuild.held.clear();
+    rebuild.announced = false;
     const bool wasInRoom = InRoom();
     ResetRoom(true);
     inLobby = false;
@@ -152,42 +142,20 @@ void RoomClient::EndConnection(const std::string& reason) {
     });
 }
 
-bool RoomClient::HeldBack(MsgType type) const {
-    // While the link is quiet or rebuilt only the messages that keep or rebuild it go: the game's wait until the
-    // link is back (an abandoned link would lose them).
-    return watch.Reconnecting() && type != MsgType::Hello && type != MsgType::RejoinRoom &&
-           type != MsgType::JoinLobby && type != MsgType::Ping;
-}
-
 void RoomClient::SendHeldOutgoing() {
-    destroyedWhileAway.clear();
-    std::vector<std::pair<MsgType, std::vector<uint8_t>>> held;
-    held.swap(heldOutgoing);
-    for (const auto& [type, bytes] : held)
+    replay.destroyedWhileAway.clear();
+    for (const auto& [type, bytes] : rebuild.TakeHeld())
         SendBytes(type, bytes);
-    transport.Flush();
+    link.transport->Flush();
 }
 
 void RoomClient::HoldOutgoing(MsgType type, std::vector<uint8_t> bytes) {
     if (bytes.empty()) return ReportTooLarge();
-    if (net::ChannelOf(type) != 0 || heldOutgoing.size() >= kMaxHeldOutgoing) return;  // states are stale by then
-    heldOutgoing.emplace_back(type, std::move(bytes));
+    rebuild.Hold(type, std::move(bytes));
 }
 
 bool RoomClient::ReplayedCall(std::string_view bytes, int sender) {
-    if (!InRoom()) return false;
-    const size_t key = std::hash<std::string_view>{}(bytes);
-    if (rejoinMarker) {
-        // A member taking its place back hears the room's buffered calls again: those it ran before (its own
-        // among them, which ran when it made them) do not run twice.
-        if (sender == room.localActor) return true;
-        if (const auto it = seenCalls.find(key); it != seenCalls.end() && it->second > 0) {
-            --it->second;
-            return true;
-        }
-    }
-    if (seenCalls.size() < kRememberedCalls || seenCalls.contains(key)) ++seenCalls[key];
-    return false;
+    return InRoom() && replay.Replayed(bytes, sender, room.localActor);
 }
 
 }  // namespace rt

@@ -8,6 +8,7 @@
 #include <utility>
 
 namespace rt {
+namespace field = net::field;
 
 using net::LocalSeconds;
 using net::MsgType;
@@ -29,59 +30,63 @@ void RoomClient::OnRedirect(const Json& body) {
     // Only the answer to the request under way is followed; any other is stale and changes nothing.
     if (state != RoomClientState::JoiningRoom || !roomRequest || move) return;
     net::Message request = *std::exchange(roomRequest, std::nullopt);
-    const std::string target = body["address"].get<std::string>();
+    const std::string target = body[field::address.key].get<std::string>();
     const auto hp = net::ParseHostPort(target);
-    if (!hp || body["room"].get<std::string>() != request.body["room"].get<std::string>()) {
+    if (!hp || body[field::room.key].get<std::string>() != request.body[field::room.key].get<std::string>()) {
         state = RoomClientState::Connected;
         Notify([](RoomListener& l) {
             if (l.joinFailed) l.joinFailed(kBadRedirectText);
         });
         return;
     }
-    request.body["seat"] = body["seat"].get<std::string>();
-    move = std::make_unique<Move>();
+    request.body[field::seat.key] = body[field::seat.key].get<std::string>();
+    move = std::make_unique<net::RoomMove>();
+    move->transport = link.MakeTransport();
     move->address = target;
     move->request = std::move(request);
     move->deadline = LocalSeconds() + options.connectTimeout;
-    if (!move->transport.Open(hp->host, hp->port, options.protocolVersion, options.bindAddress))
-        move->failure = DoesNotAnswer(target);  // told by the next service of the move, as any other failure
+    if (!move->transport->Open(hp->host, hp->port, options.protocolVersion, options.bindAddress))
+        move->Fail(DoesNotAnswer(target));  // told by the next service of the move, as any other failure
 }
 
 void RoomClient::ServiceMove() {
     if (!move) return;
-    net::RoomTransport::Events events;
+    net::ClientTransport::Events events;
     events.connected = [this] {
         move->helloSent = LocalSeconds();
-        move->transport.Send(MsgType::Hello,
-                             {{"app", net::kApplicationName}, {"build", appVersion}, {"nick", nickname}});
+        move->transport->Send(MsgType::Hello, {{field::app.key, net::kApplicationName},
+                                               {field::build.key, link.appVersion},
+                                               {field::nick.key, nickname}});
     };
     events.received = [this](std::string_view bytes) { OnMoveReceived(bytes); };
-    events.disconnected = [this](uint32_t reason, bool) { OnMoveDisconnected(reason); };
+    events.disconnected = [this](uint32_t reason, bool) {
+        move->Fail(reason == 0 ? DoesNotAnswer(move->address) : ReasonText(reason));
+    };
     // The handlers only take note: the move ends (and its transport goes) after the service, never inside it.
-    if (!move->failure) move->transport.Service(events);
-    if (move->joined) return FinishMove();
-    if (!move->failure && LocalSeconds() > move->deadline) move->failure = DoesNotAnswer(move->address);
-    if (move->failure) return FailMove(std::move(*move->failure));
-    move->transport.Flush();
+    if (move->stage != net::RoomMove::Stage::Failed) move->transport->Service(events);
+    if (move->stage == net::RoomMove::Stage::Joined) return FinishMove();
+    if (LocalSeconds() > move->deadline) move->Fail(DoesNotAnswer(move->address));
+    if (move->stage == net::RoomMove::Stage::Failed) return FailMove(std::move(move->failure));
+    move->transport->Flush();
 }
 
 void RoomClient::OnMoveReceived(std::string_view bytes) {
-    if (move->joined || move->failure) return;
+    if (move->Ended()) return;
     net::DecodeResult decoded = net::Decode(bytes, net::Direction::ToClient);
     if (!decoded.message) return;  // a newer server's message this client does not know
     net::Message& message = *decoded.message;
     const Json& b = message.body;
     switch (message.type) {
         case MsgType::Welcome: {
-            if (move->welcomed) break;
-            move->welcomed = true;
+            if (move->stage != net::RoomMove::Stage::Connecting) break;
+            move->stage = net::RoomMove::Stage::Welcomed;
             const double now = LocalSeconds();
             // The hello and its welcome are a round trip: the first reading of this server's own clock.
-            move->clock.AddSample(move->helloSent, now, b["time"].get<double>());
+            move->clock.AddSample(move->helloSent, now, b[field::time.key].get<double>());
             move->deadline = now + options.connectTimeout;
             // Back in this server's lobby after the room, as the player would have been on the first one.
-            if (inLobby) move->transport.Send(MsgType::JoinLobby, Json::object());
-            move->transport.Send(move->request.type, move->request.body);
+            if (inLobby) move->transport->Send(MsgType::JoinLobby, Json::object());
+            move->transport->Send(move->request.type, move->request.body);
             break;
         }
         case MsgType::RoomList:
@@ -90,42 +95,38 @@ void RoomClient::OnMoveReceived(std::string_view bytes) {
         case MsgType::Joined:
             // From here on this is the client's connection; what follows it is read there, in order.
             move->joined = std::move(message);
-            transport.Replace(move->transport);
+            move->stage = net::RoomMove::Stage::Joined;
+            link.transport->Replace(*move->transport);
             break;
         case MsgType::JoinFailed:
-            move->failure = b["text"].get<std::string>();
+            move->Fail(b[field::text.key].get<std::string>());
             break;
         case MsgType::Redirect:
             // One hop per request: a fleet that sends the player on again is not followed round in circles.
-            move->failure = "The room's server at " + move->address + " sent the request on to another server";
+            move->Fail("The room's server at " + move->address + " sent the request on to another server");
             break;
         default:
             break;  // its lobby's welcome, pongs, errors about nothing this client waits for
     }
 }
 
-void RoomClient::OnMoveDisconnected(uint32_t reason) {
-    if (move->joined || move->failure) return;
-    move->failure = reason == 0 ? DoesNotAnswer(move->address) : ReasonText(reason);
-}
-
 void RoomClient::FinishMove() {
-    const std::unique_ptr<Move> done = std::move(move);
-    // `transport` took the new connection over when Joined arrived, and said goodbye on the old one.
-    address = done->address;
-    welcomed = true;
+    const std::unique_ptr<net::RoomMove> done = std::move(move);
+    // The transport took the new connection over when Joined arrived, and said goodbye on the old one.
+    link.address = done->address;
+    link.stage = net::RoomConnection::Stage::Welcomed;
     const double now = LocalSeconds();
-    watch.Stop();
-    watch.Start(now);
+    rebuild.watch.Stop();
+    rebuild.watch.Start(now);
     // Each server has its own clock: the network clock is the new server's from now on. Its first ping goes before
     // the room's marker, so its answer is in by the time `joinedRoom` is told.
-    clock = done->clock;
-    pingsInFlight.clear();
-    pingsSent = 0;
-    nextPing = 0.0;
+    link.clock = done->clock;
+    link.pingsInFlight.clear();
+    link.pingsSent = 0;
+    link.nextPing = 0.0;
     Ping();
     // A first link that had gone quiet meanwhile is replaced by one that works: what waited for it goes now.
-    if (std::exchange(reconnecting, false)) {
+    if (std::exchange(rebuild.announced, false)) {
         Notify([](RoomListener& l) {
             if (l.reconnected) l.reconnected();
         });
@@ -134,7 +135,7 @@ void RoomClient::FinishMove() {
     for (const net::Message& list : done->lobby)
         Dispatch(list);
     // A listener of the lists may have left meanwhile.
-    if (state == RoomClientState::JoiningRoom) Dispatch(*done->joined);
+    if (state == RoomClientState::JoiningRoom) Dispatch(done->joined);
 }
 
 void RoomClient::FailMove(std::string reason) {
@@ -147,14 +148,14 @@ void RoomClient::FailMove(std::string reason) {
 
 void RoomClient::AbandonMove(bool politely) {
     if (!move) return;
-    const std::unique_ptr<Move> abandoned = std::move(move);
-    if (politely && abandoned->transport.Up()) {
-        abandoned->transport.Goodbye();
+    const std::unique_ptr<net::RoomMove> abandoned = std::move(move);
+    if (politely && abandoned->transport->Up()) {
+        abandoned->transport->Goodbye();
     } else {
-        abandoned->transport.Close();
+        abandoned->transport->Close();
     }
     // The goodbye finishes, and its traffic counts, with the client's own connection.
-    transport.Absorb(abandoned->transport);
+    link.transport->Absorb(*abandoned->transport);
 }
 
 }  // namespace rt

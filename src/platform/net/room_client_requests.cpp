@@ -1,6 +1,7 @@
 #include "platform/net/room_client.h"
 
 namespace rt {
+namespace field = net::field;
 
 using net::MsgType;
 using Json = nlohmann::json;
@@ -55,13 +56,15 @@ void RoomClient::SendRoomRequest(MsgType type, Json body) {
 
 void RoomClient::CreateRoom(const std::string& name, const RoomOptions& opts) {
     if (RefuseRoomRequest(name)) return;
-    SendRoomRequest(MsgType::CreateRoom,
-                    {{"room", name}, {"listed", opts.listed}, {"open", opts.open}, {"max", opts.maxMembers}});
+    SendRoomRequest(MsgType::CreateRoom, {{field::room.key, name},
+                                          {field::listed.key, opts.listed},
+                                          {field::open.key, opts.open},
+                                          {field::max.key, opts.maxMembers}});
 }
 
 void RoomClient::JoinRoom(const std::string& name) {
     if (RefuseRoomRequest(name)) return;
-    SendRoomRequest(MsgType::JoinRoom, {{"room", name}});
+    SendRoomRequest(MsgType::JoinRoom, {{field::room.key, name}});
 }
 
 void RoomClient::LeaveRoom() {
@@ -80,11 +83,11 @@ void RoomClient::LeaveRoom() {
 }
 
 void RoomClient::SetRoomListed(bool listed) {
-    Send(MsgType::SetRoomFlags, {{"listed", listed}});
+    Send(MsgType::SetRoomFlags, {{field::listed.key, listed}});
 }
 
 void RoomClient::SetRoomOpen(bool open) {
-    Send(MsgType::SetRoomFlags, {{"open", open}});
+    Send(MsgType::SetRoomFlags, {{field::open.key, open}});
 }
 
 void RoomClient::SetNickname(const std::string& name) {
@@ -92,12 +95,12 @@ void RoomClient::SetNickname(const std::string& name) {
     while (!nickname.empty() && !net::IsCleanUtf8(nickname))
         nickname.pop_back();  // a character cut in half at the limit, or one that cannot travel
     if (room.localActor != 0) room.MemberEntry(room.localActor).nickname = nickname;
-    Send(MsgType::SetNickname, {{"nick", nickname}});
+    Send(MsgType::SetNickname, {{field::nick.key, nickname}});
 }
 
 void RoomClient::SetPlayerProperties(const net::Properties& changed) {
     if (!InRoom()) return;
-    Send(MsgType::SetPlayerProps, {{"actor", room.localActor}, {"props", net::ToJson(changed)}});
+    Send(MsgType::SetPlayerProps, {{field::actor.key, room.localActor}, {field::props.key, net::ToJson(changed)}});
 }
 
 std::optional<net::NetValue> RoomClient::PlayerProperty(int actor, const std::string& key) const {
@@ -109,18 +112,18 @@ std::optional<net::NetValue> RoomClient::PlayerProperty(int actor, const std::st
 }
 
 void RoomClient::SetScore(int value) {
-    if (InRoom()) Send(MsgType::SetScore, {{"actor", room.localActor}, {"value", value}});
+    if (InRoom()) Send(MsgType::SetScore, {{field::actor.key, room.localActor}, {field::value.key, value}});
 }
 
 void RoomClient::AddScore(int actor, int delta) {
-    if (InRoom()) Send(MsgType::AddScore, {{"actor", actor}, {"delta", delta}});
+    if (InRoom()) Send(MsgType::AddScore, {{field::actor.key, actor}, {field::delta.key, delta}});
 }
 
 void RoomClient::ResetScores() {
     if (!IsMasterClient()) return;
     // A set of another member's score to 0 is the master's reset, the one set the server takes from it.
     for (const RoomMember& member : room.members)
-        Send(MsgType::SetScore, {{"actor", member.actor}, {"value", 0}});
+        Send(MsgType::SetScore, {{field::actor.key, member.actor}, {field::value.key, 0}});
 }
 
 int RoomClient::Score(int actor) const {
@@ -129,7 +132,7 @@ int RoomClient::Score(int actor) const {
 }
 
 void RoomClient::SetRoomProperties(const net::Properties& changed) {
-    if (InRoom()) Send(MsgType::SetRoomProps, {{"props", net::ToJson(changed)}});
+    if (InRoom()) Send(MsgType::SetRoomProps, {{field::props.key, net::ToJson(changed)}});
 }
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <utility>
 
 namespace rt::net {
@@ -20,11 +21,11 @@ void AddTraffic(Traffic& sum, const ENetHost& host) {
     sum.datagramsReceived += host.totalReceivedPackets;
 }
 
-void AddTraffic(Traffic& sum, const Traffic& more) {
-    sum.bytesSent += more.bytesSent;
-    sum.bytesReceived += more.bytesReceived;
-    sum.datagramsSent += more.datagramsSent;
-    sum.datagramsReceived += more.datagramsReceived;
+// The client makes all its connections with one factory, so the other side of a hand-over is ENet too.
+RoomTransport& SameKind(ClientTransport& other) {
+    auto* enet = dynamic_cast<RoomTransport*>(&other);
+    if (!enet) throw std::logic_error("an ENet connection can only hand over to another ENet connection");
+    return *enet;
 }
 
 }  // namespace
@@ -92,7 +93,8 @@ void RoomTransport::Goodbye() {
     up = false;
 }
 
-void RoomTransport::Replace(RoomTransport& next) {
+void RoomTransport::Replace(ClientTransport& other) {
+    RoomTransport& next = SameKind(other);
     Goodbye();
     host = std::exchange(next.host, nullptr);
     peer = std::exchange(next.peer, nullptr);
@@ -100,11 +102,12 @@ void RoomTransport::Replace(RoomTransport& next) {
     Absorb(next);
 }
 
-void RoomTransport::Absorb(RoomTransport& finished) {
+void RoomTransport::Absorb(ClientTransport& other) {
+    RoomTransport& finished = SameKind(other);
     finished.Close();
     farewells.insert(farewells.end(), finished.farewells.begin(), finished.farewells.end());
     finished.farewells.clear();
-    AddTraffic(closedHosts, finished.closedHosts);
+    closedHosts += finished.closedHosts;
     finished.closedHosts = {};
 }
 

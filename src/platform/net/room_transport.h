@@ -1,7 +1,8 @@
-// The room client's transport: one ENet host with its connection to the room server, the messages sent on it,
+// The room client's ENet transport: one ENet host with its connection to the room server, the messages sent on it,
 // and the goodbyes of connections left on purpose, which finish in the background without holding up a frame.
 #pragma once
 
+#include "platform/net/client_transport.h"
 #include "platform/net/protocol/protocol.h"
 
 #include <cstdint>
@@ -15,69 +16,50 @@ struct _ENetPeer;
 
 namespace rt::net {
 
-/// This machine's steady clock, in seconds.
-[[nodiscard]] double LocalSeconds();
-
-/// What a transport's ENet hosts have sent and received: UDP payload bytes (ENet's headers included, IP and UDP
-/// headers not) and datagrams.
-struct Traffic {
-    uint64_t bytesSent = 0;
-    uint64_t bytesReceived = 0;
-    uint64_t datagramsSent = 0;
-    uint64_t datagramsReceived = 0;
-};
-
-class RoomTransport {
+/// The ENet transport: one ENet host per connection, with 2 channels (reliable, and unreliable sequenced).
+class RoomTransport final : public ClientTransport {
 public:
-    /// What Service reports.
-    struct Events {
-        std::function<void()> connected;                       ///< the connection is established
-        std::function<void(std::string_view bytes)> received;  ///< one packet
-        /// The connection closed: the server's disconnect data, and whether it had been established.
-        std::function<void(uint32_t reason, bool wasUp)> disconnected;
-    };
-
     RoomTransport() = default;
     /// Says goodbye at once on an established connection and on those still saying it.
-    ~RoomTransport();
+    ~RoomTransport() override;
     RoomTransport(const RoomTransport&) = delete;
     RoomTransport& operator=(const RoomTransport&) = delete;
 
     /// Starts connecting to `host`:`port` on a new host (closing any current one), announcing protocol `version`,
     /// bound to the local address `bindAddress` (any port; empty: any address); false when it cannot.
     bool Open(const std::string& host, uint16_t port, uint32_t version = kProtocolVersion,
-              const std::string& bindAddress = {});
+              const std::string& bindAddress = {}) override;
     /// Abandons the connection without a goodbye.
-    void Close();
+    void Close() override;
     /// Leaves on purpose: the goodbye goes out after what is queued, and the host finishes it in later Service
     /// calls (up to kGoodbyeSeconds); the transport is closed at once.
-    void Goodbye();
+    void Goodbye() override;
     /// How long a goodbye may take before its host is dropped, in seconds.
     static constexpr double kGoodbyeSeconds = 1.0;
     /// Says goodbye on this connection (as Goodbye does) and carries on with `next`'s connection, connecting or
     /// established; `next`'s goodbyes under way and its traffic are this transport's from now on, and `next` is
     /// left closed.
-    void Replace(RoomTransport& next);
+    void Replace(ClientTransport& next) override;
     /// Takes over `finished`'s goodbyes under way and its traffic, closing it (a connection given up while a
     /// second one was tried: its goodbye still finishes, and what it cost still counts).
-    void Absorb(RoomTransport& finished);
+    void Absorb(ClientTransport& finished) override;
 
     /// A host exists (connecting or connected).
-    [[nodiscard]] bool Open() const { return host != nullptr; }
+    [[nodiscard]] bool Open() const override { return host != nullptr; }
     /// The connection is established.
-    [[nodiscard]] bool Up() const { return up; }
+    [[nodiscard]] bool Up() const override { return up; }
 
     /// Sends one message; false when it is too large to send. Does nothing without a connection.
-    bool Send(MsgType type, nlohmann::json body);
+    bool Send(MsgType type, nlohmann::json body) override;
     /// Sends encoded bytes on the type's channel; false when empty (too large to encode).
-    bool SendBytes(MsgType type, const std::vector<uint8_t>& bytes);
+    bool SendBytes(MsgType type, const std::vector<uint8_t>& bytes) override;
     /// Sends what is queued now.
-    void Flush();
+    void Flush() override;
     /// Delivers what arrived (at most `budget` events), without waiting; also advances the goodbyes.
-    void Service(const Events& events, int budget = 1000);
+    void Service(const Events& events, int budget = 1000) override;
 
     /// Everything sent and received by this transport's hosts, closed ones included.
-    [[nodiscard]] Traffic TrafficSoFar() const;
+    [[nodiscard]] Traffic TrafficSoFar() const override;
 
 private:
     struct Farewell {

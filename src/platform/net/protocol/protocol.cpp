@@ -10,121 +10,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-enum class Kind { Int, Double, Bool, Text, Name, Path, Props, Values, Vec2, Vec3, Rooms };
-
-/// One field of a message type's schema.
-struct FieldSpec {
-    const char* key;
-    Kind kind;
-    int64_t min = 0;  ///< Int: smallest value
-    int64_t max = 0;  ///< Int: largest value; Text/Name: most bytes; Values: most packed bytes
-    bool optional = false;
-};
-
-struct TypeSpec {
-    MsgType type;
-    std::vector<FieldSpec> fields;
-};
-
-constexpr int64_t kIntMin = INT32_MIN;
-constexpr int64_t kIntMax = INT32_MAX;
-
-FieldSpec IntField(const char* key, int64_t min, int64_t max) {
-    return {key, Kind::Int, min, max};
-}
-FieldSpec Field(const char* key, Kind kind, int64_t max = 0) {
-    return {key, kind, 0, max};
-}
-FieldSpec Optional(FieldSpec spec) {
-    spec.optional = true;
-    return spec;
-}
-
-const std::vector<TypeSpec>& Schemas() {
-    static const std::vector<TypeSpec> schemas = [] {
-        const FieldSpec actor = IntField("actor", 1, kMaxActorNumber);
-        const FieldSpec view = IntField("view", 1, kMaxViewId);
-        const FieldSpec room = Field("room", Kind::Name, kMaxRoomNameBytes);
-        const FieldSpec nick = Field("nick", Kind::Text, kMaxNicknameBytes);
-        const FieldSpec props = Field("props", Kind::Props);
-        const FieldSpec path = Field("path", Kind::Path, kMaxTemplatePathBytes);
-        const FieldSpec pos3 = Field("pos", Kind::Vec3);
-        const FieldSpec rot = Field("rot", Kind::Double);
-        const FieldSpec group = IntField("group", 0, kMaxGroup);
-        const FieldSpec data = Field("data", Kind::Values, kMaxInstantiationDataBytes);
-        const FieldSpec name = Field("name", Kind::Name, kMaxRpcNameBytes);
-        const FieldSpec args = Field("args", Kind::Values, kMaxRpcArgsBytes);
-        const FieldSpec sender = IntField("sender", 0, kMaxActorNumber);
-        const FieldSpec code = IntField("code", 0, 1000);
-        const FieldSpec text = Field("text", Kind::Text, kMaxErrorTextBytes);
-        const FieldSpec listed = Field("listed", Kind::Bool);
-        const FieldSpec open = Field("open", Kind::Bool);
-        const FieldSpec seat = Field("seat", Kind::Name, kSeatTokenBytes);
-        const FieldSpec sync[] = {view, Field("pos", Kind::Vec2), Field("vel", Kind::Vec2), IntField("facing", -1, 1),
-                                  Field("time", Kind::Double)};
-        using T = MsgType;
-        return std::vector<TypeSpec>{
-            {T::Hello,
-             {Field("app", Kind::Text, kMaxAppFieldBytes), Field("build", Kind::Text, kMaxAppFieldBytes), nick}},
-            {T::Ping, {Field("ct", Kind::Double)}},
-            {T::JoinLobby, {}},
-            {T::LeaveLobby, {}},
-            {T::SetNickname, {nick}},
-            {T::CreateRoom, {room, listed, open, IntField("max", 1, kMaxRoomMembersSetting), Optional(seat)}},
-            {T::JoinRoom, {room, Optional(seat)}},
-            {T::RejoinRoom, {room, actor, Field("secret", Kind::Name, kMaxSecretBytes)}},
-            {T::LeaveRoom, {}},
-            {T::SetPlayerProps, {actor, props}},
-            {T::SetScore, {actor, IntField("value", kIntMin, kIntMax)}},
-            {T::AddScore, {actor, IntField("delta", kIntMin, kIntMax)}},
-            {T::SetRoomProps, {props}},
-            {T::SetRoomFlags, {Optional(listed), Optional(open)}},
-            {T::Instantiate, {view, path, pos3, rot, group, data}},
-            {T::Destroy, {view}},
-            // A sender a client claims is accepted and ignored: the server stamps the connection's actor.
-            // With echo the server sends the call back to its sender too, after the others.
-            {T::Rpc,
-             {view, name, args, Field("buffered", Kind::Bool), Optional(sender), Optional(Field("echo", Kind::Bool))}},
-            {T::LoadScene, {IntField("index", 0, kMaxSceneIndex)}},
-            {T::Sync, {sync[0], sync[1], sync[2], sync[3], sync[4], Optional(sender)}},
-            {T::FrameCall, {view, name, args}},
-
-            {T::Welcome, {Field("time", Kind::Double)}},
-            {T::Pong, {Field("ct", Kind::Double), Field("st", Kind::Double)}},
-            {T::Error, {code, IntField("about", 0, 255), text}},
-            {T::LobbyJoined, {}},
-            {T::RoomList, {Field("full", Kind::Bool), Field("rooms", Kind::Rooms)}},
-            {T::Joined,
-             {room, actor, Field("secret", Kind::Name, kMaxSecretBytes), IntField("master", 0, kMaxActorNumber), listed,
-              open, IntField("max", 1, kMaxRoomMembersSetting), IntField("scene", -1, kMaxSceneIndex),
-              Field("rejoined", Kind::Bool)}},
-            {T::JoinFailed, {code, text}},
-            {T::Left, {}},
-            {T::PlayerEntered, {actor, nick}},
-            {T::PlayerLeft, {actor, Optional(Field("dropped", Kind::Bool))}},
-            {T::MasterChanged, {actor}},
-            {T::PlayerProps, {actor, props}},
-            {T::RoomProps, {props}},
-            {T::RoomFlags, {listed, open}},
-            {T::Nickname, {actor, nick}},
-            {T::Instantiated, {view, IntField("owner", 1, kMaxActorNumber), path, pos3, rot, group, data}},
-            {T::Destroyed, {view}},
-            {T::RpcEvent, {view, name, args, sender}},
-            {T::SceneLoadEvent, {IntField("index", 0, kMaxSceneIndex), sender}},
-            {T::SyncEvent, {sync[0], sync[1], sync[2], sync[3], sync[4], sender}},
-            {T::FrameCallEvent, {view, name, args, sender}},
-            {T::Redirect, {room, Field("address", Kind::Text, kMaxServerAddressBytes), seat}},
-        };
-    }();
-    return schemas;
-}
-
-const TypeSpec* FindSchema(int64_t type) {
-    for (const auto& spec : Schemas()) {
-        if (static_cast<int64_t>(spec.type) == type) return &spec;
-    }
-    return nullptr;
-}
+using field::kIntMax;
+using field::kIntMin;
 
 bool IsFiniteNumber(const Json& j) {
     if (j.is_number_integer()) {
@@ -197,42 +84,44 @@ bool IsInt(const Json& j, int64_t min, int64_t max) {
     return n >= min && n <= max;
 }
 
+bool Check(const FieldSpec& spec, const Json& j);
+
+// A room listing holds exactly the listing fields.
 bool IsRooms(const Json& j) {
     if (!j.is_array() || j.size() > kMaxRoomsPerListMessage) return false;
     for (const auto& r : j) {
-        if (!r.is_object() || r.size() != 5) return false;
-        if (!r.contains("room") || !IsName(r["room"], kMaxRoomNameBytes)) return false;
-        if (!r.contains("count") || !IsInt(r["count"], 0, kMaxRoomMembersSetting)) return false;
-        if (!r.contains("max") || !IsInt(r["max"], 1, kMaxRoomMembersSetting)) return false;
-        if (!r.contains("open") || !r["open"].is_boolean()) return false;
-        if (!r.contains("removed") || !r["removed"].is_boolean()) return false;
+        if (!r.is_object() || r.size() != std::size(kRoomListingFields)) return false;
+        for (const FieldSpec& item : kRoomListingFields) {
+            const auto it = r.find(item.key);
+            if (it == r.end() || !Check(item, *it)) return false;
+        }
     }
     return true;
 }
 
 bool Check(const FieldSpec& spec, const Json& j) {
     switch (spec.kind) {
-        case Kind::Int:
+        case FieldKind::Int:
             return IsInt(j, spec.min, spec.max);
-        case Kind::Double:
+        case FieldKind::Double:
             return IsFiniteNumber(j);
-        case Kind::Bool:
+        case FieldKind::Bool:
             return j.is_boolean();
-        case Kind::Text:
+        case FieldKind::Text:
             return IsText(j, static_cast<size_t>(spec.max));
-        case Kind::Name:
+        case FieldKind::Name:
             return IsName(j, static_cast<size_t>(spec.max));
-        case Kind::Path:
+        case FieldKind::Path:
             return j.is_string() && IsTemplatePath(j.get_ref<const std::string&>());
-        case Kind::Props:
+        case FieldKind::Props:
             return IsProps(j);
-        case Kind::Values:
+        case FieldKind::Values:
             return IsValues(j, static_cast<size_t>(spec.max));
-        case Kind::Vec2:
+        case FieldKind::Vec2:
             return IsNumberList(j, 2);
-        case Kind::Vec3:
+        case FieldKind::Vec3:
             return IsNumberList(j, 3);
-        case Kind::Rooms:
+        case FieldKind::Rooms:
             return IsRooms(j);
     }
     return false;
@@ -242,43 +131,36 @@ DecodeResult Refuse(std::string why) {
     return DecodeResult{std::nullopt, std::move(why)};
 }
 
-bool IsSyncType(int64_t type) {
-    return type == static_cast<int64_t>(MsgType::Sync) || type == static_cast<int64_t>(MsgType::SyncEvent);
-}
-
-bool IsFrameCallType(int64_t type) {
-    return type == static_cast<int64_t>(MsgType::FrameCall) || type == static_cast<int64_t>(MsgType::FrameCallEvent);
-}
-
-// The messages of channel 1 travel as a fixed array, kept small because they go many times a second.
 bool IsArrayType(int64_t type) {
-    return IsSyncType(type) || IsFrameCallType(type);
+    const MessageSpec* spec = FindMessage(type);
+    return spec && spec->channel == 1;
 }
 
-bool IsRelayedType(int64_t type) {
-    return type == static_cast<int64_t>(MsgType::SyncEvent) || type == static_cast<int64_t>(MsgType::FrameCallEvent);
+// The items a field takes in a channel-1 array.
+size_t ItemsOf(const FieldSpec& spec) {
+    return spec.kind == FieldKind::Vec2 ? 2 : 1;
 }
 
-// Object states: [t, view, pos.x, pos.y, vel.x, vel.y, facing, time]; calls made every frame: [t, view, name, args].
-// From the server, the sender follows as one more item.
-constexpr size_t kSyncArrayItems = 8;
-constexpr size_t kFrameCallArrayItems = 4;
+size_t ArrayItems(const MessageSpec& spec) {
+    size_t items = 1;  // the type
+    for (const FieldSpec& f : spec.fields)
+        items += ItemsOf(f);
+    return items;
+}
 
-// Spreads an array over the named fields the schema checks; false when its length is wrong.
-bool ArrayToFields(const Json& items, int64_t type, Json& body) {
-    const size_t plain = IsSyncType(type) ? kSyncArrayItems : kFrameCallArrayItems;
-    const size_t expected = plain + (IsRelayedType(type) ? 1 : 0);
-    if (items.size() != expected) return false;
-    if (IsSyncType(type)) {
-        body = {{"view", items[1]},
-                {"pos", {items[2], items[3]}},
-                {"vel", {items[4], items[5]}},
-                {"facing", items[6]},
-                {"time", items[7]}};
-    } else {
-        body = {{"view", items[1]}, {"name", items[2]}, {"args", items[3]}};
+// Spreads an array over the named fields the table checks, in the table's order; false when its length is wrong.
+bool ArrayToFields(const Json& items, const MessageSpec& spec, Json& body) {
+    if (items.size() != ArrayItems(spec)) return false;
+    body = Json::object();
+    size_t i = 1;
+    for (const FieldSpec& f : spec.fields) {
+        if (f.kind == FieldKind::Vec2) {
+            body[f.key] = {items[i], items[i + 1]};
+        } else {
+            body[f.key] = items[i];
+        }
+        i += ItemsOf(f);
     }
-    if (expected > plain) body["sender"] = items[plain];
     return true;
 }
 
@@ -286,24 +168,33 @@ float AsFloat(const Json& j) {
     return j.is_number() ? j.get<float>() : 0.0f;
 }
 
-std::vector<uint8_t> EncodeSync(const Message& message) {
+// The array form of a channel-1 message. Vectors go as float32 (exact for the client's float vectors); other numbers
+// keep their precision (a state's time is a double).
+std::vector<uint8_t> EncodeArray(const Message& message, const MessageSpec& spec) {
     const Json& b = message.body;
-    const auto at = [&b](const char* key, size_t i) {
-        const auto it = b.find(key);
-        return it != b.end() && it->is_array() && it->size() > i ? AsFloat((*it)[i]) : 0.0f;
-    };
-    // Positions and velocities go as float32 (exact for the client's float vectors); the time keeps double precision.
-    Json items = Json::array({static_cast<int>(message.type), b.value("view", 0), at("pos", 0), at("pos", 1),
-                              at("vel", 0), at("vel", 1), b.value("facing", 1), b.value("time", 0.0)});
-    if (message.type == MsgType::SyncEvent) items.push_back(b.value("sender", 0));
-    return Json::to_msgpack(items);
-}
-
-std::vector<uint8_t> EncodeFrameCall(const Message& message) {
-    const Json& b = message.body;
-    Json items = Json::array({static_cast<int>(message.type), b.value("view", 0), b.value("name", std::string()),
-                              b.value("args", Json::array())});
-    if (message.type == MsgType::FrameCallEvent) items.push_back(b.value("sender", 0));
+    Json items = Json::array({static_cast<int>(message.type)});
+    for (const FieldSpec& f : spec.fields) {
+        const auto it = b.find(f.key);
+        const bool present = it != b.end();
+        switch (f.kind) {
+            case FieldKind::Vec2:
+                for (size_t k = 0; k < 2; ++k)
+                    items.push_back(present && it->is_array() && it->size() > k ? AsFloat((*it)[k]) : 0.0f);
+                break;
+            case FieldKind::Int:
+                items.push_back(present ? it->get<int64_t>() : int64_t{0});
+                break;
+            case FieldKind::Double:
+                items.push_back(present ? it->get<double>() : 0.0);
+                break;
+            case FieldKind::Values:
+                items.push_back(present ? *it : Json::array());
+                break;
+            default:
+                items.push_back(present ? *it : Json(std::string()));
+                break;
+        }
+    }
     std::vector<uint8_t> bytes = Json::to_msgpack(items);
     if (bytes.size() > kMaxDatagramBytes) return {};
     return bytes;
@@ -347,11 +238,11 @@ DecodeResult Decode(std::string_view bytes, Direction direction) {
     const bool toServer = type > 0 && type < 64;
     if ((direction == Direction::ToServer) != toServer)
         return Refuse("message type " + std::to_string(type) + " not accepted here");
-    const TypeSpec* spec = FindSchema(type);
+    const MessageSpec* spec = FindMessage(type);
     if (!spec) return Refuse("unknown message type " + std::to_string(type));
     if (isArray) {
         Json fields;
-        if (!ArrayToFields(root, type, fields)) return Refuse("wrong number of items");
+        if (!ArrayToFields(root, *spec, fields)) return Refuse("wrong number of items");
         root = std::move(fields);
     } else {
         root.erase(typeIt);
@@ -371,9 +262,9 @@ DecodeResult Decode(std::string_view bytes, Direction direction) {
 }
 
 std::vector<uint8_t> Encode(const Message& message) {
-    if (IsArrayType(static_cast<int64_t>(message.type))) {
+    if (const MessageSpec* spec = FindMessage(static_cast<int64_t>(message.type)); spec && spec->channel == 1) {
         try {
-            return IsSyncType(static_cast<int64_t>(message.type)) ? EncodeSync(message) : EncodeFrameCall(message);
+            return EncodeArray(message, *spec);
         } catch (const std::exception&) {
             return {};
         }
@@ -391,15 +282,13 @@ std::vector<uint8_t> Encode(const Message& message) {
 }
 
 std::vector<uint8_t> SyncEventFromSync(std::string_view syncBytes, int sender) {
-    return RelayedArray(syncBytes, kSyncArrayItems, MsgType::Sync, MsgType::SyncEvent, sender);
+    static const size_t items = ArrayItems(*FindMessage(static_cast<int64_t>(MsgType::Sync)));
+    return RelayedArray(syncBytes, items, MsgType::Sync, MsgType::SyncEvent, sender);
 }
 
 std::vector<uint8_t> FrameCallEventFromFrameCall(std::string_view callBytes, int sender) {
-    return RelayedArray(callBytes, kFrameCallArrayItems, MsgType::FrameCall, MsgType::FrameCallEvent, sender);
-}
-
-int ChannelOf(MsgType type) {
-    return IsArrayType(static_cast<int64_t>(type)) ? 1 : 0;
+    static const size_t items = ArrayItems(*FindMessage(static_cast<int64_t>(MsgType::FrameCall)));
+    return RelayedArray(callBytes, items, MsgType::FrameCall, MsgType::FrameCallEvent, sender);
 }
 
 bool IsCleanUtf8(std::string_view text) {

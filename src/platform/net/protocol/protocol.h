@@ -2,11 +2,12 @@
 // type under "t", except the messages of channel 1 (object states and calls made every frame), which are a fixed
 // MessagePack array.
 //
-// Decoding checks every field's presence, type, length and range against the message type's schema before any
-// code reads it, so a decoded Message can be read without further checks. docs/protocol.md describes each type.
+// Decoding checks every field's presence, type, length and range against the message type's entry in the message
+// table (messages.h) before any code reads it, so a decoded Message can be read without further checks.
 #pragma once
 
 #include "platform/net/protocol/limits.h"
+#include "platform/net/protocol/messages.h"
 #include "platform/net/protocol/net_value.h"
 
 #include <nlohmann/json.hpp>
@@ -18,53 +19,6 @@
 #include <vector>
 
 namespace rt::net {
-
-/// Message types. Values below 64 go from client to server, from 64 on from server to client.
-enum class MsgType : int {
-    Hello = 1,            ///< app, build, nick: the application identity after connecting
-    Ping = 2,             ///< ct: client clock seconds
-    JoinLobby = 3,        ///< (none)
-    LeaveLobby = 4,       ///< (none)
-    SetNickname = 5,      ///< nick
-    CreateRoom = 6,       ///< room, listed, open, max, seat? (the seat of a redirect)
-    JoinRoom = 7,         ///< room, seat? (the seat of a redirect)
-    RejoinRoom = 8,       ///< room, actor, secret
-    LeaveRoom = 9,        ///< (none)
-    SetPlayerProps = 10,  ///< actor, props
-    SetScore = 11,        ///< actor, value
-    AddScore = 12,        ///< actor, delta
-    SetRoomProps = 13,    ///< props
-    SetRoomFlags = 14,    ///< listed?, open?
-    Instantiate = 15,     ///< view, path, pos, rot, group, data
-    Destroy = 16,         ///< view
-    Rpc = 17,             ///< view, name, args, buffered, echo?
-    LoadScene = 18,       ///< index
-    Sync = 19,            ///< view, pos, vel, facing, time (channel 1)
-    FrameCall = 20,       ///< view, name, args: a call made every frame (channel 1)
-
-    Welcome = 64,         ///< time: server clock seconds
-    Pong = 65,            ///< ct, st
-    Error = 66,           ///< code, about, text: a refused request
-    LobbyJoined = 67,     ///< (none)
-    RoomList = 68,        ///< full, rooms: [{room, count, max, open, removed}]
-    Joined = 69,          ///< room, actor, secret, master, listed, open, max, scene, rejoined
-    JoinFailed = 70,      ///< code, text
-    Left = 71,            ///< (none)
-    PlayerEntered = 72,   ///< actor, nick
-    PlayerLeft = 73,      ///< actor
-    MasterChanged = 74,   ///< actor
-    PlayerProps = 75,     ///< actor, props (the changed entries)
-    RoomProps = 76,       ///< props (the changed entries)
-    RoomFlags = 77,       ///< listed, open
-    Nickname = 78,        ///< actor, nick
-    Instantiated = 79,    ///< view, owner, path, pos, rot, group, data
-    Destroyed = 80,       ///< view
-    RpcEvent = 81,        ///< view, name, args, sender
-    SceneLoadEvent = 82,  ///< index, sender
-    SyncEvent = 83,       ///< view, pos, vel, facing, time, sender (channel 1)
-    FrameCallEvent = 84,  ///< view, name, args, sender: a relayed FrameCall (channel 1)
-    Redirect = 85,        ///< room, address, seat: repeat the room request at that server with the seat
-};
 
 /// Why a peer is disconnected: the ENet disconnect data.
 enum class DisconnectReason : uint32_t {
@@ -133,9 +87,6 @@ struct DecodeResult {
 /// same way; empty when the bytes are not an encoded FrameCall.
 [[nodiscard]] std::vector<uint8_t> FrameCallEventFromFrameCall(std::string_view callBytes, int sender);
 
-/// The channel a message type travels on: 0 reliable, 1 unreliable sequenced (object states, calls made every
-/// frame).
-[[nodiscard]] int ChannelOf(MsgType type);
 /// True when the text is well-formed UTF-8 without control characters.
 [[nodiscard]] bool IsCleanUtf8(std::string_view text);
 /// True for a template path: segments of [A-Za-z0-9_] joined by '/', at most kMaxTemplatePathBytes.
