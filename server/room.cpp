@@ -33,7 +33,8 @@ bool Merge(Properties& into, const Properties& changed) {
 
 }  // namespace
 
-Room::Room(RoomSettings settings, SendFn send) : settings(std::move(settings)), send(std::move(send)) {}
+Room::Room(RoomSettings settings, SendFn send, SendBytesFn sendBytes)
+    : settings(std::move(settings)), send(std::move(send)), sendBytes(std::move(sendBytes)) {}
 
 Room::Member* Room::Find(int actor) {
     for (auto& m : members) {
@@ -127,8 +128,13 @@ void Room::SendState(Member& member, bool rejoined) {
     }
     for (const auto& object : objects)
         SendTo(member, MsgType::Instantiated, object.body);
-    for (const auto& call : buffered)
-        SendTo(member, MsgType::RpcEvent, call.body);
+    for (const auto& call : buffered) {
+        if (call.bytes.empty()) {
+            SendTo(member, MsgType::RpcEvent, call.body);
+        } else if (member.link != 0) {
+            sendBytes(std::span<const uint64_t>(&member.link, 1), call.bytes, 0);
+        }
+    }
 }
 
 void Room::SendProperties(const Member* to, int exceptActor, int actor, const Properties& changed) {
@@ -326,7 +332,7 @@ std::optional<ErrorCode> Room::Rpc(int actor, const Json& body) {
     // shots are buffered calls; a long match must not stop delivering them). The sender hears that it was not kept.
     const bool keep = body[field::buffered.key].get<bool>();
     const bool full = buffered.size() >= rt::net::kMaxBufferedCallsPerRoom;
-    if (keep && !full) buffered.push_back({view, actor, event});
+    if (keep && !full) buffered.push_back({view, actor, event, {}});
     // An echo call goes back to its sender too, which has not run it yet.
     SendToOthers(actor, MsgType::RpcEvent, event, body.value(field::echo.key, false));
     if (keep && full) return ErrorCode::TooMany;
@@ -342,6 +348,13 @@ std::optional<ErrorCode> Room::CallReceivers(int actor, int view, bool echo, std
         if (m.actor != actor && m.link != 0) receivers.push_back(m.link);
     }
     if (echo && caller->link != 0) receivers.push_back(caller->link);
+    return std::nullopt;
+}
+
+std::optional<ErrorCode> Room::KeepCall(int actor, int view, std::vector<uint8_t> event) {
+    if (!sendBytes) return std::nullopt;
+    if (buffered.size() >= rt::net::kMaxBufferedCallsPerRoom) return ErrorCode::TooMany;
+    buffered.push_back({view, actor, nullptr, std::move(event)});
     return std::nullopt;
 }
 

@@ -19,6 +19,9 @@ namespace rooms {
 
 /// Delivers one message to each of the given connections (by link token); it is encoded once for all of them.
 using SendFn = std::function<void(std::span<const uint64_t> links, const rt::net::Message& message)>;
+/// Delivers bytes already encoded (a relayed call as the server relays it) to each of the given connections.
+using SendBytesFn =
+    std::function<void(std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel)>;
 
 /// How a room was created.
 struct RoomSettings {
@@ -40,7 +43,8 @@ struct RoomListing {
 
 class Room {
 public:
-    Room(RoomSettings settings, SendFn send);
+    /// `sendBytes` replays the calls kept by KeepCall to joiners; without it KeepCall keeps nothing.
+    Room(RoomSettings settings, SendFn send, SendBytesFn sendBytes = {});
 
     /// Adds a member on a link; sends it the room's state and tells the others. Returns its actor number.
     int Join(uint64_t link, const std::string& nickname, std::string secret);
@@ -63,6 +67,10 @@ public:
     /// links of the other members present, then the caller's own when `echo`, to whom the server relays the call as
     /// it came.
     std::optional<rt::net::ErrorCode> CallReceivers(int actor, int view, bool echo, std::vector<uint64_t>& receivers);
+    /// Keeps a buffered call that CallReceivers allowed and the server relayed from its bytes, for members who join
+    /// later: `event` is the relayed RpcEvent as it went out. TooMany when the room's buffer is full (the members
+    /// present still got the call).
+    std::optional<rt::net::ErrorCode> KeepCall(int actor, int view, std::vector<uint8_t> event);
     /// Changes a member's nickname and tells everyone.
     void SetNickname(int actor, const std::string& nickname);
 
@@ -92,7 +100,8 @@ private:
     struct BufferedCall {
         int view = 0;
         int sender = 0;
-        nlohmann::json body;  // the RpcEvent message's fields
+        nlohmann::json body;         // the RpcEvent message's fields, for a call the room relayed itself
+        std::vector<uint8_t> bytes;  // else the RpcEvent as the server relayed it (body is then null)
     };
 
     Member* Find(int actor);
@@ -116,6 +125,7 @@ private:
 
     RoomSettings settings;
     SendFn send;
+    SendBytesFn sendBytes;
     std::vector<Member> members;  // by ascending actor number
     int nextActor = 1;
     int master = 0;

@@ -65,6 +65,7 @@ void RoomServer::Run(const std::atomic<bool>& stop) {
 }
 
 void RoomServer::Shutdown() {
+    ReleaseHeld();
     if (!host || peers.empty()) return;
     for (auto& [link, peer] : peers)
         enet_peer_disconnect(peer.peer, static_cast<uint32_t>(DisconnectReason::ServerShutdown));
@@ -103,6 +104,7 @@ int RoomServer::Serve(double maxWaitSeconds) {
     Tick();
     PublishRoomChanges();
     if (directory) ReportToFleet(false);
+    ReleaseHeld();
     enet_host_flush(host);
     return handled;
 }
@@ -201,8 +203,8 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
     }
     if (channel == 0 && peer.ready) {
         // Calls are the most frequent reliable message: one in its plain form is checked and relayed straight from
-        // its bytes. Anything else, buffered calls included, takes the general decoder.
-        if (const std::optional<rt::net::RpcWire> call = rt::net::ReadRpc(bytes); call && !call->buffered) {
+        // its bytes, and a buffered one kept as those bytes. Anything else takes the general decoder.
+        if (const std::optional<rt::net::RpcWire> call = rt::net::ReadRpc(bytes)) {
             if (!peer.requests.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many messages");
             return RelayCall(peer, *call);
         }
@@ -250,13 +252,19 @@ void RoomServer::RelayCall(Peer& peer, const rt::net::RpcWire& call) {
     if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, MsgType::Rpc);
     if (const auto error = peer.inRoom->CallReceivers(peer.actor, call.view, call.echo, relayReceivers))
         return SendError(peer, *error, MsgType::Rpc);
-    if (relayReceivers.empty()) return;
-    const std::vector<uint8_t> event = rt::net::RpcEventBytes(call, peer.actor);
+    if (relayReceivers.empty() && !call.buffered) return;
+    std::vector<uint8_t> event = rt::net::RpcEventBytes(call, peer.actor);
     if (event.size() > rt::net::kMaxDatagramBytes) {
         Say("dropped an outgoing message that does not fit a datagram");
         return;
     }
-    SendRelayed(event, 0);
+    if (!relayReceivers.empty()) SendRelayed(event, 0);
+    // A full buffer keeps no more calls for later joiners; the members present still got this one, and the sender
+    // hears that it was not kept.
+    if (call.buffered) {
+        if (const auto error = peer.inRoom->KeepCall(peer.actor, call.view, std::move(event)))
+            SendError(peer, *error, MsgType::Rpc);
+    }
 }
 
 void RoomServer::RelayFrameCall(Peer& peer, const Message& message, std::string_view bytes) {
@@ -281,13 +289,32 @@ void RoomServer::RelayFrameCall(Peer& peer, const Message& message, std::string_
 }
 
 void RoomServer::SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel) {
-    // One packet for every receiver in relayReceivers; ENet frees it after the last send.
+    SendBytes(relayReceivers, bytes, channel);
+}
+
+void RoomServer::SendBytes(std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel) {
+    // One packet for every receiver; ENet frees it after the last send.
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
-    for (const uint64_t link : relayReceivers) {
-        const auto it = peers.find(link);
-        if (it != peers.end() && !it->second.closing) enet_peer_send(it->second.peer, channel, packet);
-    }
+    for (const uint64_t link : links)
+        Hold(link, channel, packet);
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+void RoomServer::Hold(uint64_t link, uint8_t channel, ENetPacket* packet) {
+    const auto it = peers.find(link);
+    if (it == peers.end() || it->second.closing) return;
+    ++packet->referenceCount;  // ours until ReleaseHeld hands it to ENet
+    held.push_back({link, channel, packet});
+}
+
+void RoomServer::ReleaseHeld() {
+    for (const HeldSend& send : held) {
+        --send.packet->referenceCount;
+        const auto it = peers.find(send.link);
+        if (it != peers.end() && !it->second.closing) enet_peer_send(it->second.peer, send.channel, send.packet);
+        if (send.packet->referenceCount == 0) enet_packet_destroy(send.packet);
+    }
+    held.clear();
 }
 
 void RoomServer::Handle(Peer& peer, const Message& message) {
@@ -344,7 +371,10 @@ void RoomServer::CreateHere(Peer& peer, const Message& message) {
     RoomSettings settings{name, message.body[field::listed.key].get<bool>(), message.body[field::open.key].get<bool>(),
                           message.body[field::max.key].get<int>()};
     auto room = std::make_unique<Room>(
-        std::move(settings), [this](std::span<const uint64_t> links, const Message& m) { SendLinks(links, m); });
+        std::move(settings), [this](std::span<const uint64_t> links, const Message& m) { SendLinks(links, m); },
+        [this](std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel) {
+            SendBytes(links, bytes, channel);
+        });
     Room& created = *room;
     rooms.emplace(name, std::move(room));
     EnterRoom(peer, created, created.Join(peer.link, peer.nickname, NewSecret()));
@@ -493,11 +523,8 @@ void RoomServer::SendLinks(std::span<const uint64_t> links, const Message& messa
     const int channel = rt::net::ChannelOf(message.type);
     // One packet shared by every receiver: ENet counts its references and frees it after the last send.
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
-    for (const uint64_t link : links) {
-        const auto it = peers.find(link);
-        if (it == peers.end() || it->second.closing) continue;
-        enet_peer_send(it->second.peer, static_cast<uint8_t>(channel), packet);
-    }
+    for (const uint64_t link : links)
+        Hold(link, static_cast<uint8_t>(channel), packet);
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 

@@ -27,6 +27,7 @@
 struct _ENetHost;
 struct _ENetPeer;
 struct _ENetEvent;
+struct _ENetPacket;
 
 namespace rooms {
 
@@ -120,6 +121,11 @@ private:
     void RelayCall(Peer& peer, const rt::net::RpcWire& call);
     void RelayFrameCall(Peer& peer, const rt::net::Message& message, std::string_view bytes);
     void SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel);
+    void SendBytes(std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel);
+    // Sends wait until the end of the pass and then go to ENet in the order they were made: ENet sends what is
+    // queued for every peer each time it is serviced, and a pass services it up to nine times while reading.
+    void Hold(uint64_t link, uint8_t channel, _ENetPacket* packet);
+    void ReleaseHeld();
     void HandleCreate(Peer& peer, const rt::net::Message& message);
     void HandleJoin(Peer& peer, const rt::net::Message& message);
     void CreateHere(Peer& peer, const rt::net::Message& message);
@@ -184,6 +190,12 @@ private:
     double lastService = 0.0;
     bool backlog = false;                  // the last service left events waiting inside ENet
     std::vector<uint64_t> relayReceivers;  // reused for every relayed state and call
+    struct HeldSend {
+        uint64_t link;
+        uint8_t channel;
+        _ENetPacket* packet;  // one reference held for this send
+    };
+    std::vector<HeldSend> held;  // sends of this pass, for ReleaseHeld
 
     // The fleet: absent when this server serves alone.
     std::unique_ptr<Directory> directory;

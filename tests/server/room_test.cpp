@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace rooms {
@@ -13,12 +14,19 @@ using rt::net::Message;
 using rt::net::MsgType;
 using Json = nlohmann::json;
 
-/// A room whose members' links are 100 + n; everything sent is kept per link.
+/// A room whose members' links are 100 + n; everything sent is kept per link (bytes relayed as they are apart).
 struct Fixture {
     std::map<uint64_t, std::vector<Message>> sent;
-    Room room{{"duel", true, true, 4}, [this](std::span<const uint64_t> links, const Message& m) {
+    std::map<uint64_t, std::vector<std::vector<uint8_t>>> sentBytes;
+    Room room{{"duel", true, true, 4},
+              [this](std::span<const uint64_t> links, const Message& m) {
                   for (const uint64_t link : links)
                       sent[link].push_back(m);
+              },
+              [this](std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel) {
+                  EXPECT_EQ(channel, 0);
+                  for (const uint64_t link : links)
+                      sentBytes[link].push_back(bytes);
               }};
 
     int Join(uint64_t link) { return room.Join(link, "p", "secret" + std::to_string(link)); }
@@ -77,6 +85,32 @@ TEST(Room, BoundsTheBufferedCallsOfARoomAndStillDeliversTheRest) {
     for (const auto& m : f.sent[103])
         replayed += m.type == MsgType::RpcEvent ? 1 : 0;
     EXPECT_EQ(replayed, rt::net::kMaxBufferedCallsPerRoom);
+}
+
+// Calls the server relayed from their bytes are kept as those bytes, under the same bound as the others; a joiner
+// gets both kinds, and a leaving member's go with it.
+TEST(Room, KeepsRelayedBufferedCallsAsTheirBytesUnderTheSameBound) {
+    Fixture f;
+    const int a = f.Join(101);
+    const int b = f.Join(102);
+    ASSERT_EQ(f.Rpc(a, 5, true), std::nullopt);
+    const std::vector<uint8_t> shot{0x85, 1, 2, 3};
+    for (size_t i = 1; i < rt::net::kMaxBufferedCallsPerRoom; ++i)
+        ASSERT_EQ(f.room.KeepCall(b, 5, shot), std::nullopt) << i;
+    EXPECT_EQ(f.room.KeepCall(b, 5, shot), ErrorCode::TooMany);
+    EXPECT_EQ(f.Rpc(a, 5, true), ErrorCode::TooMany);
+
+    f.Join(103);
+    ASSERT_EQ(f.sentBytes[103].size(), rt::net::kMaxBufferedCallsPerRoom - 1);
+    EXPECT_EQ(f.sentBytes[103].front(), shot);
+    const auto calls = std::count_if(f.sent[103].begin(), f.sent[103].end(),
+                                     [](const Message& m) { return m.type == MsgType::RpcEvent; });
+    EXPECT_EQ(calls, 1);
+
+    f.room.Leave(b, false);
+    f.Join(104);
+    EXPECT_TRUE(f.sentBytes[104].empty());
+    EXPECT_EQ(f.room.KeepCall(a, 5, shot), std::nullopt);  // room again
 }
 
 TEST(Room, SaturatesTheScoreAtTheIntRange) {
