@@ -200,6 +200,13 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         if (!(frameCall ? peer.frameCalls : peer.syncs).Take(Now()))
             return Kick(peer, DisconnectReason::Flood,
                         frameCall ? "too many calls made every frame" : "too many states");
+        // The most frequent messages of all: in their plain form checked and relayed straight from their bytes.
+        if (peer.ready) {
+            if (const std::optional<int> view =
+                    rt::net::ReadArrayView(bytes, frameCall ? MsgType::FrameCall : MsgType::Sync)) {
+                return frameCall ? RelayFrameCall(peer, *view, bytes, nullptr) : RelaySync(peer, *view, bytes, nullptr);
+            }
+        }
     }
     if (channel == 0 && peer.ready) {
         // Calls are the most frequent reliable message: one in its plain form is checked and relayed straight from
@@ -227,22 +234,23 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         SendTo(peer, MsgType::Welcome, {{field::time.key, Now()}});
         return;
     }
-    if (message.type == MsgType::Sync) return RelaySync(peer, message, bytes);
-    if (message.type == MsgType::FrameCall) return RelayFrameCall(peer, message, bytes);
+    if (message.type == MsgType::Sync)
+        return RelaySync(peer, message.body[field::view.key].get<int>(), bytes, &message);
+    if (message.type == MsgType::FrameCall)
+        return RelayFrameCall(peer, message.body[field::view.key].get<int>(), bytes, &message);
     Handle(peer, message);
 }
 
-void RoomServer::RelaySync(Peer& peer, const Message& message, std::string_view bytes) {
-    if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, message.type);
-    const int view = message.body[field::view.key].get<int>();
+void RoomServer::RelaySync(Peer& peer, int view, std::string_view bytes, const Message* decoded) {
+    if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, MsgType::Sync);
     if (const auto error = peer.inRoom->SyncReceivers(peer.actor, view, relayReceivers))
-        return SendError(peer, *error, message.type);
+        return SendError(peer, *error, MsgType::Sync);
     if (relayReceivers.empty()) return;
-    // The decoded state was checked field by field; its bytes are relayed with the sender appended.
+    // The state was checked field by field; its bytes are relayed with the sender appended.
     const std::vector<uint8_t> event = rt::net::SyncEventFromSync(bytes, peer.actor);
     if (event.empty()) {
         // Valid, but packed unusually (say a wider array header): the general path re-encodes it.
-        (void)peer.inRoom->Handle(peer.actor, message);
+        if (decoded) (void)peer.inRoom->Handle(peer.actor, *decoded);
         return;
     }
     SendRelayed(event, 1);
@@ -267,17 +275,16 @@ void RoomServer::RelayCall(Peer& peer, const rt::net::RpcWire& call) {
     }
 }
 
-void RoomServer::RelayFrameCall(Peer& peer, const Message& message, std::string_view bytes) {
+void RoomServer::RelayFrameCall(Peer& peer, int view, std::string_view bytes, const Message* decoded) {
     // To the others only: the caller ran its own copy when it made the call.
-    if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, message.type);
-    if (const auto error =
-            peer.inRoom->CallReceivers(peer.actor, message.body[field::view.key].get<int>(), false, relayReceivers))
-        return SendError(peer, *error, message.type);
+    if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, MsgType::FrameCall);
+    if (const auto error = peer.inRoom->CallReceivers(peer.actor, view, false, relayReceivers))
+        return SendError(peer, *error, MsgType::FrameCall);
     if (relayReceivers.empty()) return;
     std::vector<uint8_t> event = rt::net::FrameCallEventFromFrameCall(bytes, peer.actor);
-    if (event.empty()) {
+    if (event.empty() && decoded) {
         // Valid, but packed unusually (say a wider array header): encoded afresh.
-        Json body = message.body;
+        Json body = decoded->body;
         body[field::sender.key] = peer.actor;
         event = rt::net::Encode(Message{MsgType::FrameCallEvent, std::move(body)});
     }

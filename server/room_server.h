@@ -117,9 +117,10 @@ private:
     void OnReceive(Peer& peer, std::string_view bytes, uint8_t channel);
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
     void Handle(Peer& peer, const rt::net::Message& message);
-    void RelaySync(Peer& peer, const rt::net::Message& message, std::string_view bytes);
+    // `decoded` is the message as the general decoder read it, or null when it was read in place.
+    void RelaySync(Peer& peer, int view, std::string_view bytes, const rt::net::Message* decoded);
     void RelayCall(Peer& peer, const rt::net::RpcWire& call);
-    void RelayFrameCall(Peer& peer, const rt::net::Message& message, std::string_view bytes);
+    void RelayFrameCall(Peer& peer, int view, std::string_view bytes, const rt::net::Message* decoded);
     void SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel);
     void SendBytes(std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel);
     // Sends wait until the end of the pass and then go to ENet in the order they were made: ENet sends what is

@@ -92,6 +92,29 @@ public:
         return true;
     }
 
+    /// A number as `Decode` takes a coordinate: an integer or a finite float, within ±kMaxCoordinate.
+    bool Coordinate() {
+        if (!Has(1)) return false;
+        const uint8_t tag = Peek();
+        if (tag == 0xca || tag == 0xcb) {
+            ++at;
+            uint64_t raw = 0;
+            if (!Number(tag == 0xca ? 4 : 8, raw)) return false;
+            double value = 0.0;
+            if (tag == 0xca) {
+                float f = 0.0f;
+                const auto bits = static_cast<uint32_t>(raw);
+                std::memcpy(&f, &bits, sizeof f);
+                value = f;
+            } else {
+                std::memcpy(&value, &raw, sizeof value);
+            }
+            return std::isfinite(value) && std::fabs(value) <= kMaxCoordinate;
+        }
+        int64_t n = 0;
+        return Int(n) && std::fabs(static_cast<double>(n)) <= kMaxCoordinate;
+    }
+
     bool Bool(bool& out) {
         if (!Has(1) || (Peek() != 0xc2 && Peek() != 0xc3)) return false;
         out = Peek() == 0xc3;
@@ -312,6 +335,56 @@ std::optional<RpcWire> ReadRpc(std::string_view bytes) {
     if (!ReadCallFields(bytes, MsgType::Rpc, fields, nullptr) || (fields.seen & kRequired) != kRequired)
         return std::nullopt;
     return fields.call;
+}
+
+std::optional<int> ReadArrayView(std::string_view bytes, MsgType type) {
+    const MessageSpec* spec = FindMessage(static_cast<int64_t>(type));
+    if (!spec || spec->channel != 1 || bytes.size() > kMaxDatagramBytes) return std::nullopt;
+    size_t items = 1;
+    for (const FieldSpec& f : spec->fields)
+        items += f.kind == FieldKind::Vec2 ? 2 : 1;
+    // A fixed array of exactly the items, as the relay appends the sender to it.
+    if (items > 14 || bytes.empty() || static_cast<uint8_t>(bytes[0]) != (0x90 | items)) return std::nullopt;
+    Reader reader(bytes);
+    uint32_t count = 0;
+    int64_t n = 0;
+    if (!reader.Array(count) || !reader.Int(n) || n != static_cast<int64_t>(type)) return std::nullopt;
+    std::optional<int> view;
+    for (const FieldSpec& f : spec->fields) {
+        bool ok = false;
+        std::string_view text;
+        switch (f.kind) {
+            case FieldKind::Int:
+                ok = reader.Int(n) && n >= f.min && n <= f.max;
+                if (ok && std::string_view(f.key) == field::view.key) view = static_cast<int>(n);
+                break;
+            case FieldKind::Double:
+                ok = reader.Coordinate();
+                break;
+            case FieldKind::Vec2:
+                ok = reader.Coordinate() && reader.Coordinate();
+                break;
+            case FieldKind::Name:
+                ok = reader.Text(text) && !text.empty() && text.size() <= static_cast<size_t>(f.max) &&
+                     IsCleanUtf8(text);
+                break;
+            case FieldKind::Values: {
+                const size_t start = reader.Offset();
+                uint32_t values = 0;
+                ok = reader.Array(values) && values <= kMaxValuesPerList;
+                for (uint32_t k = 0; ok && k < values; ++k)
+                    ok = reader.Value(nullptr);
+                // Packed as small as it goes it is never larger than what arrived.
+                ok = ok && reader.Offset() - start <= static_cast<size_t>(f.max);
+                break;
+            }
+            default:
+                return std::nullopt;  // a kind only the general decoder reads
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (!reader.AtEnd()) return std::nullopt;
+    return view;
 }
 
 std::optional<RpcEventWire> ReadRpcEvent(std::string_view bytes) {

@@ -2,6 +2,7 @@
 // the client packs its calls directly and the server relays the arguments of a call as they were received.
 #pragma once
 
+#include "platform/net/protocol/messages.h"
 #include "platform/net/protocol/net_value.h"
 
 #include <cstdint>
@@ -23,6 +24,10 @@ struct RpcWire {
 /// Reads an `Rpc` in its plain form (one map holding t, view, name, args, buffered and an optional sender and echo,
 /// each once) and checks every field as `Decode` does. Nothing for anything else; `Decode` then judges those bytes.
 [[nodiscard]] std::optional<RpcWire> ReadRpc(std::string_view bytes);
+
+/// The view of a `Sync` or `FrameCall` (`type`) in its plain form (a fixed array of the message table's items),
+/// once every item is checked as `Decode` checks it. Nothing for anything else; `Decode` then judges those bytes.
+[[nodiscard]] std::optional<int> ReadArrayView(std::string_view bytes, MsgType type);
 
 /// A relayed call as a client reads it.
 struct RpcEventWire {
