@@ -92,23 +92,30 @@ public:
         return true;
     }
 
+    /// A float32 or float64 at a tag seen to be one.
+    bool Float(double& value) {
+        const bool single = Peek() == 0xca;
+        ++at;
+        uint64_t raw = 0;
+        if (!Number(single ? 4 : 8, raw)) return false;
+        if (single) {
+            float f = 0.0f;
+            const auto bits = static_cast<uint32_t>(raw);
+            std::memcpy(&f, &bits, sizeof f);
+            value = f;
+        } else {
+            std::memcpy(&value, &raw, sizeof value);
+        }
+        return true;
+    }
+
     /// A number as `Decode` takes a coordinate: an integer or a finite float, within ±kMaxCoordinate.
     bool Coordinate() {
         if (!Has(1)) return false;
         const uint8_t tag = Peek();
         if (tag == 0xca || tag == 0xcb) {
-            ++at;
-            uint64_t raw = 0;
-            if (!Number(tag == 0xca ? 4 : 8, raw)) return false;
             double value = 0.0;
-            if (tag == 0xca) {
-                float f = 0.0f;
-                const auto bits = static_cast<uint32_t>(raw);
-                std::memcpy(&f, &bits, sizeof f);
-                value = f;
-            } else {
-                std::memcpy(&value, &raw, sizeof value);
-            }
+            if (!Float(value)) return false;
             return std::isfinite(value) && std::fabs(value) <= kMaxCoordinate;
         }
         int64_t n = 0;
@@ -133,18 +140,8 @@ public:
             return true;
         }
         if (tag == 0xca || tag == 0xcb) {
-            ++at;
-            uint64_t raw = 0;
-            if (!Number(tag == 0xca ? 4 : 8, raw)) return false;
             double value = 0.0;
-            if (tag == 0xca) {
-                float f = 0.0f;
-                const auto bits = static_cast<uint32_t>(raw);
-                std::memcpy(&f, &bits, sizeof f);
-                value = f;
-            } else {
-                std::memcpy(&value, &raw, sizeof value);
-            }
+            if (!Float(value)) return false;
             if (!std::isfinite(value)) return false;
             if (out) *out = value;
             return true;
