@@ -153,6 +153,8 @@ void Room::Leave(int actor, bool tellLeaver, bool onPurpose) {
     if (!member) return;
     if (tellLeaver) SendTo(*member, MsgType::Left, Json::object());
     std::erase_if(buffered, [actor](const BufferedCall& c) { return c.sender == actor; });
+    keptWhole = static_cast<size_t>(
+        std::count_if(buffered.begin(), buffered.end(), [](const BufferedCall& c) { return c.keepSeconds == 0; }));
     std::vector<int> owned;
     for (const auto& o : objects) {
         if (o.owner == actor) owned.push_back(o.view);
@@ -206,6 +208,8 @@ void Room::RemoveObject(int view) {
     if (Member* owner = Find(it->owner)) --owner->objectCount;
     objects.erase(it);
     std::erase_if(buffered, [view](const BufferedCall& c) { return c.view == view; });
+    keptWhole = static_cast<size_t>(
+        std::count_if(buffered.begin(), buffered.end(), [](const BufferedCall& c) { return c.keepSeconds == 0; }));
 }
 
 void Room::SetNickname(int actor, const std::string& nickname) {
@@ -331,11 +335,16 @@ std::optional<ErrorCode> Room::Rpc(int actor, const Json& body) {
     // A full buffer keeps no more calls for later joiners, but the members in the room still get this one (a duel's
     // shots are buffered calls; a long match must not stop delivering them). The sender hears that it was not kept.
     const bool keep = body[field::buffered.key].get<bool>();
-    const bool full = buffered.size() >= rt::net::kMaxBufferedCallsPerRoom;
-    if (keep && !full) buffered.push_back({view, actor, event, {}});
+    const int keepSeconds = body.value(field::keep.key, 0);
+    const std::string& name = body[field::name.key].get_ref<const std::string&>();
+    const bool kept = keep && MakeRoomFor(view, name, keepSeconds);
+    if (kept) {
+        buffered.push_back({view, actor, event, {}, keepSeconds > 0 ? name : std::string(), keepSeconds, clock});
+        if (keepSeconds == 0) ++keptWhole;
+    }
     // An echo call goes back to its sender too, which has not run it yet.
     SendToOthers(actor, MsgType::RpcEvent, event, body.value(field::echo.key, false));
-    if (keep && full) return ErrorCode::TooMany;
+    if (keep && !kept) return ErrorCode::TooMany;
     return std::nullopt;
 }
 
@@ -351,11 +360,36 @@ std::optional<ErrorCode> Room::CallReceivers(int actor, int view, bool echo, std
     return std::nullopt;
 }
 
-std::optional<ErrorCode> Room::KeepCall(int actor, int view, std::vector<uint8_t> event) {
+std::optional<ErrorCode> Room::KeepCall(int actor, int view, std::string_view name, int keepSeconds,
+                                        std::vector<uint8_t> event) {
     if (!sendBytes) return std::nullopt;
-    if (buffered.size() >= rt::net::kMaxBufferedCallsPerRoom) return ErrorCode::TooMany;
-    buffered.push_back({view, actor, nullptr, std::move(event)});
+    if (!MakeRoomFor(view, name, keepSeconds)) return ErrorCode::TooMany;
+    buffered.push_back({view, actor, nullptr, std::move(event), keepSeconds > 0 ? std::string(name) : std::string(),
+                        keepSeconds, clock});
+    if (keepSeconds == 0) ++keptWhole;
     return std::nullopt;
+}
+
+bool Room::MakeRoomFor(int view, std::string_view name, int keepSeconds) {
+    if (keepSeconds == 0) return keptWhole < rt::net::kMaxBufferedCallsPerRoom;
+    // The same view's calls of this name under a rule: the stale ones go, then the oldest beyond the count.
+    const auto ours = [&](const BufferedCall& c) { return c.keepSeconds > 0 && c.view == view && c.name == name; };
+    auto same = static_cast<size_t>(std::count_if(buffered.begin(), buffered.end(), ours));
+    for (auto it = buffered.begin(); it != buffered.end() && same > 0;) {
+        if (ours(*it) && (clock - it->keptAt > it->keepSeconds || same >= rt::net::kMaxKeptCallsPerName)) {
+            it = buffered.erase(it);
+            --same;
+        } else {
+            ++it;
+        }
+    }
+    return true;
+}
+
+void Room::ForgetStaleCalls(double now) {
+    clock = now;
+    std::erase_if(buffered,
+                  [now](const BufferedCall& c) { return c.keepSeconds > 0 && now - c.keptAt > c.keepSeconds; });
 }
 
 std::optional<ErrorCode> Room::LoadScene(int actor, const Json& body) {

@@ -68,9 +68,15 @@ public:
     /// it came.
     std::optional<rt::net::ErrorCode> CallReceivers(int actor, int view, bool echo, std::vector<uint64_t>& receivers);
     /// Keeps a buffered call that CallReceivers allowed and the server relayed from its bytes, for members who join
-    /// later: `event` is the relayed RpcEvent as it went out. TooMany when the room's buffer is full (the members
-    /// present still got the call).
-    std::optional<rt::net::ErrorCode> KeepCall(int actor, int view, std::vector<uint8_t> event);
+    /// later: `event` is the relayed RpcEvent as it went out. A call with a keep rule (`keepSeconds` > 0) is kept
+    /// while it is that young, with at most kMaxKeptCallsPerName of the view's newest calls of its name, and never
+    /// refused; one kept whole is refused with TooMany once kMaxBufferedCallsPerRoom of those are kept (the members
+    /// present still got it).
+    std::optional<rt::net::ErrorCode> KeepCall(int actor, int view, std::string_view name, int keepSeconds,
+                                               std::vector<uint8_t> event);
+    /// Lets go of kept calls whose keep rule has run out by `now` (seconds, the server's clock); the time calls
+    /// kept from now on are stamped with.
+    void ForgetStaleCalls(double now);
     /// Changes a member's nickname and tells everyone.
     void SetNickname(int actor, const std::string& nickname);
 
@@ -102,7 +108,12 @@ private:
         int sender = 0;
         nlohmann::json body;         // the RpcEvent message's fields, for a call the room relayed itself
         std::vector<uint8_t> bytes;  // else the RpcEvent as the server relayed it (body is then null)
+        std::string name;            // with a keep rule: the call's name, its rule and when it was kept
+        int keepSeconds = 0;
+        double keptAt = 0.0;
     };
+    // Makes room for a call under a keep rule, or refuses one kept whole; true when it may be kept.
+    bool MakeRoomFor(int view, std::string_view name, int keepSeconds);
 
     Member* Find(int actor);
     NetObject* FindObject(int view);
@@ -132,6 +143,8 @@ private:
     rt::net::Properties properties;
     std::vector<NetObject> objects;  // in creation order
     std::deque<BufferedCall> buffered;
+    size_t keptWhole = 0;  // calls in `buffered` without a keep rule
+    double clock = 0.0;    // the server's time at the last ForgetStaleCalls
     int scene = -1;
 };
 

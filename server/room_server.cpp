@@ -270,7 +270,8 @@ void RoomServer::RelayCall(Peer& peer, const rt::net::RpcWire& call) {
     // A full buffer keeps no more calls for later joiners; the members present still got this one, and the sender
     // hears that it was not kept.
     if (call.buffered) {
-        if (const auto error = peer.inRoom->KeepCall(peer.actor, call.view, std::move(event)))
+        if (const auto error =
+                peer.inRoom->KeepCall(peer.actor, call.view, call.name, call.keepSeconds, std::move(event)))
             SendError(peer, *error, MsgType::Rpc);
     }
 }
@@ -490,6 +491,7 @@ void RoomServer::Tick() {
     for (const auto& [name, room] : rooms) {
         const int before = room->MemberCount();
         room->ExpireAway(now, options.rejoinSeconds);
+        room->ForgetStaleCalls(now);
         if (room->MemberCount() != before) names.push_back(name);
     }
     for (const auto& name : names) {

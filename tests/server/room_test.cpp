@@ -96,8 +96,8 @@ TEST(Room, KeepsRelayedBufferedCallsAsTheirBytesUnderTheSameBound) {
     ASSERT_EQ(f.Rpc(a, 5, true), std::nullopt);
     const std::vector<uint8_t> shot{0x85, 1, 2, 3};
     for (size_t i = 1; i < rt::net::kMaxBufferedCallsPerRoom; ++i)
-        ASSERT_EQ(f.room.KeepCall(b, 5, shot), std::nullopt) << i;
-    EXPECT_EQ(f.room.KeepCall(b, 5, shot), ErrorCode::TooMany);
+        ASSERT_EQ(f.room.KeepCall(b, 5, "f", 0, shot), std::nullopt) << i;
+    EXPECT_EQ(f.room.KeepCall(b, 5, "f", 0, shot), ErrorCode::TooMany);
     EXPECT_EQ(f.Rpc(a, 5, true), ErrorCode::TooMany);
 
     f.Join(103);
@@ -110,7 +110,41 @@ TEST(Room, KeepsRelayedBufferedCallsAsTheirBytesUnderTheSameBound) {
     f.room.Leave(b, false);
     f.Join(104);
     EXPECT_TRUE(f.sentBytes[104].empty());
-    EXPECT_EQ(f.room.KeepCall(a, 5, shot), std::nullopt);  // room again
+    EXPECT_EQ(f.room.KeepCall(a, 5, "f", 0, shot), std::nullopt);  // room again
+}
+
+// A call under a keep rule (a shot) is never refused: the view's newest of that name within the rule are kept,
+// beside and whatever the calls kept whole (a map choice, a death), and what has aged past the rule goes.
+TEST(Room, KeepsCallsUnderARuleOnlyWhileTheyMatterAndNeverRefusesThem) {
+    Fixture f;
+    const int a = f.Join(101);
+    f.Join(102);
+    const auto shot = [](int n) { return std::vector<uint8_t>{0x85, static_cast<uint8_t>(n), 0, 0}; };
+    for (size_t i = 0; i < rt::net::kMaxBufferedCallsPerRoom; ++i)
+        ASSERT_EQ(f.Rpc(a, 5, true), std::nullopt);  // the whole-kept calls fill their bound
+    f.room.ForgetStaleCalls(100.0);
+    const size_t shots = rt::net::kMaxKeptCallsPerName + 50;
+    for (size_t i = 0; i < shots; ++i)
+        ASSERT_EQ(f.room.KeepCall(a, 7, "Instantiation", 3, shot(static_cast<int>(i % 256))), std::nullopt) << i;
+    EXPECT_EQ(f.room.KeepCall(a, 8, "Instantiation", 3, shot(1)), std::nullopt);  // another view: a bound of its own
+    EXPECT_EQ(f.Rpc(a, 5, true), ErrorCode::TooMany);                             // still full for whole calls
+
+    f.Join(103);
+    EXPECT_EQ(std::count_if(f.sent[103].begin(), f.sent[103].end(),
+                            [](const Message& m) { return m.type == MsgType::RpcEvent; }),
+              static_cast<long>(rt::net::kMaxBufferedCallsPerRoom));
+    ASSERT_EQ(f.sentBytes[103].size(), rt::net::kMaxKeptCallsPerName + 1);
+    EXPECT_EQ(f.sentBytes[103].front(), shot(50));  // the newest of view 7, oldest first
+
+    f.room.ForgetStaleCalls(103.0);  // three seconds on: still within the rule
+    f.Join(104);
+    EXPECT_EQ(f.sentBytes[104].size(), rt::net::kMaxKeptCallsPerName + 1);
+    f.room.ForgetStaleCalls(103.5);  // past it
+    f.Join(105);
+    EXPECT_TRUE(f.sentBytes[105].empty());
+    EXPECT_EQ(std::count_if(f.sent[105].begin(), f.sent[105].end(),
+                            [](const Message& m) { return m.type == MsgType::RpcEvent; }),
+              static_cast<long>(rt::net::kMaxBufferedCallsPerRoom));
 }
 
 TEST(Room, SaturatesTheScoreAtTheIntRange) {

@@ -212,6 +212,40 @@ TEST(RpcWire, RefusesAKeyGivenTwiceAsTheDecoderDoes) {
     }
 }
 
+TEST(RpcWire, ReadsAndPacksTheKeepRuleAsTheDecoderDoes) {
+    struct Case {
+        const char* what;
+        Json keep;
+        bool valid;
+    };
+    const Case cases[] = {{"one second", 1, true},
+                          {"the longest", kMaxKeepSeconds, true},
+                          {"zero", 0, false},
+                          {"beyond the longest", kMaxKeepSeconds + 1, false},
+                          {"a number with a fraction", 2.5, false},
+                          {"a text", "3", false}};
+    for (const Case& c : cases) {
+        Json body = Call(Json::array());
+        body["buffered"] = true;
+        body["keep"] = c.keep;
+        const std::string bytes = Pack(body);
+        const auto call = ReadRpc(bytes);
+        EXPECT_EQ(Decode(bytes, Direction::ToServer).message.has_value(), c.valid) << c.what;
+        EXPECT_EQ(call.has_value(), c.valid) << c.what;
+        if (call) EXPECT_EQ(call->keepSeconds, c.keep.get<int>()) << c.what;
+    }
+    // Every field at once: eight keys.
+    const std::vector<uint8_t> packed = RpcBytes(9, "Instantiation", {}, true, true, 3);
+    const DecodeResult decoded = Decode(View(packed), Direction::ToServer);
+    ASSERT_TRUE(decoded.message);
+    EXPECT_EQ(decoded.message->body["keep"], 3);
+    const auto call = ReadRpc(View(packed));
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->keepSeconds, 3);
+    EXPECT_TRUE(call->echo);
+    EXPECT_EQ(ReadRpc(View(RpcBytes(9, "Instantiation", {}, true)))->keepSeconds, 0);  // no rule: kept whole
+}
+
 // States and calls made every frame travel as arrays: the in-place reader takes exactly what the decoder takes,
 // with the same view, and leaves everything else (refused or packed otherwise) to it.
 TEST(RpcWire, ReadsChannelOneArraysAsTheDecoderDoes) {

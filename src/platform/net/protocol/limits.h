@@ -10,7 +10,7 @@ namespace rt::net {
 /// 3: a call may ask for its echo (`Rpc.echo`). 4: calls made every frame travel as compact unreliable messages
 /// (`FrameCall`, `FrameCallEvent`). 5: a server of a fleet may answer a room request with a `Redirect` to the
 /// server that holds the room, and the request repeated there carries the seat.
-inline constexpr uint32_t kProtocolVersion = 5;
+inline constexpr uint32_t kProtocolVersion = 6;
 /// The application identity a hello must carry.
 inline constexpr const char* kApplicationName = "runfire";
 
@@ -38,8 +38,10 @@ inline constexpr size_t kSeatTokenBytes = 32;         ///< a seat token: 32 hex 
 
 /// Counts.
 inline constexpr int kMaxObjectsPerMember = 32;
-inline constexpr int kMaxRoomMembersSetting = 16;  ///< the largest member limit a room may be created with
-inline constexpr size_t kMaxBufferedCallsPerRoom = 512;
+inline constexpr int kMaxRoomMembersSetting = 16;        ///< the largest member limit a room may be created with
+inline constexpr size_t kMaxBufferedCallsPerRoom = 512;  ///< calls kept whole (without a `keep` rule)
+inline constexpr int kMaxKeepSeconds = 60;               ///< the longest `keep` rule of a buffered call
+inline constexpr size_t kMaxKeptCallsPerName = 200;      ///< a view's newest calls of one name kept under a rule
 inline constexpr size_t kMaxRooms = 1024;
 inline constexpr size_t kMaxRoomsPerListMessage = 40;
 inline constexpr int kMaxSceneIndex = 1023;

@@ -267,7 +267,7 @@ struct CallFields {
 };
 
 constexpr unsigned kFieldType = 1, kFieldView = 2, kFieldName = 4, kFieldArgs = 8, kFieldBuffered = 16,
-                   kFieldSender = 32, kFieldEcho = 64;
+                   kFieldSender = 32, kFieldEcho = 64, kFieldKeep = 128;
 
 // Reads a call map of message type `type` (Rpc or RpcEvent); false on any other form or a value Decode refuses.
 // The arguments are stored in `values` unless it is null.
@@ -275,7 +275,7 @@ bool ReadCallFields(std::string_view bytes, MsgType type, CallFields& fields, Ne
     if (bytes.size() > kMaxDatagramBytes) return false;
     Reader reader(bytes);
     uint32_t count = 0;
-    if (!reader.Map(count) || count < 5 || count > 7) return false;
+    if (!reader.Map(count) || count < 5 || count > 8) return false;
     for (uint32_t i = 0; i < count; ++i) {
         std::string_view key;
         if (!reader.Text(key)) return false;
@@ -311,6 +311,10 @@ bool ReadCallFields(std::string_view bytes, MsgType type, CallFields& fields, Ne
         } else if (key == "echo" && type == MsgType::Rpc) {
             bit = kFieldEcho;
             if (!reader.Bool(fields.call.echo)) return false;
+        } else if (key == "keep" && type == MsgType::Rpc) {
+            bit = kFieldKeep;
+            if (!reader.Int(n) || n < 1 || n > kMaxKeepSeconds) return false;
+            fields.call.keepSeconds = static_cast<int>(n);
         } else if (key == "sender") {
             bit = kFieldSender;  // from a client: accepted and ignored, the server stamps the sender
             if (!reader.Int(n) || n < 0 || n > kMaxActorNumber) return false;
@@ -392,10 +396,12 @@ std::optional<RpcEventWire> ReadRpcEvent(std::string_view bytes) {
     return RpcEventWire{fields.call.view, std::string(fields.call.name), std::move(values), fields.sender};
 }
 
-std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& args, bool buffered, bool echo) {
+std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& args, bool buffered, bool echo,
+                              int keepSeconds) {
     std::vector<uint8_t> out;
-    out.reserve(56 + name.size() + 9 * args.size());
-    out.push_back(echo ? 0x86 : 0x85);  // a map of t, view, name, args, buffered and, when asked for, echo
+    out.reserve(64 + name.size() + 9 * args.size());
+    // A map of t, view, name, args, buffered and, when asked for, echo and keep.
+    out.push_back(static_cast<uint8_t>(0x85 + (echo ? 1 : 0) + (keepSeconds > 0 ? 1 : 0)));
     PutText(out, "t");
     PutInt(out, static_cast<int64_t>(MsgType::Rpc));
     PutText(out, "view");
@@ -417,6 +423,10 @@ std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& 
         // Absent means false: a call without echo stays as it was before the field existed.
         PutText(out, "echo");
         out.push_back(0xc3);
+    }
+    if (keepSeconds > 0) {
+        PutText(out, "keep");
+        PutInt(out, keepSeconds);
     }
     if (out.size() > kMaxDatagramBytes) return {};
     return out;
