@@ -69,6 +69,10 @@ done
 (cd "$units" && systemd-analyze verify --man=no runfire-rooms.service runfire-rooms@7778.service) \
     >"$scratch/verify.log" 2>&1 || fail "systemd-analyze verify: $(cat "$scratch/verify.log")"
 [ ! -s "$scratch/verify.log" ] || fail "systemd-analyze verify: $(cat "$scratch/verify.log")"
+# The sandbox: systemd's exposure rating of both units at most 2.0 (of 10; the threshold counts tenths).
+(cd "$units" && systemd-analyze security --offline=yes --threshold=20 runfire-rooms.service runfire-rooms@7778.service) \
+    >"$scratch/security.log" 2>&1 || fail "systemd-analyze security: $(grep -i 'overall' "$scratch/security.log")"
+grep "Overall exposure" "$scratch/security.log" | sed 's/^/check-install: /' 
 # The packages cpack made from this build carry the computed dependencies and the files a player and an operator
 # meet.
 arch=$(dpkg --print-architecture)
@@ -86,9 +90,11 @@ has() {
 }
 for expected in libsdl2-2.0-0 libbox2d fonts-dejavu-core; do has runfire Depends "$expected"; done
 has runfire-rooms Depends adduser
-# Every shared library the server links (ENet, the Redis client, the C and C++ runtimes) comes from a package its
-# Depends names.
-linked=$(ldd "$rooms" | awk '$2 == "=>" && $3 ~ /^\// {print $3}')
+# Every shared library the server links itself (ENet, the Redis client, libsystemd, the HTTP library, the C and C++
+# runtimes) comes from a package its Depends names; what those libraries link in turn is their packages' business.
+needed=$(objdump -p "$rooms" | awk '$1 == "NEEDED" {print $2}')
+linked=$(ldd "$rooms" | awk -v needed="$needed" 'BEGIN { split(needed, n, "\n"); for (i in n) want[n[i]] = 1 }
+    $2 == "=>" && $3 ~ /^\// && ($1 in want) {print $3}')
 [ -n "$linked" ] || fail "ldd lists no library of $rooms"
 # owner PATH: the package that installed the file, looked up by its path with and without /usr (merged /usr lists a
 # file under either) and by the path its links lead to.
@@ -116,7 +122,7 @@ for expected in usr/games/runfire usr/share/runfire/scenes/03-MainMenus.json usr
 done
 for expected in usr/bin/runfire-rooms lib/systemd/system/runfire-rooms.service \
     lib/systemd/system/runfire-rooms@.service etc/default/runfire-rooms usr/share/man/man8/runfire-rooms.8.gz \
-    usr/share/doc/runfire-rooms/copyright; do
+    usr/share/doc/runfire-rooms/copyright usr/share/doc/runfire-rooms/deploy.md usr/share/doc/runfire-rooms/protocol.md; do
     has runfire-rooms contents "$expected"
 done
 echo "check-install: the moved install works; the packages hold what they should"

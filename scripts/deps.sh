@@ -7,11 +7,12 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
     libbox2d-dev libenet-dev nlohmann-json3-dev libsqlite3-dev libspdlog-dev libcli11-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format-14
     xvfb xdotool imagemagick x11-utils openbox x11-xkb-utils
     lintian desktop-file-utils appstream fakeroot systemd librsvg2-bin
     vde2 nftables iproute2 iputils-ping
-    redis-server libhiredis-dev
+    redis-server libhiredis-dev libsystemd-dev libcpp-httplib-dev
+    debootstrap systemd-container prometheus curl
 )
 
 missing=()

@@ -73,6 +73,10 @@ leaks_detected() {
 echo "== [${SECONDS} s] deps"
 scripts/deps.sh
 
+echo "== [${SECONDS} s] format: every C++ file as clang-format 14 writes it (.clang-format)"
+# A file that differs fails the run, and the log names it with the lines that differ; clang-format-14 -i mends it.
+logged "$normal_build_dir/format.log" bash -c 'git ls-files -z -- "*.cpp" "*.h" | xargs -0 clang-format-14 --dry-run -Werror'
+
 echo "== [${SECONDS} s] build ($jobs jobs)"
 configure_and_build "$normal_build_dir" "${normal_build_flags[@]}" --
 
@@ -100,15 +104,17 @@ configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG
 echo "== [${SECONDS} s] sanitizer tests"
 # The whole duels between two real processes (a match to its end, and one whose master's process is killed) run
 # two minutes of real time each, and so does each duel on a bad network (label "chaos"), the window tests (label
-# "window") drive the game under an X server in real time, and the crossing test starts the binary 120 times per
-# difficulty to find which take-off frames clear a step (scene data, not code paths): they run in the normal build
-# only (the duel's parts, the window's input handling and the jump run here too, in the module tests).
-logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'window|chaos' \
+# "window") drive the game under an X server in real time, the service test (label "service") boots the release
+# packages under systemd, whatever the build, the crossing test starts the binary 120 times per difficulty to find
+# which take-off frames clear a step (scene data, not code paths), and the duel over an evening (label "evening")
+# plays three matches in a row: they run in the normal build only (the duel's parts, the window's input handling and
+# the jump run here too, in the module tests).
+logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'window|chaos|service|evening' \
     -E '^(Duel\.(TwoPlayersMeetFightAMatchAndGoBackToTheMenu|TheMastersProcessKilledMidMatchLeavesTheOtherToItsScoreboard)|Difficulties/Crossing\..*)$'
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 
 # Each fuzz target is fuzz/<name>_fuzz.cpp built as fuzz_<name>, seeded from fuzz/corpus/<name>/.
-fuzz_names=(record scene protocol fleet)
+fuzz_names=(record scene protocol fleet input_script)
 missing=()
 for name in "${fuzz_names[@]}"; do
     [ -f "fuzz/${name}_fuzz.cpp" ] || missing+=("fuzz/${name}_fuzz.cpp")
@@ -168,16 +174,20 @@ echo "== [${SECONDS} s] tests"
 # The whole run goes to build/ctest.log. A failure shows the failed tests' output from it (every line but the
 # start and pass lines); either way the ctest summary ("100% tests passed, 0 tests failed out of N") comes last.
 # The three chaos tests (label chaos) each play a real-time match of two minutes that mostly waits on the network
-# (a few percent of a core): as root, where they run, they get job slots of their own beside the others.
-test_jobs=$jobs
-[ "$(id -u)" -eq 0 ] && test_jobs=$((jobs + 3))
+# (a few percent of a core), and the service test (label service) mostly waits on a booted container's systemd: as
+# root, where they run, they get job slots of their own beside the others. The duel over an evening (label evening:
+# real-time games, the longest three matches in a row, about six minutes at a few percent of a core) starts first
+# and gets a slot of its own too.
+test_jobs=$((jobs + 1))
+[ "$(id -u)" -eq 0 ] && test_jobs=$((test_jobs + 4))
 status=0
 ctest --test-dir build --output-on-failure -j "$test_jobs" >build/ctest.log 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
     echo "FAILED: ctest (the failed tests' output, from build/ctest.log):" >&2
     grep -vE '^ +Start +[0-9]+: |Test +#[0-9]+: .* Passed +[0-9.]+ sec$' build/ctest.log >&2 || true
 fi
-# A skipped test says why in its output (the chaos tests where no network namespaces can be made): show each reason.
+# A skipped test says why in its output (the chaos tests where no network namespaces can be made, the service test
+# where no container can be booted): show each reason.
 grep -h -A1 -E '^/.*: Skipped$' build/Testing/Temporary/LastTest.log 2>/dev/null | grep -vE ': Skipped$|^--$' |
     sort -u | sed 's/^/   skipped: /' || true
 summary=$(grep -E "tests passed, [0-9]+ tests? failed out of" build/ctest.log | tail -n 1 || true)

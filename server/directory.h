@@ -63,6 +63,8 @@ public:
     /// True while the directory is reachable and this server is registered in it. While false the fleet is
     /// empty, no claim or seat can be made, and reports wait to be registered once it is back.
     [[nodiscard]] virtual bool Available() const = 0;
+    /// How long the directory's last heartbeat took to be answered, in seconds (0 before the first).
+    [[nodiscard]] virtual double LatencySeconds() const { return 0.0; }
 
     /// Runs the callbacks of finished requests and takes in the fleet's changes. Called on every service.
     virtual void Poll(double now) = 0;

@@ -148,14 +148,25 @@ bool IsFleetRoomName(std::string_view name) {
     return !name.empty() && name.size() <= rt::net::kMaxRoomNameBytes && rt::net::IsCleanUtf8(name);
 }
 
-std::string EncodeServer(const std::string& id, const std::string& address, const ServerReport& report, uint64_t seq) {
-    return Dumped({{"id", id},
-                   {"address", address},
-                   {"load", report.load},
-                   {"capacity", report.capacity},
-                   {"draining", report.draining},
-                   {"rooms", RoomsJson(report.rooms)},
-                   {"seq", seq}});
+std::string EncodeServer(const std::string& id, const std::string& address, const ServerReport& report, uint64_t seq,
+                         std::string_view instance) {
+    Json entry{{"id", id},
+               {"address", address},
+               {"load", report.load},
+               {"capacity", report.capacity},
+               {"draining", report.draining},
+               {"rooms", RoomsJson(report.rooms)},
+               {"seq", seq}};
+    if (!instance.empty()) entry["instance"] = instance;
+    return Dumped(entry);
+}
+
+std::string InstanceOfEntry(std::string_view text) {
+    if (text.size() > kMaxFleetRecordBytes) return {};
+    const Json record = Json::parse(text, nullptr, false);
+    std::string instance;
+    if (record.is_discarded() || !record.is_object() || !ReadText(record, "instance", instance)) return {};
+    return instance;
 }
 
 std::string EncodeChange(const std::string& id, const std::string& address, const ServerReport& before,

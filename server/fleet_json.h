@@ -16,9 +16,12 @@ namespace rooms {
 /// Largest server entry or seat accepted from Redis, in bytes (a full room list fits easily).
 inline constexpr size_t kMaxFleetRecordBytes = 256 * 1024;
 
-/// A server's entry: `{"id","address","load","capacity","draining","rooms":[...],"seq"}`.
+/// A server's entry: `{"id","address","load","capacity","draining","rooms":[...],"seq"}`, and "instance" when given:
+/// what tells this server's process from another that was given the same id.
 [[nodiscard]] std::string EncodeServer(const std::string& id, const std::string& address, const ServerReport& report,
-                                       uint64_t seq);
+                                       uint64_t seq, std::string_view instance = {});
+/// The "instance" of a server entry as stored; empty when it has none or is not an entry.
+[[nodiscard]] std::string InstanceOfEntry(std::string_view text);
 /// The message that says what changed in a server's entry since its publication `base`: the entry's fields, only
 /// the rooms that were added or changed, and the names of those that ended under "removed". Receivers that hold
 /// publication `base` apply it; the others read the whole entry.

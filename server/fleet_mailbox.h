@@ -3,6 +3,7 @@
 #pragma once
 
 #include "server/directory.h"
+#include "server/log_sink.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -53,10 +54,11 @@ struct FleetMailbox {
     std::condition_variable changed;  ///< a job arrived or the worker is told to stop
     std::deque<FleetJob> jobs;
     std::vector<std::function<void()>> finished;  ///< answers to run on the server's thread
-    std::vector<std::string> logLines;
+    std::vector<LogLine> logLines;
     std::vector<FleetServer> fleet;  ///< the other servers, by id
     uint64_t fleetRevision = 0;      ///< counts the worker's changes of `fleet`
     bool available = false;
+    double latencySeconds = 0.0;  ///< the last heartbeat's round trip to Redis
     bool stop = false;
     bool sayGoodbye = true;  ///< on stopping: tell the fleet and delete this server's entry and claims
 };

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <stdexcept>
 #include <type_traits>
 #include <variant>
@@ -34,10 +36,27 @@ double SecondsSince(std::chrono::steady_clock::time_point then) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - then).count();
 }
 
+/// Another process's entry holds this server's id: this server does not register until it has gone.
+class IdTaken : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string RandomToken() {
+    std::random_device entropy;
+    const uint64_t value = (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
 }  // namespace
 
 FleetWorker::FleetWorker(FleetWorkerSettings settings, FleetMailbox& mailbox)
-    : settings(std::move(settings)), mailbox(mailbox), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    : settings(std::move(settings)),
+      mailbox(mailbox),
+      wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      instance(RandomToken()) {
     if (wakeFd < 0) throw std::runtime_error("room directory: cannot make an eventfd");
 }
 
@@ -67,6 +86,17 @@ void FleetWorker::Run() {
             if (Stopping()) break;
             WaitBackoff(backoff);
             backoff = std::min(kLastBackoffSeconds, backoff * 2.0);
+        } catch (const IdTaken& e) {
+            // Reachable, but not ours to register under: looked at again until the other entry has gone.
+            commands.reset();
+            channel.reset();
+            if (!idTakenLogged && SecondsSince(*idTakenSince) > settings.ttlSeconds) {
+                // Past one time to live it is not the entry of this server's own process before a restart.
+                Log(LogPriority::Error, e.what());
+                idTakenLogged = true;
+            }
+            if (Stopping()) break;
+            WaitBackoff(std::min(kLastBackoffSeconds, settings.ttlSeconds / 3.0));
         }
     }
     bool goodbye = false;
@@ -92,6 +122,7 @@ void FleetWorker::Connect() {
     const RedisReply subscribed = channel->Command({"SUBSCRIBE", std::string(kFleetChannel)});
     if (IsErrorReply(subscribed.get()) || subscribed->type != REDIS_REPLY_ARRAY)
         throw RedisLinkError("SUBSCRIBE refused");
+    CheckIdIsOurs();
     Announce();
     ReadFleet();
     {
@@ -99,10 +130,25 @@ void FleetWorker::Connect() {
         mailbox.available = true;
     }
     ShareFleet();
-    Log("room directory " + settings.url.text + ": " + (everRegistered ? "reachable again; " : "") + "registered as " +
-        settings.serverId);
+    Log(LogPriority::Notice, "room directory " + settings.url.text + ": " +
+                                 (everRegistered ? "reachable again; " : "") + "registered as " + settings.serverId);
     everRegistered = true;
     lostLogged = false;
+}
+
+void FleetWorker::CheckIdIsOurs() {
+    const RedisReply stored = commands->Command({"GET", KeyOf(kServerKeyPrefix, settings.serverId)});
+    if (IsErrorReply(stored.get())) throw RedisLinkError("GET of the server entry refused");
+    const std::optional<std::string_view> text = ReplyText(stored.get());
+    const std::string holder = text ? InstanceOfEntry(*text) : std::string();
+    if (holder.empty() || holder == instance) {
+        idTakenSince.reset();
+        return;
+    }
+    if (!idTakenSince) idTakenSince = Clock::now();
+    throw IdTaken("room directory " + settings.url.text + ": another server is registered as \"" + settings.serverId +
+                  "\"; this one does not register while that one runs (give every server its own --advertise, or "
+                  "--server-id)");
 }
 
 void FleetWorker::LoseLinks(const std::string& reason) {
@@ -120,8 +166,8 @@ void FleetWorker::LoseLinks(const std::string& reason) {
     ShareFleet();
     FailQueued();
     if (!lostLogged)
-        Log("room directory " + settings.url.text + ": unreachable (" + reason +
-            "); serving this server's rooms only, retrying");
+        Log(LogPriority::Warning, "room directory " + settings.url.text + ": unreachable (" + reason +
+                                      "); serving this server's rooms only, retrying");
     lostLogged = true;
 }
 
@@ -224,10 +270,11 @@ void FleetWorker::Announce() {
     const bool changed = !published || !(*published == report);
     const uint64_t base = seq;
     if (changed) ++seq;
-    const std::string entry = EncodeServer(settings.serverId, settings.advertise, report, seq);
+    const std::string entry = EncodeServer(settings.serverId, settings.advertise, report, seq, instance);
     // An unchanged entry only has its time to live renewed (unless it went meanwhile), so that a quiet fleet's
     // heartbeats stay small.
     bool renewed = false;
+    const auto asked = Clock::now();
     if (!changed) {
         const RedisReply kept = commands->Command({"PEXPIRE", serverKey, MillisecondsArg(settings.ttlSeconds)});
         if (IsErrorReply(kept.get())) throw RedisLinkError("PEXPIRE of the server entry refused");
@@ -237,6 +284,10 @@ void FleetWorker::Announce() {
         const RedisReply written =
             commands->Command({"SET", serverKey, entry, "PX", MillisecondsArg(settings.ttlSeconds)});
         if (IsErrorReply(written.get())) throw RedisLinkError("SET of the server entry refused");
+    }
+    {
+        const std::lock_guard lock(mailbox.mutex);
+        mailbox.latencySeconds = SecondsSince(asked);  // one round trip (two when the renewal found no entry)
     }
     if (!report.rooms.empty()) {
         std::vector<std::string> args{"EVAL", std::string(kRenewClaimsScript), std::to_string(report.rooms.size())};
@@ -407,15 +458,15 @@ void FleetWorker::Finish(std::function<void()> answer) {
     mailbox.finished.push_back(std::move(answer));
 }
 
-void FleetWorker::Log(std::string line) {
+void FleetWorker::Log(LogPriority priority, std::string line) {
     const std::lock_guard lock(mailbox.mutex);
-    mailbox.logLines.push_back(std::move(line));
+    mailbox.logLines.push_back(LogLine{priority, std::move(line)});
 }
 
 void FleetWorker::LogOncePer(const std::string& subject, const std::string& line) {
     if (loggedSubjects.contains(subject) || loggedSubjects.size() >= kMaxLoggedSubjects) return;
     loggedSubjects.insert(subject);
-    Log(line);
+    Log(LogPriority::Warning, line);
 }
 
 }  // namespace rooms

@@ -49,6 +49,8 @@ private:
     };
 
     void Connect();
+    /// Throws IdTaken when the entry under this server's id was written by another process that still renews it.
+    void CheckIdIsOurs();
     void Serve();
     void LoseLinks(const std::string& reason);
     void WaitBackoff(double seconds);
@@ -75,7 +77,8 @@ private:
     /// Runs the jobs that need no Redis and answers the others as unreachable.
     void FailQueued();
     void Finish(std::function<void()> answer);
-    void Log(std::string line);
+    void Log(LogPriority priority, std::string line);
+    /// Logs a warning about `subject` the first time only (bad entries and lost claims repeat with every read).
     void LogOncePer(const std::string& subject, const std::string& line);
     [[nodiscard]] bool Stopping();
     [[nodiscard]] std::string NewToken();
@@ -96,6 +99,10 @@ private:
     std::set<std::string, std::less<>> loggedSubjects;  // bad entries and lost names already logged once
     bool lostLogged = false;
     bool everRegistered = false;
+    // This process among servers given the same id: a random token in its entry.
+    std::string instance;
+    std::optional<Clock::time_point> idTakenSince;  // since when another process's entry holds this id
+    bool idTakenLogged = false;
 };
 
 }  // namespace rooms

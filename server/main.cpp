@@ -1,9 +1,16 @@
 // runfire-rooms: the room service's server. Serves until SIGINT or SIGTERM, then says goodbye to every peer and
 // exits 0. With --directory it is one server of a fleet sharing a Redis room directory; SIGUSR1 (or --drain-after)
-// drains it: it takes no new rooms and exits 0 once its last room has ended. Logs to standard error, in the
-// journal's format when run as a systemd service.
+// drains it: it takes no new rooms and exits 0 once its last room has ended. SIGHUP changes nothing and says so.
+// Logs to standard error, in the journal's format when run as a systemd service, and tells systemd when it is
+// ready (a Type=notify service) and that its loop is alive (the watchdog). --metrics serves its figures over HTTP;
+// --probe checks another server instead of serving.
+#include "server/bind_address.h"
+#include "server/metrics_endpoint.h"
+#include "server/metrics_text.h"
+#include "server/probe.h"
 #include "server/redis_directory.h"
 #include "server/room_server.h"
+#include "server/service_manager.h"
 #include "server/stderr_log.h"
 
 #include <CLI/CLI.hpp>
@@ -28,7 +35,7 @@ struct FleetOptions {
     std::optional<double> drainAfterSeconds;
 };
 
-std::unique_ptr<rooms::Directory> MakeDirectory(const FleetOptions& fleet, std::function<void(std::string_view)> log) {
+std::unique_ptr<rooms::Directory> MakeDirectory(const FleetOptions& fleet, rooms::LogSink log) {
     if (fleet.url.empty()) return nullptr;
     rooms::RedisDirectoryOptions options;
     options.url = fleet.url;
@@ -37,6 +44,24 @@ std::unique_ptr<rooms::Directory> MakeDirectory(const FleetOptions& fleet, std::
     options.ttlSeconds = fleet.ttlSeconds;
     options.log = std::move(log);
     return std::make_unique<rooms::RedisDirectory>(std::move(options));
+}
+
+/// The figures of `server` for a scrape; `directory` (not owned) is the server's fleet directory, or nullptr.
+rooms::MetricsSnapshot Snapshot(const rooms::RoomServer& server, const rooms::ServerOptions& options, bool draining,
+                                const rooms::Directory* directory, rooms::LoopFigures& loop) {
+    rooms::MetricsSnapshot snapshot;
+    snapshot.peers = server.PeerCount();
+    snapshot.lobbyPeers = server.LobbyCount();
+    snapshot.rooms = server.RoomCount();
+    snapshot.maxPeers = options.maxPeers;
+    snapshot.draining = draining;
+    snapshot.figures = server.Figures();
+    snapshot.loop = loop;
+    loop.longestSeconds = 0.0;  // the longest pass since the last scrape
+    if (directory)
+        snapshot.directory =
+            rooms::DirectoryFigures{directory->Available(), directory->LatencySeconds(), directory->Fleet()};
+    return snapshot;
 }
 
 }  // namespace
@@ -76,15 +101,32 @@ int main(int argc, char** argv) {
         ->needs(directory);
     app.add_option("--drain-after", fleet.drainAfterSeconds, "drain this many seconds after starting (as SIGUSR1)")
         ->check(CLI::Range(0.0, 1.0e6));
+    std::string metricsAddress;
+    app.add_option("--metrics", metricsAddress,
+                   "ADDRESS:PORT (TCP) where GET /metrics serves this server's figures (default: off)");
+    std::string probeAddress;
+    double probeSeconds = 2.0;
+    app.add_option("--probe", probeAddress,
+                   "check the server at HOST:PORT instead of serving: exit 0 when it answers a ping in time");
+    app.add_option("--probe-timeout", probeSeconds, "seconds the probe waits for an answer")
+        ->check(CLI::Range(0.1, 60.0));
+    const rooms::StderrLog log = rooms::StderrLog::ForThisProcess();
+    using Priority = rooms::LogPriority;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? 0 : kUsageExit;
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        log.Write(Priority::Error, std::string(e.what()) + " (see runfire-rooms --help)");
+        return kUsageExit;
     }
-    const rooms::StderrLog log = rooms::StderrLog::ForThisProcess();
-    using Priority = rooms::StderrLog::Priority;
-    options.log = [&log](std::string_view line) { log.Write(Priority::Info, line); };
+    if (!probeAddress.empty()) return rooms::Probe(probeAddress, probeSeconds, RUNFIRE_VERSION);
+    try {
+        options.bindAddress = rooms::ResolveBindAddress(options.bindAddress);
+    } catch (const std::invalid_argument& e) {
+        log.Write(Priority::Error, e.what());
+        return kUsageExit;
+    }
+    options.log = [&log](Priority priority, std::string_view line) { log.Write(priority, line); };
 
     // The signals are taken synchronously between services, so no handler and no shared flag are needed.
     sigset_t signals;
@@ -92,36 +134,64 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before the directory's thread starts, which inherits it
 
     std::unique_ptr<rooms::Directory> fleetDirectory;
+    std::unique_ptr<rooms::MetricsEndpoint> metrics;
     try {
         fleetDirectory = MakeDirectory(fleet, options.log);
+        if (!metricsAddress.empty()) metrics = std::make_unique<rooms::MetricsEndpoint>(metricsAddress);
     } catch (const std::invalid_argument& e) {
         log.Write(Priority::Error, e.what());
         return kUsageExit;
+    } catch (const std::runtime_error& e) {
+        log.Write(Priority::Error, e.what());
+        return 1;
     }
+    const rooms::Directory* fleetView = fleetDirectory.get();  // the server owns it; read for readiness and figures
 
+    rooms::ServiceManager service;
     try {
         rooms::RoomServer server(options, std::move(fleetDirectory));
-        log.Write(Priority::Info, "listening on UDP port " + std::to_string(server.Port()));
+        const std::string listening = "listening on UDP port " + std::to_string(server.Port());
+        log.Write(Priority::Info, listening);
+        if (metrics) log.Write(Priority::Info, "figures on http://" + metricsAddress + "/metrics");
         const timespec noWait{0, 0};
         bool draining = false;
+        rooms::LoopFigures loop;
         while (true) {
             const int signal = sigtimedwait(&signals, nullptr, &noWait);
             if (signal == SIGINT || signal == SIGTERM) break;
+            if (signal == SIGHUP)
+                log.Write(Priority::Notice,
+                          "SIGHUP: nothing to reload; settings change with a restart (a drain "
+                          "first keeps the matches)");
             const bool drainDue = fleet.drainAfterSeconds && server.Now() >= *fleet.drainAfterSeconds;
             if (!draining && (signal == SIGUSR1 || drainDue)) {
-                log.Write(Priority::Info, "draining: no new rooms; stopping once the last room has ended");
+                log.Write(Priority::Notice, "draining: no new rooms; stopping once the last room has ended");
+                service.Status("draining");
                 server.Drain();
                 draining = true;
             }
             if (draining && server.Drained()) {
-                log.Write(Priority::Info, "drained");
+                log.Write(Priority::Notice, "drained");
                 break;
             }
+            // Ready for systemd once it serves: alone at once, in a fleet once it has registered.
+            if (!fleetView || fleetView->Available()) service.Ready(listening);
+            service.Alive(server.Now());
+            const double passStart = server.Now();
             (void)server.Serve(rooms::kIdleWaitSeconds);
+            const double pass = server.Now() - passStart;
+            loop.secondsTotal += pass;
+            ++loop.passes;
+            loop.longestSeconds = std::max(loop.longestSeconds, pass);
+            if (metrics)
+                metrics->Serve(
+                    [&] { return rooms::MetricsText(Snapshot(server, options, draining, fleetView, loop)); });
         }
+        service.Stopping();
         log.Write(Priority::Info, "shutting down");
         server.Shutdown();
     } catch (const std::exception& e) {

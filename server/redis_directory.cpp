@@ -58,8 +58,8 @@ void RedisDirectory::Stop(bool goodbye) {
     // What the worker said last (its goodbye) is still logged; the answers it left are dropped unrun.
     const std::lock_guard lock(mailbox.mutex);
     if (options.log)
-        for (const std::string& line : mailbox.logLines)
-            options.log(line);
+        for (const LogLine& line : mailbox.logLines)
+            options.log(line.priority, line.text);
     mailbox.logLines.clear();
     mailbox.finished.clear();
     mailbox.available = false;
@@ -68,12 +68,13 @@ void RedisDirectory::Stop(bool goodbye) {
 
 void RedisDirectory::Poll(double /*now*/) {
     std::vector<std::function<void()>> answers;
-    std::vector<std::string> lines;
+    std::vector<LogLine> lines;
     {
         const std::lock_guard lock(mailbox.mutex);
         answers.swap(mailbox.finished);
         lines.swap(mailbox.logLines);
         available = mailbox.available;
+        latencySeconds = mailbox.latencySeconds;
         if (mailbox.fleetRevision != seenWorkerRevision) {
             seenWorkerRevision = mailbox.fleetRevision;
             if (fleet != mailbox.fleet) {
@@ -83,8 +84,8 @@ void RedisDirectory::Poll(double /*now*/) {
         }
     }
     if (options.log)
-        for (const std::string& line : lines)
-            options.log(line);
+        for (const LogLine& line : lines)
+            options.log(line.priority, line.text);
     for (const auto& answer : answers)
         answer();
 }

@@ -10,6 +10,7 @@
 #include "platform/net/protocol/limits.h"
 #include "server/directory.h"
 #include "server/fleet_mailbox.h"
+#include "server/log_sink.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +29,7 @@ struct RedisDirectoryOptions {
     std::string advertise;  ///< "host:port" where players reach this server
     double ttlSeconds = 3;  ///< life of this server's entry and claims without a heartbeat, in seconds
     double seatSeconds = rt::net::kSeatSeconds;  ///< life of a seat, in seconds
-    std::function<void(std::string_view)> log;   ///< diagnostic lines, on the thread that calls Poll; none when empty
+    LogSink log;                                 ///< diagnostic lines, on the thread that calls Poll; none when empty
 };
 
 /// The Directory of a fleet that shares one Redis database.
@@ -45,6 +46,7 @@ public:
 
     [[nodiscard]] const std::string& ServerId() const override { return options.serverId; }
     [[nodiscard]] bool Available() const override { return available; }
+    [[nodiscard]] double LatencySeconds() const override { return latencySeconds; }
     void Poll(double now) override;
     [[nodiscard]] const std::vector<FleetServer>& Fleet() const override { return fleet; }
     [[nodiscard]] uint64_t FleetRevision() const override { return revision; }
@@ -62,13 +64,13 @@ private:
     /// Queues `job` for the worker, or answers it as unreachable in the next Poll while Redis is out of reach.
     void Send(FleetJob job);
     void Stop(bool goodbye);
-    void TakeMail();
 
     RedisDirectoryOptions options;
     FleetMailbox mailbox;
     std::unique_ptr<FleetWorker> worker;
     std::thread thread;
     bool available = false;
+    double latencySeconds = 0.0;
     std::vector<FleetServer> fleet;
     uint64_t revision = 0;
     uint64_t seenWorkerRevision = 0;

@@ -6,7 +6,9 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -25,6 +27,31 @@ uint64_t LinkOf(ENetPeer* peer) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(peer->data));
 }
 
+std::string AddressText(const ENetAddress& address) {
+    char text[64] = "?";
+    (void)enet_address_get_host_ip(&address, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(address.port);
+}
+
+KickReason KickReasonOf(DisconnectReason reason) {
+    switch (reason) {
+        case DisconnectReason::Flood:
+            return KickReason::Flood;
+        case DisconnectReason::HelloTimeout:
+            return KickReason::HelloTimeout;
+        case DisconnectReason::BadIdentity:
+            return KickReason::BadIdentity;
+        case DisconnectReason::Replaced:
+            return KickReason::Replaced;
+        case DisconnectReason::VersionMismatch:
+            return KickReason::VersionMismatch;
+        case DisconnectReason::ServerFull:
+            return KickReason::ServerFull;
+        default:
+            return KickReason::Malformed;
+    }
+}
+
 }  // namespace
 
 RoomServer::RoomServer(ServerOptions opts, std::unique_ptr<Directory> fleet)
@@ -35,8 +62,15 @@ RoomServer::RoomServer(ServerOptions opts, std::unique_ptr<Directory> fleet)
     if (!options.bindAddress.empty() && enet_address_set_host_ip(&address, options.bindAddress.c_str()) != 0)
         throw std::runtime_error("bad bind address " + options.bindAddress);
     address.port = options.port;
+    errno = 0;
     host = enet_host_create(&address, options.maxPeers, 2, 0, 0);
-    if (!host) throw std::runtime_error("cannot listen on UDP port " + std::to_string(options.port));
+    if (!host) {
+        // ENet's bind failed (or its allocation): errno holds the cause.
+        const std::string where = (options.bindAddress.empty() ? std::string("0.0.0.0") : options.bindAddress) + ":" +
+                                  std::to_string(options.port);
+        throw std::runtime_error("cannot listen on UDP " + where + ": " +
+                                 (errno != 0 ? std::strerror(errno) : "ENet could not make its host"));
+    }
     // ENet counts every peer of an address that is not disconnected, half-open handshakes included, against this:
     // a flood of connect commands from one address takes no more places than its connections could.
     host->duplicatePeers = std::max<size_t>(1, options.maxPeersPerAddress);
@@ -54,8 +88,15 @@ double RoomServer::Now() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void RoomServer::Say(std::string_view line) const {
-    if (options.log) options.log(line);
+void RoomServer::Say(std::string_view line, LogPriority priority) const {
+    if (options.log) options.log(priority, line);
+}
+
+size_t RoomServer::LobbyCount() const {
+    size_t count = 0;
+    for (const auto& [link, peer] : peers)
+        count += peer.ready && peer.inLobby ? 1 : 0;
+    return count;
 }
 
 void RoomServer::Run(const std::atomic<bool>& stop) {
@@ -171,11 +212,14 @@ void RoomServer::OnConnect(ENetPeer* enetPeer, uint32_t data) {
         ++pending;
         if (peer.address == enetPeer->address.host) ++pendingHere;
     }
+    // Refusals at the door are counted, not logged: a flood of handshakes would otherwise flood the journal.
     if (data != rt::net::kProtocolVersion) {
+        ++figures.kicks[static_cast<size_t>(KickReason::VersionMismatch)];
         enet_peer_disconnect(enetPeer, static_cast<uint32_t>(DisconnectReason::VersionMismatch));
         return;
     }
     if (pending >= rt::net::kMaxPendingPeers || pendingHere >= rt::net::kMaxPendingPeersPerAddress) {
+        ++figures.kicks[static_cast<size_t>(KickReason::ServerFull)];
         enet_peer_disconnect(enetPeer, static_cast<uint32_t>(DisconnectReason::ServerFull));
         return;
     }
@@ -190,6 +234,8 @@ void RoomServer::OnConnect(ENetPeer* enetPeer, uint32_t data) {
 }
 
 void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) {
+    ++figures.messagesIn;
+    figures.bytesIn += bytes.size();
     if (peer.closing) return;
     // States and calls made every frame have budgets of their own, taken before decoding (an array's type is its
     // second byte; bytes that lie about it are refused by the decoder); requests and pings are told apart once
@@ -231,6 +277,9 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         peer.ready = true;
         reportDue = true;  // the load changed
         peer.nickname = message.body[field::nick.key].get<std::string>();
+        ++figures.connections;
+        Say("peer " + std::to_string(peer.link) + " connected from " + AddressText(peer.peer->address) + " as \"" +
+            peer.nickname + "\"");
         SendTo(peer, MsgType::Welcome, {{field::time.key, Now()}});
         return;
     }
@@ -313,6 +362,8 @@ void RoomServer::Hold(uint64_t link, uint8_t channel, ENetPacket* packet) {
     if (it == peers.end() || it->second.closing) return;
     ++packet->referenceCount;  // ours until ReleaseHeld hands it to ENet
     held.push_back({link, channel, packet});
+    ++figures.messagesOut;
+    figures.bytesOut += packet->dataLength;
 }
 
 void RoomServer::ReleaseHeld() {
@@ -385,6 +436,8 @@ void RoomServer::CreateHere(Peer& peer, const Message& message) {
         });
     Room& created = *room;
     rooms.emplace(name, std::move(room));
+    ++figures.roomsOpened;
+    Say("room \"" + name + "\" opened by peer " + std::to_string(peer.link));
     EnterRoom(peer, created, created.Join(peer.link, peer.nickname, NewSecret()));
 }
 
@@ -465,13 +518,21 @@ void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
         }
     }
     waiting.erase(peer.link);
-    if (peer.ready) reportDue = true;  // the load changed
+    if (peer.ready) {
+        reportDue = true;  // the load changed
+        Say("peer " + std::to_string(peer.link) + " disconnected" +
+            (data == rt::net::kGoodbye || peer.closing ? "" : " (the link dropped)"));
+    }
     peers.erase(it);
     enetPeer->data = nullptr;
 }
 
 void RoomServer::Kick(Peer& peer, DisconnectReason reason, std::string_view why) {
-    Say("disconnecting peer " + std::to_string(peer.link) + ": " + std::string(why));
+    // Once per peer: a flooding peer is disconnected at its first message over the budget and ignored after.
+    ++figures.kicks[static_cast<size_t>(KickReasonOf(reason))];
+    Say("disconnecting peer " + std::to_string(peer.link) + " (" + AddressText(peer.peer->address) +
+            "): " + std::string(why),
+        reason == DisconnectReason::Replaced ? LogPriority::Info : LogPriority::Notice);
     if (!peer.room.empty()) LeaveRoom(peer, false, false);
     waiting.erase(peer.link);
     peer.closing = true;
@@ -504,6 +565,7 @@ void RoomServer::RemoveRoomIfEmpty(const std::string& name) {
     const auto it = rooms.find(name);
     if (it == rooms.end() || it->second->MemberCount() != 0) return;
     rooms.erase(it);
+    Say("room \"" + name + "\" closed");
     ForgetRoom(name);
 }
 

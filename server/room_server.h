@@ -8,7 +8,9 @@
 #include "platform/net/protocol/protocol.h"
 #include "platform/net/protocol/rpc_wire.h"
 #include "server/directory.h"
+#include "server/log_sink.h"
 #include "server/room.h"
+#include "server/server_figures.h"
 #include "server/token_bucket.h"
 
 #include <atomic>
@@ -52,7 +54,7 @@ struct ServerOptions {
     double rejoinSeconds = rt::net::kRejoinWindowSeconds;
     /// In a fleet: above this share of maxPeers a new room goes to the least loaded server of the fleet.
     double redirectLoad = 0.75;
-    std::function<void(std::string_view)> log;  ///< diagnostic lines; none when empty
+    LogSink log;  ///< diagnostic lines; none when empty
 };
 
 /// What a player reads when a room cannot be made because the fleet's directory is unreachable.
@@ -83,6 +85,11 @@ public:
     [[nodiscard]] double Now() const;
     [[nodiscard]] uint16_t Port() const { return options.port; }
     [[nodiscard]] size_t RoomCount() const { return rooms.size(); }
+    /// Connections past their hello, and those of them in the lobby.
+    [[nodiscard]] size_t PeerCount() const { return Load(); }
+    [[nodiscard]] size_t LobbyCount() const;
+    /// Traffic and kicks since the start.
+    [[nodiscard]] const ServerFigures& Figures() const { return figures; }
 
     /// Stops taking new rooms and members (rejoins are still taken) and tells the fleet at once; running matches
     /// go on.
@@ -171,7 +178,7 @@ private:
     void ForgetRoom(const std::string& name);
     Room* FindRoom(const std::string& name);
     [[nodiscard]] std::string NewSecret();
-    void Say(std::string_view line) const;
+    void Say(std::string_view line, LogPriority priority = LogPriority::Info) const;
 
     ServerOptions options;
     _ENetHost* host = nullptr;
@@ -197,6 +204,7 @@ private:
         _ENetPacket* packet;  // one reference held for this send
     };
     std::vector<HeldSend> held;  // sends of this pass, for ReleaseHeld
+    ServerFigures figures;
 
     // The fleet: absent when this server serves alone.
     std::unique_ptr<Directory> directory;

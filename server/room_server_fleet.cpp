@@ -21,7 +21,7 @@ std::string Quoted(const std::string& name) {
 void RoomServer::Drain() {
     if (draining) return;
     draining = true;
-    Say("draining: no new rooms or members; running matches go on");
+    Say("draining: no new rooms or members; running matches go on", LogPriority::Notice);
     // This server's rooms take no one now: they leave every lobby.
     for (const auto& [name, room] : rooms)
         dirtyRooms.insert(name);
@@ -184,6 +184,8 @@ void RoomServer::Redirect(Peer& peer, const std::string& room, const std::string
         if (entry.id != server) continue;
         SendTo(peer, MsgType::Redirect,
                {{field::room.key, room}, {field::address.key, entry.address}, {field::seat.key, seat}});
+        ++figures.redirects;
+        Say("peer " + std::to_string(peer.link) + " redirected to " + entry.address + " for room " + Quoted(room));
         return;
     }
     SendJoinFailed(peer, ErrorCode::NoSuchRoom, "the server of " + Quoted(room) + " has gone");

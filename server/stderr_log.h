@@ -3,6 +3,8 @@
 // JOURNAL_STREAM, which names the stream's device and inode).
 #pragma once
 
+#include "server/log_sink.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,7 @@ namespace rooms {
 class StderrLog {
 public:
     /// syslog priorities, as the journal reads them.
-    enum class Priority { Error = 3, Warning = 4, Info = 6 };
+    using Priority = LogPriority;
 
     /// `journal`: prefix priorities instead of the program's name.
     explicit StderrLog(bool journal) : journal(journal) {}
@@ -25,7 +27,6 @@ public:
     [[nodiscard]] std::string Format(Priority priority, std::string_view line) const;
     /// Writes one line and flushes it.
     void Write(Priority priority, std::string_view line) const;
-    [[nodiscard]] bool Journal() const { return journal; }
 
 private:
     bool journal;

@@ -23,7 +23,8 @@ Object paths that tests and input scripts address (canvas y grows downwards; see
   Canvas/Room               "room": RoomName (label), Members (one entry per member, named by its nickname), Start,
                             Timer/{Lower,Value,Raise} (Start and Timer only for the master client; a hint under
                             Start tells the other member to wait, TimerLocked shows it the duration is the host's),
-                            Map1, Map2, RandomMap (each with a Mark under it, shown for the chosen map), Leave
+                            Map1, Map2, RandomMap (each with a Mark under it, shown for the chosen map),
+                            Unlisted (shown to a member alone in a room the lobby no longer lists), Leave
   Canvas/Error              "error": Message, Back (to the menus), Title (back to the lobby; hidden when the
                             connection is gone)
 """
@@ -39,6 +40,7 @@ LAUNCHER = "@Launcher:Launcher"
 ROW = 52  # height of one list entry, canvas units
 CENTRE = [0.5, 0.5]
 MUTED = [0.75, 0.72, 0.85, 1]  # hints
+UNLISTED_NOTICE = "This room is no longer listed. Leave it and create a new one to be found."
 # The room service's limit on room names and nicknames, in bytes of UTF-8 (src/platform/net/limits.h).
 WIRE_TEXT_BYTES = 32
 MAPS = ["Map1", "Map2", "RandomMap"]
@@ -175,7 +177,9 @@ def room():
         caption("Waiting", "Waiting for the host", [250, 95], [300, 60], font=24, colour=MUTED),
         dict(button("Start", "START", [250, 95], [320, 84], op("StartGame"), font=38, colour=run.GOOD),
              active=False),
-        button("Leave", "Leave room", [0, 240], [280, 64], op("LeaveRoom"), colour=menus.DANGER)]}
+        # Told to a member waiting alone in a room that the lobby no longer lists (Launcher shows it).
+        dict(caption("Unlisted", UNLISTED_NOTICE, [0, 192], [960, 32], font=20, colour=run.ACCENT), active=False),
+        button("Leave", "Leave room", [0, 252], [280, 64], op("LeaveRoom"), colour=menus.DANGER)]}
 
 
 def error():
@@ -208,6 +212,7 @@ def lobby():
         "createHint": "@Canvas/Title/CreateHint:Text",
         "mapMarks": [f"@Canvas/Room/{m}/Mark" for m in MAPS],
         "timerLocked": "@Canvas/Room/TimerLocked",
+        "unlistedNotice": "@Canvas/Room/Unlisted",
         "serverInputField": "@Canvas/Title/Server:InputField",
         "serverHint": "@Canvas/Title/ServerHint:Text",
         "loadingText": "@Canvas/Loading/Caption:Text",

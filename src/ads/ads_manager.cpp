@@ -160,7 +160,7 @@ void AdsManager::RewardedAd_OnUserEarnedReward(const rt::Reward&) {
 
 void AdsManager::GiveAnotherLife() {
     if (!PlayerHealthM::playerHealth.Alive()) return;
-    PlayerHealthM& health = *PlayerHealthM::playerHealth;
+    PlayerHealthM& health = PlayerHealthM::playerHealth.Live();
     for (const rt::Ref<rt::GameObject>* shown :
          {&health.playerObject, &health.fightingS, &health.joysticks, &health.score}) {
         if (*shown) (*shown)->SetActive(true);

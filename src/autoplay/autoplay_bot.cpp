@@ -195,7 +195,7 @@ const rt::GameObject* AutoplayBot::ControlNamed(ControlName name) const {
 void AutoplayBot::ReadInput(rt::Runtime& runtime) {
     rt::Input* input = runtime.GetSystem<rt::Input>();
     if (!input) return;
-    PlayerM* player = PlayerM::playerM.Alive() ? PlayerM::playerM.Get() : nullptr;
+    PlayerM* player = PlayerM::playerM.IfAlive();
     if (!player || !player->IsActiveAndEnabled()) {
         Lift(*input, left);
         Lift(*input, right);

@@ -16,10 +16,10 @@ void DifficultyEnemyHealth::Die() {
 }
 
 void DifficultyEnemyHealth::CountKill() {
-    if (ScoreCounter::scoreCounter.Alive()) (ScoreCounter::scoreCounter.Get()->*steps.countKill)();
+    if (ScoreCounter* counter = ScoreCounter::scoreCounter.IfAlive()) (counter->*steps.countKill)();
 }
 
 void DifficultyEnemyHealth::HealPlayer() {
     // Written directly: the player's own frame caps it and updates its bar.
-    if (PlayerHealthM::playerHealth.Alive()) PlayerHealthM::playerHealth->currentHealth += kKillHeal;
+    if (PlayerHealthM* health = PlayerHealthM::playerHealth.IfAlive()) health->currentHealth += kKillHeal;
 }

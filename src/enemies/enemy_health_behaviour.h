@@ -23,8 +23,6 @@ public:
     /// steps, unless they already ran and the class dies once.
     void TakeDamage(int32_t damage) final;
     [[nodiscard]] catalogue::EnemySet DamageSet() const final { return set; }
-    /// True once the death steps have run.
-    [[nodiscard]] bool Dead() const { return dead; }
 
     /// Fills the health to `maxHealth`, and the bar with it.
     void OnStart() override;

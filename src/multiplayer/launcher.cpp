@@ -190,6 +190,7 @@ void Launcher::OnFrame() {
     }
     if (Timerr >= kLongestMatch) Timerr = kLongestMatch;
     ShowAvailability();
+    ShowUnlisted();
     if (roomListContent) StackLobbyRows(*roomListContent);
     if (playerListContent) StackLobbyRows(*playerListContent);
 }
@@ -204,6 +205,15 @@ void Launcher::ShowAvailability() {
         if (mapMarks[i] && mapMarks[i]->ActiveSelf() != (chosen == static_cast<int32_t>(i) + 1))
             mapMarks[i]->SetActive(chosen == static_cast<int32_t>(i) + 1);
     }
+}
+
+void Launcher::ShowUnlisted() {
+    if (!unlistedNotice) return;
+    // A room leaves the list once two are in it and never comes back (RoomManager): whoever is left alone in it
+    // waits for good unless told.
+    const rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    const bool alone = client.InRoom() && client.Members().size() == 1 && !client.CurrentRoomOptions().listed;
+    if (unlistedNotice->ActiveSelf() != alone) unlistedNotice->SetActive(alone);
 }
 
 void Launcher::SetNickname() {
@@ -362,5 +372,5 @@ void Launcher::ShowLoading(const char* caption) {
 }
 
 void Launcher::OpenMenu(const std::string& name) {
-    if (MenuManager::Instance.Alive()) MenuManager::Instance->OpenMenu(name);
+    if (MenuManager::Instance.Alive()) MenuManager::Instance.Live().OpenMenu(name);
 }

@@ -65,6 +65,9 @@ public:
     std::vector<rt::Ref<rt::GameObject>> mapMarks;
     /// Shown instead of the duration controls to a member who is not the master client.
     rt::Ref<rt::GameObject> timerLocked;
+    /// The room panel's notice to a member waiting alone in a room that the lobby no longer lists (it was hidden
+    /// when a second member came, and stays hidden): nobody else can find it.
+    rt::Ref<rt::GameObject> unlistedNotice;
     /// The room server's address ("host:port"), stored under "roomServer"; empty for the built-in one.
     rt::Ref<rt::InputField> serverInputField;
     /// Says which server is used and why, or what is wrong with a typed address.
@@ -129,6 +132,7 @@ private:
     void OnDisconnected(const std::string& reason);
     void ShowMasterControls();
     void ShowAvailability();
+    void ShowUnlisted();
     void SendMapChoice(int32_t choice);
     void SetNickname();
     void ShowError(const std::string& text, bool lobbyReachable);

@@ -35,7 +35,8 @@ void PlayerHealthMulti::OnCreate() {
 
 void PlayerHealthMulti::OnStart() {
     currentHealth = kFullHealth;
-    if (healthBar) healthBar->SetMaxHealthh(kFullHealth);
+    // The bar shows the health of this peer's own body: another member's body starting leaves it as it is.
+    if (healthBar && view->IsMine()) healthBar->SetMaxHealthh(kFullHealth);
     if (verfiyerrr == 0) {
         multiplayer::Rooms(GetRuntime()).SetScore(0);
         scoreIntPlayer1 = 0;

@@ -16,7 +16,7 @@ void PlayerManager::OnStart() {
 }
 
 void PlayerManager::CreateController() {
-    const rt::Transform& point = SpawnManager::Instance->GetSpawnpoint();
+    const rt::Transform& point = SpawnManager::Instance.Live().GetSpawnpoint();
     rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
     const int body = client.Instantiate(kBodyTemplate, point.Position(), point.Rotation(), 0, {view->ViewId()});
     controller = client.LocalObject(body);

@@ -86,7 +86,9 @@ void PlayerMulti::OnStart() {
     Logger().Info(rt::NumberText(startTimeBtwShots));
     timeBtwShots = startTimeBtwShots;
     if (!Owned()) {
-        // Another member's body: its owner moves it (NetworkTransform) and fires its guns.
+        // Another member's body: its owner moves it (NetworkTransform) and fires its guns. It stays another's for
+        // good, also once the room is gone (outside a room every view counts as this peer's own).
+        othersCopy = true;
         if (rb) rb->SetEnabled(false);
         rb = nullptr;
         if (ui) ui->Destroy();
@@ -108,7 +110,7 @@ void PlayerMulti::OnFrame() {
 }
 
 bool PlayerMulti::Owned() const {
-    return view->IsMine();
+    return !othersCopy && view->IsMine();
 }
 
 void PlayerMulti::EquipItem(int index) {
@@ -133,7 +135,7 @@ void PlayerMulti::OnPlayerProperties(int actor, const std::vector<std::string>& 
 }
 
 void PlayerMulti::endGame() {
-    if (Timer::timerScript.Alive()) Timer::timerScript->EndGame();
+    if (Timer::timerScript.Alive()) Timer::timerScript.Live().EndGame();
 }
 
 void PlayerMulti::OwnedFrame() {

@@ -69,4 +69,5 @@ private:
     [[nodiscard]] bool Owned() const;
 
     rt::Ref<rt::NetworkView> view;
+    bool othersCopy = false;  // started as another member's copy (its body removed): never runs the owner's step
 };

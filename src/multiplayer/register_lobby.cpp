@@ -35,11 +35,11 @@ void RegisterLobby(rt::Registry& registry) {
                  RT_FIELD(playerListContent), RT_FIELD(roomListItemTemplate), RT_FIELD(playerListItemTemplate),
                  RT_FIELD(startGameButton), RT_FIELD(TimerUIAL), RT_FIELD(decraseTimerButton), RT_FIELD(timerChanger),
                  RT_FIELD(errorTitleButton), RT_FIELD(createButton), RT_FIELD(createHint), RT_FIELD(mapMarks),
-                 RT_FIELD(timerLocked), RT_FIELD(serverInputField), RT_FIELD(serverHint), RT_FIELD(loadingText),
-                 RT_OPERATION(ConnectToServer), RT_OPERATION(CreateRoom), RT_OPERATION(LeaveRoom),
-                 RT_OPERATION(BackButton), RT_OPERATION(StartGame), RT_OPERATION(IncreaseTimer),
-                 RT_OPERATION(DecreaceTimer), RT_OPERATION(Map1), RT_OPERATION(Map2), RT_OPERATION(RandomMap),
-                 RT_OPERATION(MapChoosingRPC));
+                 RT_FIELD(timerLocked), RT_FIELD(unlistedNotice), RT_FIELD(serverInputField), RT_FIELD(serverHint),
+                 RT_FIELD(loadingText), RT_OPERATION(ConnectToServer), RT_OPERATION(CreateRoom),
+                 RT_OPERATION(LeaveRoom), RT_OPERATION(BackButton), RT_OPERATION(StartGame),
+                 RT_OPERATION(IncreaseTimer), RT_OPERATION(DecreaceTimer), RT_OPERATION(Map1), RT_OPERATION(Map2),
+                 RT_OPERATION(RandomMap), RT_OPERATION(MapChoosingRPC));
     RT_COMPONENT(RoomListItem, RT_FIELD(text), RT_FIELD(status), RT_FIELD(button), RT_FIELD(info),
                  RT_OPERATION(OnClick));
     RT_COMPONENT(PlayerListItem, RT_FIELD(player), RT_FIELD(text));

@@ -16,5 +16,5 @@ void RoomListItem::SetUp(const rt::RoomListing& listing) {
 
 void RoomListItem::OnClick() {
     if (info.memberCount >= kFullRoom) return;
-    Launcher::launcher->JoinRoom(info);
+    Launcher::launcher.Live().JoinRoom(info);
 }

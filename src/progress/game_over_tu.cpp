@@ -34,7 +34,7 @@ void GameOverTu::OnEnable() {
     if (rt::Text* label = highScoreT.Get()) label->text = std::to_string(coin) + " ";
     if (rt::Text* label = coins.Get()) label->text = "Coins Earned: " + std::to_string(coin);
     if (SavingNumbers::savingNumbers.Alive()) {
-        SavingNumbers& numbers = *SavingNumbers::savingNumbers;
+        SavingNumbers& numbers = SavingNumbers::savingNumbers.Live();
         numbers.sum = numbers.money = numbers.moneyCoin = coin;
     }
 }

@@ -17,7 +17,7 @@ inline void PlayButtonClick(rt::Runtime& runtime) {
 
 /// Asks the ad manager to show its interstitial; nothing when no manager lives.
 inline void ShowInterstitial() {
-    if (AdsManager::adsManager.Alive()) AdsManager::adsManager->ShowInterstitialAd();
+    if (AdsManager::adsManager.Alive()) AdsManager::adsManager.Live().ShowInterstitialAd();
 }
 
 }  // namespace menu_feedback

@@ -39,7 +39,7 @@ struct PlayerData {
 struct NumbersData {
     static constexpr std::string_view kTypeName = "NumbersData";
 
-    int32_t currentWeaponOccupid = 0;   ///< always written as 0
+    int32_t currentWeaponOccupid = 0;  ///< always written as 0
     int32_t currentWeaponOccupid2 = 0;
     int32_t currentWeaponOccupid3 = 0;  ///< always written as 0
     int32_t currentWeaponOccupid4 = 0;  ///< always written as 0

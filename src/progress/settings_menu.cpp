@@ -76,7 +76,7 @@ void SettingsMenu::TakeEntry(std::string entry, const rt::Ref<rt::GameObject>& f
     text = std::move(entry);
     display->text = text;
     number = std::get<int>(*parsed);
-    (*SavingNumbers::savingNumbers).*saved = number;
+    SavingNumbers::savingNumbers.Live().*saved = number;
     ShowSizeMessage("");
 }
 

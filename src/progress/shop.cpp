@@ -63,7 +63,7 @@ void Shop::Buy(const Offer& offer) {
     coinI = left;
     Logger().Info(std::to_string(offer.ownedValue));
     WriteCoinLabel(coinI);
-    SavingNumbers::savingNumbers->coinsSumShopMenu = coinI;
+    SavingNumbers::savingNumbers.Live().coinsSumShopMenu = coinI;
     Logger().Info(std::to_string(coinI));
     Checker();  // the bought gun's card shows its use button at once
 }

@@ -33,8 +33,8 @@ void GiveExtra(PlayerM& player, const ExtraHolders& extras, int32_t number) {
 
 void WoodenCrate1::OnPlayerTouch() {
     if (!WeoponCounter::weoponCounter.Alive() || !PlayerM::playerM.Alive()) return;
-    WeoponCounter& counting = *WeoponCounter::weoponCounter;
-    PlayerM& player = *PlayerM::playerM;
+    WeoponCounter& counting = WeoponCounter::weoponCounter.Live();
+    PlayerM& player = PlayerM::playerM.Live();
 
     const int32_t n = counting.weaponsCurrent;
     counting.weaponsCurrent = n + 1;

@@ -295,7 +295,7 @@ TEST(AdsManagerWithoutAdService, LogsOneErrorAndDoesNothing) {
         runtime.Scenes().OpenFile(file);
         for (int i = 0; i < 3; ++i)
             runtime.RunFrame(kDt);
-        AdsManager& manager = *AdsManager::adsManager;
+        AdsManager& manager = AdsManager::adsManager.Live();
         manager.CreateAndLoadRewardedAd();
         manager.ShowInterstitialAd();
         for (int i = 0; i < 3; ++i)

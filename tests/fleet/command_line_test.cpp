@@ -1,5 +1,6 @@
 // runfire-rooms as an operator runs it in a fleet: a command line it cannot use is refused with exit status 2
 // before anything starts; a good one registers the server, and SIGUSR1 drains it out of the fleet.
+#include "server/fleet_json.h"
 #include "server/fleet_keys.h"
 
 #include "fleet_fixture.h"
@@ -40,6 +41,14 @@ std::filesystem::path OutputFile(const std::string& name) {
     return path;
 }
 
+/// runfire-rooms with `args` exits 2 before it listens, and its output holds `says`.
+void ExpectRefused(const std::vector<std::string>& args, const std::string& says, const std::string& name) {
+    const ServerRun run = RunServer(args, OutputFile(name));
+    EXPECT_EQ(run.code, 2) << says;
+    EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("listening"), std::string::npos) << run.output;
+}
+
 TEST(RoomsCommandLine, UnusableFleetOptionsExitWithStatusTwoAndSayWhy) {
     const uint16_t port = launch::FreeUdpPort();
     const struct {
@@ -66,11 +75,42 @@ TEST(RoomsCommandLine, UnusableFleetOptionsExitWithStatusTwoAndSayWhy) {
     for (const auto& c : cases) {
         std::vector<std::string> args{"--port", std::to_string(port), "--bind", "127.0.0.1"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ServerRun run = RunServer(args, OutputFile("usage" + std::to_string(index++)));
-        EXPECT_EQ(run.code, 2) << c.says;
-        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("listening"), std::string::npos) << run.output;
+        ExpectRefused(args, c.says, "usage" + std::to_string(index++));
     }
+}
+
+TEST(RoomsCommandLine, UnusableServerOptionsExitWithStatusTwoAndSayWhy) {
+    const uint16_t port = launch::FreeUdpPort();
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--bind", "::1"}, "runfire-rooms speaks IPv4 only"},
+        {{"--bind", "[::1]"}, "runfire-rooms speaks IPv4 only"},
+        {{"--bind", "no-such-host.invalid"}, "--bind no-such-host.invalid: no IPv4 address"},
+        {{"--metrics", "9100"}, "--metrics 9100: expected ADDRESS:PORT"},
+        {{"--metrics", "127.0.0.1:99999"}, "the port must be a number 0..65535"},
+        {{"--no-such-option"}, "--no-such-option (see runfire-rooms --help)"},
+        {{"--probe", "nowhere"}, "--probe: bad address nowhere (HOST:PORT)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--port", std::to_string(port)};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ExpectRefused(args, c.says, "server-usage");
+    }
+}
+
+TEST(RoomsCommandLine, BindTakesAHostNameAndATakenPortIsNamedWithItsCause) {
+    launch::ServerPlace place;
+    place.bindAddress = "localhost";  // resolved to 127.0.0.1
+    launch::ServerProcess first({}, launch::BuiltServerBinary(), place);
+    const ServerRun second =
+        RunServer({"--port", std::to_string(first.Port()), "--bind", "127.0.0.1"}, OutputFile("taken"));
+    EXPECT_EQ(second.code, 1);
+    EXPECT_NE(second.output.find("cannot listen on UDP 127.0.0.1:" + std::to_string(first.Port()) +
+                                 ": Address already in use"),
+              std::string::npos)
+        << second.output;
 }
 
 TEST_F(FleetTest, ServerJoinsTheFleetAndDrainsOutOfItOnSigusr1) {
@@ -97,6 +137,39 @@ TEST_F(FleetTest, ServerJoinsTheFleetAndDrainsOutOfItOnSigusr1) {
     EXPECT_NE(log.find("registered as rooms-1"), std::string::npos) << log;
     EXPECT_NE(log.find("draining"), std::string::npos) << log;
     std::filesystem::remove(output);
+}
+
+TEST_F(FleetTest, ASecondServerGivenTheSameAdvertiseRefusesToRegisterUntilTheFirstHasGone) {
+    const std::string advertise = "127.0.0.1:" + std::to_string(launch::FreeUdpPort());
+    const auto firstOutput = OutputFile("first");
+    const auto secondOutput = OutputFile("second");
+    // serve PORT, OUTPUT: a server of the fleet on PORT that advertises `advertise`.
+    const auto serve = [&](uint16_t port, const std::filesystem::path& output) {
+        return launch::ChildProcess::Spawn(
+            {launch::BuiltServerBinary(), "--port", std::to_string(port), "--bind", "127.0.0.1", "--directory",
+             redis->Url(kDatabase), "--advertise", advertise, "--directory-ttl", "1"},
+            output);
+    };
+    const std::string key = KeyOf(kServerKeyPrefix, advertise);
+    launch::ChildProcess first = serve(launch::FreeUdpPort(), firstOutput);
+    ASSERT_TRUE(PumpUntil([&] { return Get(key).has_value(); }));
+    const std::string firstEntry = Get(key).value_or("");
+    launch::ChildProcess second = serve(launch::FreeUdpPort(), secondOutput);
+    const auto said = [](const std::filesystem::path& output, const std::string& part) {
+        std::ifstream in(output);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return log.find(part) != std::string::npos;
+    };
+    // Past one time to live of the first's renewed entry it says why, once, and the entry stays the first's.
+    EXPECT_TRUE(PumpUntil([&] { return said(secondOutput, "another server is registered as"); }, 4.0));
+    EXPECT_FALSE(said(secondOutput, "registered as " + advertise));
+    EXPECT_EQ(InstanceOfEntry(Get(key).value_or("")), InstanceOfEntry(firstEntry));
+    EXPECT_EQ(first.Stop(), 0);  // its goodbye deletes its entry
+    EXPECT_TRUE(PumpUntil([&] { return said(secondOutput, "registered as " + advertise); }, 4.0));
+    EXPECT_NE(InstanceOfEntry(Get(key).value_or("")), InstanceOfEntry(firstEntry));
+    (void)second.Stop();
+    std::filesystem::remove(firstOutput);
+    std::filesystem::remove(secondOutput);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ RedisDirectory& FleetTest::Start(const std::string& id, double ttlSeconds, doubl
     options.advertise = "127.0.0.1:" + std::to_string(20000 + directories.size());
     options.ttlSeconds = ttlSeconds;
     options.seatSeconds = seatSeconds;
-    options.log = [lines](std::string_view line) { lines->emplace_back(line); };
+    options.log = [lines](LogPriority, std::string_view line) { lines->emplace_back(line); };
     auto& slot = directories[id];
     slot = std::make_unique<RedisDirectory>(std::move(options));
     return *slot;

@@ -75,7 +75,11 @@ TEST_F(FleetTest, DirectoryThatNeverReachesRedisLogsOnceAndStaysUnavailable) {
     options.serverId = "lonely";
     options.advertise = "127.0.0.1:7777";
     std::vector<std::string> lines;
-    options.log = [&](std::string_view line) { lines.emplace_back(line); };
+    std::vector<LogPriority> priorities;
+    options.log = [&](LogPriority priority, std::string_view line) {
+        lines.emplace_back(line);
+        priorities.push_back(priority);
+    };
     RedisDirectory directory(options);
     std::optional<DirectoryResult> claimed;
     directory.Claim("duel", "lonely", [&](DirectoryResult result) { claimed = result; });
@@ -86,7 +90,9 @@ TEST_F(FleetTest, DirectoryThatNeverReachesRedisLogsOnceAndStaysUnavailable) {
     EXPECT_TRUE(launch::PumpUntil([&] { directory.Poll(0.0); }, [&] { return lines.size() == 1; }));
     (void)launch::PumpUntil([&] { directory.Poll(0.0); }, [] { return false; }, 1.0);
     EXPECT_FALSE(directory.Available());
-    EXPECT_EQ(lines.size(), 1U);
+    ASSERT_EQ(lines.size(), 1U);
+    // An operator filtering the journal for what needs action (journalctl -p warning) sees it.
+    EXPECT_EQ(priorities[0], LogPriority::Warning) << lines[0];
 }
 
 }  // namespace

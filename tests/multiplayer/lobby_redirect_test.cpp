@@ -131,7 +131,7 @@ TEST_F(LobbyRedirect, BackDuringTheMoveEndsBothConnectionsAndLoadsTheLoadingScen
         return !mute.requests.empty();
     }));
     ASSERT_TRUE(game.client.Moving());
-    Launcher::launcher->BackButton();
+    Launcher::launcher.Live().BackButton();
     EXPECT_FALSE(game.client.Moving());
     EXPECT_TRUE(Until([&] {
         mute.Poll();

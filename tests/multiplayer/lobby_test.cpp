@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override { unsetenv("RUNFIRE_ROOMS"); }
 
-    Launcher& L() { return *Launcher::launcher; }
+    Launcher& L() { return Launcher::launcher.Live(); }
     rt::GameObject& At(const std::string& path) { return game.h.At(path); }
     bool IsOpen(const std::string& panel) { return OnlyPanelOpen(game.h, panel); }
     // The names of a list's entries that are not on their way out.
@@ -463,7 +463,7 @@ TEST_F(Lobby, RoomManagerUnlistsARoomOnceItHasTwoMembersForGood) {
 }
 
 TEST_F(Lobby, RoomManagerIsASingleSurvivor) {
-    RoomManager* first = RoomManager::InstanceRoomManger.Get();
+    const RoomManager* first = RoomManager::InstanceRoomManger.Get();
     ASSERT_TRUE(RoomManager::InstanceRoomManger.Alive());
     game.Open(catalogue::kLobby);  // a second visit brings a second RoomManager, which removes itself
     game.h.Step();
@@ -639,7 +639,7 @@ TEST(MenuManager, OpensEveryPanelOfTheNameAndClosesTheRest) {
         {"name": "A", "components": [{"type": "Menu", "menuNam": "x", "open": true}]},
         {"name": "B", "active": false, "components": [{"type": "Menu", "menuNam": "y"}]},
         {"name": "C", "active": false, "components": [{"type": "Menu", "menuNam": "x"}]}]})");
-    MenuManager& manager = *MenuManager::Instance;
+    MenuManager& manager = MenuManager::Instance.Live();
     const auto state = [&] {
         std::string s;
         for (const char* name : {"A", "B", "C"}) {

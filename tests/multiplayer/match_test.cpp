@@ -47,7 +47,7 @@ constexpr const char* kTimerScene = R"({ "name": "Multiplayer", "objects": [
       {"type": "PlayerMulti", "Allcanvas": "@Play"} ] } ] })";
 
 Timer& TheTimer() {
-    return *Timer::timerScript;
+    return Timer::timerScript.Live();
 }
 
 // The remote member creates the room (and so is its master); the game joins as the second member.

@@ -27,7 +27,8 @@ struct Side {
     std::filesystem::path dir;
     int seed = 1;
     int lastFrame = 7200;
-    bool choseThePistol = true;  ///< false: a new player, who never pressed a USE button in the shop
+    bool choseThePistol = true;          ///< false: a new player, who never pressed a USE button in the shop
+    std::vector<std::string> extraArgs;  ///< further options of the run (e.g. the ads' countdown)
     nlohmann::json script = nlohmann::json::array();
     std::vector<int> dumpFrames;
 
@@ -84,6 +85,7 @@ struct Side {
                                       (dir / "input.json").string(),
                                       "--dump",
                                       (dir / "end.json").string()};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         for (int frame : dumpFrames) {
             args.emplace_back("--dump-at");
             args.push_back(std::to_string(frame) + ":" + Dump(frame).string());

@@ -358,6 +358,23 @@ TEST_F(Rooms, ListsRoomsToLobbyMembersAndUpdatesThem) {
     EXPECT_FALSE(a->client.CurrentRoomOptions().listed);
 }
 
+TEST_F(Rooms, AClosedRoomRefusesJoinersUntilTheMasterOpensItAgain) {
+    auto a = Connected("Ann");
+    auto b = Connected("Ben");
+    a->client.CreateRoom("duel", {true, true, 2});
+    ASSERT_TRUE(a->WaitInRoom());
+    a->client.SetRoomOpen(false);
+    ASSERT_TRUE(Pump({a.get()}, [&] { return !a->client.CurrentRoomOptions().open; }));
+    b->client.JoinRoom("duel");
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return !b->joinFailures.empty(); }));
+    EXPECT_EQ(b->joinFailures[0], "the room is closed");
+    a->client.SetRoomOpen(true);
+    ASSERT_TRUE(Pump({a.get()}, [&] { return a->client.CurrentRoomOptions().open; }));
+    b->joinFailures.clear();
+    b->client.JoinRoom("duel");
+    ASSERT_TRUE(b->WaitInRoom());
+}
+
 TEST_F(Rooms, AMemberLeavingARoomIsBackInTheLobbyItCameFromWithTheCurrentList) {
     auto ann = Connected("Ann");
     ann->client.JoinLobby();

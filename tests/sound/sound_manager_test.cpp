@@ -5,10 +5,10 @@
 #include "sound/audio_manager_game_main.h"
 #include "sound/audio_manager_main.h"
 #include "sound/audio_manger_multi.h"
+#include "sound/game_clips.h"
 #include "sound/register_sound.h"
 
 #include "harness.h"
-#include "sound/game_clips.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

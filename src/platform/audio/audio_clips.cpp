@@ -1,6 +1,5 @@
 #include "platform/audio/audio_clips.h"
 
-
 namespace rt {
 
 void AudioClips::Add(AudioClip clip) {

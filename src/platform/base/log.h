@@ -58,8 +58,6 @@ public:
     void ClearCaptured() { captured.clear(); }
     /// Flushes file sinks.
     void Flush();
-    /// The file this log writes: LogOptions::filePath, or the one beside it that no other game holds; empty for none.
-    [[nodiscard]] const std::string& FilePath() const { return filePath; }
     /// Flushes repeated error lines held back once LogOptions::repeatFlushInterval has passed since the last
     /// flush: what the frame loop calls at the end of each frame.
     void FlushIfDue();

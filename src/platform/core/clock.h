@@ -23,8 +23,6 @@ public:
     [[nodiscard]] float UnscaledDeltaTime() const { return unscaledDeltaTime; }
     /// Real seconds since the start.
     [[nodiscard]] double RealTime() const { return realTime; }
-    /// Length of one physics step, in game seconds.
-    [[nodiscard]] float FixedDeltaTime() const { return kPhysicsStep; }
     /// Factor from real to game time as last set; 0 pauses physics, routine waits and movement by frame time.
     [[nodiscard]] float TimeScale() const { return timeScale; }
     /// Sets the time scale; negative or non-finite values are refused (false). While time is held the value is

@@ -19,6 +19,19 @@ std::string EmptyReferenceMessage(const char* what) {
            (status == 0 && readable ? readable.get() : what) + ")";
 }
 
+std::string ObjectPathOf(const Component& component) {
+    try {
+        return component.GetObject().Path();
+    } catch (const MissingReference&) {
+        return "?";
+    }
+}
+
+std::string DestroyedTargetMessage(const Component& component, const std::string& objectPath) {
+    return "kept " + component.TypeName() + " of " + objectPath +
+           " was destroyed with its scene: its last values can be read, not changed";
+}
+
 GameObject& Component::GetObject() const {
     if (!owner) throw MissingReference("component " + TypeName() + " has no object: it was destroyed");
     return *owner;

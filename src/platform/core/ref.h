@@ -2,7 +2,9 @@
 //
 // Ref<T> is weak: it reads as empty once its target is destroyed, and following an empty one throws, which the
 // frame loop catches and logs. Keep<T> is strong: a class's static "most recently created instance" keeps the
-// component's memory, and so its last field values, after its scene has ended.
+// component's memory, and so its last field values, after its scene has ended. Those are read through it
+// (`->`, `*`, Get()); a change goes through Live(), which refuses a destroyed component with an error naming it, so
+// nothing writes into an ended scene without a word.
 #pragma once
 
 #include "platform/base/error.h"
@@ -17,6 +19,10 @@ class Component;
 
 /// Builds the message for following an empty handle of the given type.
 [[nodiscard]] std::string EmptyReferenceMessage(const char* what);
+/// The path of a component's object ("Canvas/Panel"), or "?" once it has none.
+[[nodiscard]] std::string ObjectPathOf(const Component& component);
+/// Builds the message for changing a kept component that has been destroyed.
+[[nodiscard]] std::string DestroyedTargetMessage(const Component& component, const std::string& objectPath);
 
 template <class T>
 class Ref {
@@ -72,18 +78,29 @@ public:
     Keep(std::nullptr_t) {}
     /// Keeps the given component (normally `this`, in OnCreate).
     Keep(T* target) {
-        if (target) this->target = std::static_pointer_cast<T>(target->shared_from_this());
+        if (!target) return;
+        this->target = std::static_pointer_cast<T>(target->shared_from_this());
+        objectPath = ObjectPathOf(*target);
     }
 
     /// True while the kept component has not been destroyed.
     [[nodiscard]] bool Alive() const { return target && !target->IsDestroyed(); }
     /// True once anything was kept, alive or not.
     [[nodiscard]] bool IsSet() const { return target != nullptr; }
-    /// The kept component, alive or not; nullptr when nothing was kept.
-    [[nodiscard]] T* Get() const { return target.get(); }
-    /// The kept component, alive or not; throws MissingReference when nothing was kept.
-    T& operator*() const { return Checked(); }
-    T* operator->() const { return &Checked(); }
+    /// The kept component's last values, alive or not; nullptr when nothing was kept.
+    [[nodiscard]] const T* Get() const { return target.get(); }
+    /// Reads the kept component, alive or not; throws MissingReference when nothing was kept.
+    const T& operator*() const { return Checked(); }
+    const T* operator->() const { return &Checked(); }
+    /// The kept component, to change it or call it; throws DestroyedTarget, naming the component and its object,
+    /// once it has been destroyed (its scene has ended), and MissingReference when nothing was kept.
+    [[nodiscard]] T& Live() const {
+        T& kept = Checked();
+        if (kept.IsDestroyed()) throw DestroyedTarget(DestroyedTargetMessage(kept, objectPath));
+        return kept;
+    }
+    /// The kept component while it lives, else nullptr.
+    [[nodiscard]] T* IfAlive() const { return Alive() ? target.get() : nullptr; }
 
 private:
     T& Checked() const {
@@ -91,6 +108,7 @@ private:
         return *target;
     }
     std::shared_ptr<T> target;
+    std::string objectPath;  // its object's path when kept: the object may be gone when the name is wanted
 };
 
 }  // namespace rt

@@ -138,11 +138,6 @@ Vec2 Transform::TransformPoint(Vec2 local) const {
     return Affine{w.a, w.b, w.c, w.d, w.tx, w.ty}.Apply(local);
 }
 
-Vec2 Transform::InverseTransformPoint(Vec2 world) const {
-    const Placement& w = World();
-    return Affine{w.a, w.b, w.c, w.d, w.tx, w.ty}.ApplyInverse(world);
-}
-
 Vec2 Transform::Right() const {
     const Placement& w = World();
     const Vec2 r{w.a, w.b};

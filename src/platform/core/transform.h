@@ -34,8 +34,6 @@ public:
 
     /// Maps a point from this object's space into the world.
     [[nodiscard]] Vec2 TransformPoint(Vec2 local) const;
-    /// Maps a world point into this object's space.
-    [[nodiscard]] Vec2 InverseTransformPoint(Vec2 world) const;
     /// The object's right direction (+x) in the world, unit length.
     [[nodiscard]] Vec2 Right() const;
 

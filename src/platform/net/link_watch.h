@@ -56,8 +56,6 @@ public:
     [[nodiscard]] Phase Current() const { return phase; }
     /// True while quiet or rebuilding: the owner shows that it is reconnecting.
     [[nodiscard]] bool Reconnecting() const { return phase == Phase::Quiet || phase == Phase::Rebuilding; }
-    /// When the server was last heard on the link before this outage, in seconds.
-    [[nodiscard]] double LastHeard() const { return lastHeard; }
 
 private:
     void BeginRebuild(double now);

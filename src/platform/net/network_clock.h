@@ -17,7 +17,6 @@ public:
     [[nodiscard]] double ServerTime(double localNow) const { return localNow + offset; }
     /// The smoothed round-trip time in seconds (0 before any sample).
     [[nodiscard]] double RoundTrip() const { return smoothedRoundTrip; }
-    [[nodiscard]] bool HasSample() const { return count > 0; }
 
 private:
     struct Sample {

@@ -19,17 +19,6 @@ void Rigidbody2D::SetVelocity(Vec2 newVelocity) {
     link->appliedVelocity = newVelocity;
 }
 
-void Rigidbody2D::AddForce(Vec2 force) {
-    if (link) link->body->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
-}
-
-void Rigidbody2D::AddImpulse(Vec2 impulse) {
-    if (!link) return;
-    link->body->ApplyLinearImpulseToCenter(b2Vec2(impulse.x, impulse.y), true);
-    const b2Vec2 v = link->body->GetLinearVelocity();
-    velocity = link->appliedVelocity = {v.x, v.y};
-}
-
 void Rigidbody2D::OnEnable() {
     if (auto* physics = GetRuntime().GetSystem<PhysicsWorld>()) physics->Attach(*this);
 }

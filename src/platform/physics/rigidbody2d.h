@@ -30,10 +30,6 @@ public:
     [[nodiscard]] Vec2 Velocity() const;
     /// Sets the linear velocity at once, metres per second.
     void SetVelocity(Vec2 newVelocity);
-    /// Pushes the body with a force at its centre of mass, newtons, for the next step.
-    void AddForce(Vec2 force);
-    /// Changes the body's momentum at once, newton-seconds.
-    void AddImpulse(Vec2 impulse);
     /// True while the body is in the physics world (its object active and this component enabled).
     [[nodiscard]] bool IsSimulated() const { return link != nullptr; }
 

@@ -3,9 +3,8 @@
 #include "platform/audio/sdl_mixer_backend.h"
 #include "platform/base/log.h"
 
-#include <gtest/gtest.h>
-
 #include "test_clips.h"
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 

@@ -45,6 +45,23 @@ int64_t FirstFrameAfter(double seconds, double dt, int64_t startFrame) {
     return k;
 }
 
+TEST(Routines, StoppingAllOfAComponentsRoutinesEndsEveryWaitAndTheObjectGoesOn) {
+    Harness h(RegisterWaiter);
+    h.Open(kScene);
+    auto* waiter = h.At("W").GetComponent<Waiter>();
+    waiter->StartSeconds(0.05f);
+    waiter->StartFrames(3);
+    h.Step();
+    ASSERT_EQ(waiter->resumed.size(), 1u);  // the frame wait's first frame
+    waiter->StopAllRoutines();
+    h.Step(10);
+    EXPECT_EQ(waiter->resumed.size(), 1u);
+    waiter->StartFrames(1);  // a routine started afterwards runs as any other
+    h.Step();
+    EXPECT_EQ(waiter->resumed.size(), 2u);
+    EXPECT_TRUE(h.Errors().empty());
+}
+
 class RoutineWait : public ::testing::TestWithParam<double> {};
 
 TEST_P(RoutineWait, ResumesInTheFirstFrameAtWhichThreeSecondsHavePassed) {

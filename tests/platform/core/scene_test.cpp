@@ -1,4 +1,6 @@
 // Scene loads (immediate, background, survivors), the scene-loaded event, searches, clones and static instances.
+#include "platform/core/builtin.h"
+
 #include "harness.h"
 #include "test_components.h"
 #include <gtest/gtest.h>
@@ -33,6 +35,38 @@ TEST_F(Scenes, ALoadKeepsTheSurvivorsAndEndsTheRest) {
     EXPECT_EQ(loaded, (std::vector<std::pair<int, std::string>>{{1, "B"}}));
     EXPECT_NE(std::find(Recorder::journal.begin(), Recorder::journal.end(), "plain.OnDestroy"),
               Recorder::journal.end());
+}
+
+// A kept handle changes its component while it lives; once the scene has ended, a change through it is an error that
+// names the component and its object, logged as any frame error, and the last values stay as they were.
+TEST_F(Scenes, AStaticInstanceOfAnEndedSceneRefusesChangesAndNamesItself) {
+    Changer::seen.clear();
+    h.WriteScene("c.json", R"({"name": "C", "objects": [
+        {"name": "Writer", "components": [{"type": "Changer", "amount": 5}]},
+        {"name": "After", "components": [{"type": "Probe"}]}]})");
+    h.Rt().Scenes().SetTable({{0, "A", "a.json"}, {1, "B", "b.json"}, {2, "C", "c.json"}});
+    h.At("Plain").AddComponent<Changer>();  // changes the live Recorder: no error
+    h.Step();
+    EXPECT_EQ(Recorder::last->value, 12);
+    EXPECT_TRUE(h.Errors().empty());
+
+    h.Rt().Scenes().LoadScene(2);
+    h.Step();  // the switch: Plain's own Changer runs once more before its scene ends
+    const Recorder* plain = Recorder::last.Get();
+    ASSERT_EQ(plain->id, "plain");
+    ASSERT_FALSE(Recorder::last.Alive());
+    EXPECT_EQ(plain->value, 17);
+    EXPECT_TRUE(h.Errors().empty());
+    Changer::seen.clear();
+    const int framesBefore = Probe::probe->frames;
+    h.Step(2);
+    EXPECT_EQ(Changer::seen, (std::vector<int>{17, 17})) << "its last values are still read";
+    EXPECT_EQ(plain->value, 17) << "and nothing changed them";
+    const std::string refused =
+        "Writer: Changer.OnFrame: kept Recorder of Plain was destroyed with its scene: its last values can be read, "
+        "not changed";
+    EXPECT_EQ(h.Errors(), (std::vector<std::string>{refused, refused}));
+    EXPECT_EQ(Probe::probe->frames, framesBefore + 2) << "the frame goes on after the refusal";
 }
 
 TEST_F(Scenes, AStaticInstanceReadsItsLastFieldsAfterItsSceneEnded) {

@@ -41,6 +41,18 @@ private:
     }
 };
 
+/// Every frame reads the last Recorder's value, then adds `amount` to it through the kept handle.
+class Changer : public Component {
+public:
+    static inline std::vector<int> seen;
+    int amount = 5;
+
+    void OnFrame() override {
+        seen.push_back(Recorder::last->value);
+        Recorder::last.Live().Add(amount);
+    }
+};
+
 /// Every kind of field the scene format knows.
 struct Sample {
     int count = 0;
@@ -72,6 +84,7 @@ inline void RegisterTestComponents(Registry& registry) {
     RT_RECORD(Sample, RT_FIELD(count), RT_FIELD(label));
     RT_COMPONENT(Recorder, RT_STATIC(last), RT_FIELD(id), RT_FIELD(throwIn), RT_FIELD(target), RT_FIELD(peer),
                  RT_LABEL(value), RT_OPERATION(Bump), RT_OPERATION(Add));
+    RT_COMPONENT(Changer, RT_FIELD(amount));
     RT_COMPONENT(Everything, RT_FIELD(flag), RT_FIELD(number), RT_FIELD(real), RT_FIELD(precise), RT_FIELD(text),
                  RT_FIELD(size), RT_FIELD(place), RT_FIELD(tint), RT_FIELD(list), RT_FIELD(mask), RT_FIELD(shot),
                  RT_FIELD(onClick), RT_FIELD(other), RT_FIELD(recorder), RT_FIELD(sample), RT_FIELD(samples));

@@ -153,6 +153,25 @@ TEST(RoomListeners, RunEveryListenerUnderTheHookGuard) {
     EXPECT_EQ(errors[1], "Menu: NetworkView.room callback: boom");
 }
 
+TEST(RoomListeners, ARemovedListenerHearsNothingMore) {
+    RoomClient client;
+    int kept = 0;
+    int removed = 0;
+    RoomListener keeping;
+    keeping.joinFailed = [&](const std::string&) { ++kept; };
+    RoomListener leaving;
+    leaving.joinFailed = [&](const std::string&) { ++removed; };
+    client.AddListener(keeping);
+    const int handle = client.AddListener(leaving);
+    client.JoinRoom("duel");  // refused in the next poll: not connected
+    client.Poll();
+    client.RemoveListener(handle);
+    client.JoinRoom("duel");
+    client.Poll();
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(removed, 1);
+}
+
 /// Connects to a silent loopback port and returns what `disconnected` said.
 std::string SilentPortReason(RoomClientOptions options, bool& hosting) {
     options.connectTimeout = 0.3;
