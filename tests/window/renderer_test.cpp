@@ -1,10 +1,14 @@
 // The renderer a window draws with: on an X server without a GPU (Xvfb, whose OpenGL rasterises on the CPU) the game
 // takes SDL's software renderer without loading that OpenGL driver (and its code compiler) into its own process, and
 // a renderer the player names in SDL_RENDER_DRIVER wins.
+#include "platform/render/gl_probe.h"
+#include "platform/render/renderer_choice.h"
+
 #include "harness.h"
 #include "x_session.h"
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,6 +50,24 @@ TEST(WindowRenderer, SoftwareWhereOpenGlRunsOnTheCpuUnlessThePlayerNamesOne) {
         EXPECT_EQ(MapsCpuRasteriser(game.Pid()), c.glLoaded) << c.name;  // Xvfb's OpenGL is always on the CPU
         EXPECT_EQ(game.Stop(), 0) << c.name;
     }
+}
+
+// Where a GPU device is visible the game asks a short-lived child which OpenGL driver it would get: the child names
+// the X server's CPU rasteriser, and the asking process has loaded none of it.
+TEST(WindowRenderer, TheOpenGlProbeRunsInAChildAndLeavesThisProcessWithoutTheDriver) {
+    if (const std::string missing = MissingWindowTools(); !missing.empty()) GTEST_SKIP() << "missing: " << missing;
+    XServer x;
+    const char* before = std::getenv("DISPLAY");
+    const std::string restore = before ? before : "";
+    ::setenv("DISPLAY", x.Display().c_str(), 1);
+    const std::string name = ProbeGlRendererName();
+    if (before) {
+        ::setenv("DISPLAY", restore.c_str(), 1);
+    } else {
+        ::unsetenv("DISPLAY");
+    }
+    EXPECT_TRUE(IsSoftwareRasteriser(name)) << name;
+    EXPECT_FALSE(MapsCpuRasteriser(::getpid()));
 }
 
 }  // namespace

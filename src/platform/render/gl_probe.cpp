@@ -17,7 +17,7 @@ namespace rt {
 namespace {
 
 constexpr unsigned kGlRendererQuery = 0x1F01;  // GL_RENDERER
-constexpr int kProbeMilliseconds = 3000;  // a CPU rasteriser's first context takes well under a second
+constexpr int kProbeMilliseconds = 3000;       // a CPU rasteriser's first context takes well under a second
 constexpr size_t kMaxNameBytes = 512;
 
 // In the child: the driver's name on `out`, then exit without running this process's exit handlers.
@@ -62,6 +62,13 @@ bool ReadUntilClosed(int in, std::string& text) {
 }
 
 }  // namespace
+
+bool GpuDeviceVisible() {
+    for (const char* device : {"/dev/dri", "/dev/nvidiactl", "/dev/dxg"}) {
+        if (::access(device, F_OK) == 0) return true;
+    }
+    return false;
+}
 
 std::string ProbeGlRendererName() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return {};

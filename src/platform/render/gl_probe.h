@@ -12,4 +12,8 @@ namespace rt {
 /// its display connection), or the child cannot tell within a few seconds.
 [[nodiscard]] std::string ProbeGlRendererName();
 
+/// True when the machine shows a device a GPU driver draws through (/dev/dri, NVIDIA's /dev/nvidiactl, WSL's
+/// /dev/dxg); without one, OpenGL can only rasterise on the CPU.
+[[nodiscard]] bool GpuDeviceVisible();
+
 }  // namespace rt

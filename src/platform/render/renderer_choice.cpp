@@ -34,16 +34,17 @@ sdl::Renderer CreateSoftwareRenderer(SDL_Window* window) {
 
 }  // namespace
 
-std::string GlRendererBeforeVideo() {
-    return PlayerNamedRenderer() ? std::string() : ProbeGlRendererName();
+bool OpenGlKnownOnCpu() {
+    if (PlayerNamedRenderer()) return false;
+    return !GpuDeviceVisible() || IsSoftwareRasteriser(ProbeGlRendererName());
 }
 
-sdl::Renderer CreateWindowRenderer(SDL_Window* window, std::string_view probedGl) {
+sdl::Renderer CreateWindowRenderer(SDL_Window* window, bool glKnownOnCpu) {
     const bool named = PlayerNamedRenderer();
     if (named && std::string_view(SDL_GetHint(SDL_HINT_RENDER_DRIVER)) == "software")
         return CreateSoftwareRenderer(window);
     // Known beforehand to rasterise on the CPU: its driver is never loaded here.
-    if (!named && IsSoftwareRasteriser(probedGl)) {
+    if (!named && glKnownOnCpu) {
         if (sdl::Renderer software = CreateSoftwareRenderer(window)) return software;
     }
     sdl::Renderer renderer(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));

@@ -27,7 +27,7 @@ void SetIcon(SDL_Window* window) {
 }  // namespace
 
 WindowBackend::WindowBackend(const std::string& title, bool fullscreen)
-    : probedGl(GlRendererBeforeVideo()), subsystems(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {
+    : glOnCpu(OpenGlKnownOnCpu()), subsystems(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {
     // When no display answers, SDL falls back to drivers that show nothing; only take them when asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -41,7 +41,7 @@ WindowBackend::WindowBackend(const std::string& title, bool fullscreen)
     if (!window) Fail("cannot open the window");
     SDL_SetWindowMinimumSize(window.get(), 320, 180);
     SetIcon(window.get());
-    renderer = CreateWindowRenderer(window.get(), probedGl);
+    renderer = CreateWindowRenderer(window.get(), glOnCpu);
     if (!renderer) Fail("cannot create a renderer for the window");
     rendererName = DescribeRenderer(renderer.get());
     SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);

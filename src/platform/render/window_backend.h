@@ -40,7 +40,7 @@ public:
     [[nodiscard]] double ShortestFrameSeconds() const;
 
 private:
-    std::string probedGl;  // asked before `subsystems` starts SDL's video here
+    bool glOnCpu;  // asked before `subsystems` starts SDL's video here
     sdl::Subsystems subsystems;
     sdl::Window window;
     sdl::Renderer renderer;
