@@ -128,11 +128,23 @@ void Room::SendState(Member& member, bool rejoined) {
     }
     for (const auto& object : objects)
         SendTo(member, MsgType::Instantiated, object.body);
-    for (const auto& call : buffered) {
-        if (call.bytes.empty()) {
-            SendTo(member, MsgType::RpcEvent, call.body);
+    // Every kept call, whole or under a rule, in the order they were kept.
+    std::vector<const BufferedCall*> calls;
+    for (const auto& call : buffered)
+        calls.push_back(&call);
+    for (const auto& [view, names] : ruled) {
+        for (const auto& [name, group] : names) {
+            for (const auto& call : group)
+                calls.push_back(&call);
+        }
+    }
+    std::sort(calls.begin(), calls.end(),
+              [](const BufferedCall* a, const BufferedCall* b) { return a->order < b->order; });
+    for (const BufferedCall* call : calls) {
+        if (call->bytes.empty()) {
+            SendTo(member, MsgType::RpcEvent, call->body);
         } else if (member.link != 0) {
-            sendBytes(std::span<const uint64_t>(&member.link, 1), call.bytes, 0);
+            sendBytes(std::span<const uint64_t>(&member.link, 1), call->bytes, 0);
         }
     }
 }
@@ -152,9 +164,12 @@ void Room::Leave(int actor, bool tellLeaver, bool onPurpose) {
     Member* member = Find(actor);
     if (!member) return;
     if (tellLeaver) SendTo(*member, MsgType::Left, Json::object());
-    std::erase_if(buffered, [actor](const BufferedCall& c) { return c.sender == actor; });
-    keptWhole = static_cast<size_t>(
-        std::count_if(buffered.begin(), buffered.end(), [](const BufferedCall& c) { return c.keepSeconds == 0; }));
+    const auto fromActor = [actor](const BufferedCall& c) { return c.sender == actor; };
+    std::erase_if(buffered, fromActor);
+    for (auto& [view, names] : ruled) {
+        for (auto& [name, group] : names)
+            std::erase_if(group, fromActor);
+    }
     std::vector<int> owned;
     for (const auto& o : objects) {
         if (o.owner == actor) owned.push_back(o.view);
@@ -208,8 +223,7 @@ void Room::RemoveObject(int view) {
     if (Member* owner = Find(it->owner)) --owner->objectCount;
     objects.erase(it);
     std::erase_if(buffered, [view](const BufferedCall& c) { return c.view == view; });
-    keptWhole = static_cast<size_t>(
-        std::count_if(buffered.begin(), buffered.end(), [](const BufferedCall& c) { return c.keepSeconds == 0; }));
+    ruled.erase(view);
 }
 
 void Room::SetNickname(int actor, const std::string& nickname) {
@@ -337,11 +351,7 @@ std::optional<ErrorCode> Room::Rpc(int actor, const Json& body) {
     const bool keep = body[field::buffered.key].get<bool>();
     const int keepSeconds = body.value(field::keep.key, 0);
     const std::string& name = body[field::name.key].get_ref<const std::string&>();
-    const bool kept = keep && MakeRoomFor(view, name, keepSeconds);
-    if (kept) {
-        buffered.push_back({view, actor, event, {}, keepSeconds > 0 ? name : std::string(), keepSeconds, clock});
-        if (keepSeconds == 0) ++keptWhole;
-    }
+    const bool kept = keep && Keep({view, actor, event, {}, 0, keepSeconds, clock}, name);
     // An echo call goes back to its sender too, which has not run it yet.
     SendToOthers(actor, MsgType::RpcEvent, event, body.value(field::echo.key, false));
     if (keep && !kept) return ErrorCode::TooMany;
@@ -363,33 +373,41 @@ std::optional<ErrorCode> Room::CallReceivers(int actor, int view, bool echo, std
 std::optional<ErrorCode> Room::KeepCall(int actor, int view, std::string_view name, int keepSeconds,
                                         std::vector<uint8_t> event) {
     if (!sendBytes) return std::nullopt;
-    if (!MakeRoomFor(view, name, keepSeconds)) return ErrorCode::TooMany;
-    buffered.push_back({view, actor, nullptr, std::move(event), keepSeconds > 0 ? std::string(name) : std::string(),
-                        keepSeconds, clock});
-    if (keepSeconds == 0) ++keptWhole;
+    if (!Keep({view, actor, nullptr, std::move(event), 0, keepSeconds, clock}, name)) return ErrorCode::TooMany;
     return std::nullopt;
 }
 
-bool Room::MakeRoomFor(int view, std::string_view name, int keepSeconds) {
-    if (keepSeconds == 0) return keptWhole < rt::net::kMaxBufferedCallsPerRoom;
-    // The same view's calls of this name under a rule: the stale ones go, then the oldest beyond the count.
-    const auto ours = [&](const BufferedCall& c) { return c.keepSeconds > 0 && c.view == view && c.name == name; };
-    auto same = static_cast<size_t>(std::count_if(buffered.begin(), buffered.end(), ours));
-    for (auto it = buffered.begin(); it != buffered.end() && same > 0;) {
-        if (ours(*it) && (clock - it->keptAt > it->keepSeconds || same >= rt::net::kMaxKeptCallsPerName)) {
-            it = buffered.erase(it);
-            --same;
-        } else {
-            ++it;
-        }
+bool Room::Keep(BufferedCall call, std::string_view name) {
+    call.order = nextOrder++;
+    if (call.keepSeconds == 0) {
+        if (buffered.size() >= rt::net::kMaxBufferedCallsPerRoom) return false;
+        buffered.push_back(std::move(call));
+        return true;
     }
+    auto& names = ruled[call.view];
+    auto group = names.find(name);
+    if (group == names.end()) group = names.emplace(std::string(name), RuledCalls{}).first;
+    RuledCalls& calls = group->second;
+    // The oldest go first: those the rule has let go, then any beyond the count.
+    while (!calls.empty() &&
+           (clock - calls.front().keptAt > calls.front().keepSeconds || calls.size() >= rt::net::kMaxKeptCallsPerName))
+        calls.pop_front();
+    calls.push_back(std::move(call));
     return true;
 }
 
 void Room::ForgetStaleCalls(double now) {
     clock = now;
-    std::erase_if(buffered,
-                  [now](const BufferedCall& c) { return c.keepSeconds > 0 && now - c.keptAt > c.keepSeconds; });
+    for (auto view = ruled.begin(); view != ruled.end();) {
+        auto& names = view->second;
+        for (auto group = names.begin(); group != names.end();) {
+            RuledCalls& calls = group->second;
+            while (!calls.empty() && now - calls.front().keptAt > calls.front().keepSeconds)
+                calls.pop_front();
+            group = calls.empty() ? names.erase(group) : std::next(group);
+        }
+        view = names.empty() ? ruled.erase(view) : std::next(view);
+    }
 }
 
 std::optional<ErrorCode> Room::LoadScene(int actor, const Json& body) {

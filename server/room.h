@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rooms {
@@ -108,12 +110,15 @@ private:
         int sender = 0;
         nlohmann::json body;         // the RpcEvent message's fields, for a call the room relayed itself
         std::vector<uint8_t> bytes;  // else the RpcEvent as the server relayed it (body is then null)
-        std::string name;            // with a keep rule: the call's name, its rule and when it was kept
-        int keepSeconds = 0;
+        uint64_t order = 0;          // when it was kept, among all the room's kept calls
+        int keepSeconds = 0;         // its keep rule, 0 for none, and the time it was kept
         double keptAt = 0.0;
     };
-    // Makes room for a call under a keep rule, or refuses one kept whole; true when it may be kept.
-    bool MakeRoomFor(int view, std::string_view name, int keepSeconds);
+    // The calls of one view and name under a keep rule, oldest first.
+    using RuledCalls = std::deque<BufferedCall>;
+
+    // Keeps a call, or refuses one kept whole when their bound is reached (false).
+    bool Keep(BufferedCall call, std::string_view name);
 
     Member* Find(int actor);
     NetObject* FindObject(int view);
@@ -141,10 +146,11 @@ private:
     int nextActor = 1;
     int master = 0;
     rt::net::Properties properties;
-    std::vector<NetObject> objects;  // in creation order
-    std::deque<BufferedCall> buffered;
-    size_t keptWhole = 0;  // calls in `buffered` without a keep rule
-    double clock = 0.0;    // the server's time at the last ForgetStaleCalls
+    std::vector<NetObject> objects;                                       // in creation order
+    std::deque<BufferedCall> buffered;                                    // kept whole
+    std::map<int, std::map<std::string, RuledCalls, std::less<>>> ruled;  // by view and name
+    uint64_t nextOrder = 0;
+    double clock = 0.0;  // the server's time at the last ForgetStaleCalls
     int scene = -1;
 };
 

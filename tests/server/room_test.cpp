@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace rooms {
 namespace {
@@ -145,6 +148,27 @@ TEST(Room, KeepsCallsUnderARuleOnlyWhileTheyMatterAndNeverRefusesThem) {
     EXPECT_EQ(std::count_if(f.sent[105].begin(), f.sent[105].end(),
                             [](const Message& m) { return m.type == MsgType::RpcEvent; }),
               static_cast<long>(rt::net::kMaxBufferedCallsPerRoom));
+}
+
+TEST(Room, AJoinerGetsTheKeptCallsInTheOrderTheyWereMadeWhateverTheirRule) {
+    Fixture f;
+    const int a = f.Join(101);
+    const auto call = [&](const char* name, std::optional<int> keep) {
+        Json body = {{"view", 5}, {"name", name}, {"args", Json::array()}, {"buffered", true}};
+        if (keep) body["keep"] = *keep;
+        ASSERT_EQ(f.Send(a, MsgType::Rpc, body), std::nullopt);
+    };
+    call("MapChoosingRPC", std::nullopt);
+    call("Instantiation", 3);
+    call("RPC_PlayerKilled", std::nullopt);
+    call("Instantiation", 3);
+    f.Join(102);
+    std::vector<std::string> names;
+    for (const Message& m : f.sent[102]) {
+        if (m.type == MsgType::RpcEvent) names.push_back(m.body["name"].get<std::string>());
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"MapChoosingRPC", "Instantiation", "RPC_PlayerKilled", "Instantiation"}));
 }
 
 TEST(Room, SaturatesTheScoreAtTheIntRange) {
