@@ -4,7 +4,7 @@
 #include "platform/app/app.h"
 #include "platform/render/graphics.h"
 #include "platform/render/offscreen_backend.h"
-#include "world/platform_genrator.h"
+#include "world/platform_generator.h"
 
 #include "register_game.h"
 #include <unistd.h>

@@ -1,7 +1,9 @@
 // The fleet's room directory: what a room request costs on the server's thread from the call to its answer in Poll
 // (a claim and its release; a seat held and taken) against a redis-server of its own on loopback, and what reading
-// another server's entry costs (every server reads every other's at each of its heartbeats).
+// another server's entry costs (every server reads every other's at each of its heartbeats), and what checking the
+// fleet key's signature adds to that.
 #include "server/fleet_json.h"
+#include "server/fleet_seal.h"
 #include "server/redis_directory.h"
 #include "support/launch/launch.h"
 
@@ -20,6 +22,7 @@ struct Fleet {
     rooms::RedisDirectoryOptions Options() const {
         rooms::RedisDirectoryOptions options;
         options.url = redis.Url(1);
+        options.keyFile = redis.KeyFile();
         options.serverId = "bench";
         options.advertise = "127.0.0.1:7777";
         return options;
@@ -70,6 +73,20 @@ void ReadServerEntry(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
 }
 BENCHMARK(ReadServerEntry)->Arg(0)->Arg(40)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+void OpenSignedServerEntry(benchmark::State& state) {
+    rooms::ServerReport report;
+    report.capacity = 1024;
+    for (int i = 0; i < state.range(0); ++i)
+        report.rooms.push_back({"room " + std::to_string(i), 1, 2, true, true});
+    const rooms::FleetSeal seal(rooms::FleetSeal::Key{1});
+    const std::string sealed =
+        seal.Seal(rooms::SealPurpose::Server, {}, rooms::EncodeServer("rooms-1", "10.0.0.1:7777", report, 1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(seal.Open(rooms::SealPurpose::Server, {}, sealed));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(sealed.size()));
+}
+BENCHMARK(OpenSignedServerEntry)->Arg(0)->Arg(40)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

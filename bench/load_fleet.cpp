@@ -58,8 +58,9 @@ LoadFleet::LoadFleet(const FleetSettings& settings) {
         if (settings.directory) {
             const std::string advertised = rooms::launch::LoopbackAddress(place.port);
             // Every server takes the rooms made on it: the load stays where the bench put it.
-            args.insert(args.end(), {"--directory", directoryUrl, "--advertise", advertised, "--server-id",
-                                     "load-" + std::to_string(i), "--redirect-load", "1"});
+            args.insert(args.end(),
+                        {"--directory", directoryUrl, "--directory-key-file", redis->KeyFile(), "--advertise",
+                         advertised, "--server-id", "load-" + std::to_string(i), "--redirect-load", "1"});
         }
         servers.push_back(std::make_unique<rooms::launch::ServerProcess>(args, settings.binary, place));
     }

@@ -1,8 +1,10 @@
-// Fuzzes the readers of what the fleet's servers leave in Redis: a server entry or channel message, a seat and the
-// directory URL. None may crash or throw anything but the URL's std::invalid_argument; whatever the record readers
-// accept must write out again and read back the same.
+// Fuzzes the readers of what the fleet's servers leave in Redis: a signed record, a server entry or channel message,
+// a seat and the directory URL. None may crash or throw anything but the URL's std::invalid_argument; whatever the
+// record readers accept must write out again and read back the same; no input opens under a key without its tag,
+// and a URL's password never shows in the URL as logged.
 #include "platform/net/protocol/limits.h"
 #include "server/fleet_json.h"
+#include "server/fleet_seal.h"
 #include "server/redis_url.h"
 
 #include <cstddef>
@@ -35,9 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto again = rooms::DecodeSeat(rooms::EncodeSeat(*seat));
         if (!again || !(*again == *seat)) std::abort();
     }
+    static const rooms::FleetSeal seal(rooms::FleetSeal::Key{42});
+    const std::string sealed = seal.Seal(rooms::SealPurpose::Server, {}, input);
+    if (seal.Open(rooms::SealPurpose::Server, {}, sealed) != input) std::abort();
+    if (seal.Open(rooms::SealPurpose::Seat, {}, sealed) || seal.Open(rooms::SealPurpose::Server, "x", sealed))
+        std::abort();
+    if (const auto opened = seal.Open(rooms::SealPurpose::Server, {}, input))
+        std::abort();  // a tag no one computed with the key
     try {
         const rooms::RedisUrl url = rooms::ParseRedisUrl(input);
-        if (url.host.empty() || url.port == 0 || url.database < 0 || url.database > 15) std::abort();
+        const bool placed = url.socketPath.empty() ? !url.host.empty() && url.port != 0 : url.socketPath[0] == '/';
+        if (!placed || url.database < 0 || url.database > 15) std::abort();
+        if (!url.password.empty() && url.text.find(":***") == std::string::npos && url.text.size() < 160) std::abort();
     } catch (const std::invalid_argument&) {
     }
     return 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build configured for /usr into a staging folder, moves that folder, and checks the moved install: the
 # game runs a menu scene headless from its own share/runfire/, both programs show their version, the game says
-# where it looked when it finds no content, and the desktop entry, the metadata and the units validate; then the
-# packages cpack built there show their dependencies and files.
+# where it looked when it finds no content, and the desktop entry, the metadata and the units validate (and the units'
+# sandbox rates at most 2.0 in systemd-analyze security); then the packages cpack built there show their dependencies
+# and files.
 #
 #     packaging/check-install.sh BUILD_DIR SCRATCH_DIR
 #

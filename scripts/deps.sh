@@ -11,7 +11,7 @@ packages=(
     xvfb xdotool imagemagick x11-utils openbox x11-xkb-utils
     lintian desktop-file-utils appstream fakeroot systemd librsvg2-bin
     vde2 nftables iproute2 iputils-ping
-    redis-server libhiredis-dev libsystemd-dev libcpp-httplib-dev
+    redis-server libhiredis-dev libsodium-dev libsystemd-dev libcpp-httplib-dev
     debootstrap systemd-container prometheus curl
 )
 

@@ -108,8 +108,9 @@ echo "== [${SECONDS} s] sanitizer tests"
 # packages under systemd, whatever the build, the crossing test starts the binary 120 times per difficulty to find
 # which take-off frames clear a step (scene data, not code paths), and the duel over an evening (label "evening")
 # plays three matches in a row: they run in the normal build only (the duel's parts, the window's input handling and
-# the jump run here too, in the module tests).
-logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'window|chaos|service|evening' \
+# the jump run here too, in the module tests). So do the browser tests (label "browser"): they play the page of
+# build-web/, which emscripten builds, not this tree.
+logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'window|chaos|service|evening|browser' \
     -E '^(Duel\.(TwoPlayersMeetFightAMatchAndGoBackToTheMenu|TheMastersProcessKilledMidMatchLeavesTheOtherToItsScoreboard)|Difficulties/Crossing\..*)$'
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 

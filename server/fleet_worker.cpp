@@ -82,7 +82,7 @@ void FleetWorker::Run() {
             backoff = kFirstBackoffSeconds;
             Serve();
         } catch (const RedisLinkError& e) {
-            LoseLinks(e.what());
+            LoseLinks(e.what(), e.Refused());
             if (Stopping()) break;
             WaitBackoff(backoff);
             backoff = std::min(kLastBackoffSeconds, backoff * 2.0);
@@ -120,8 +120,8 @@ void FleetWorker::Connect() {
     channel = std::make_unique<RedisLink>(settings.url, settings.linkTimeoutSeconds);
     // Subscribed before the fleet is read, so that no change falls between the two.
     const RedisReply subscribed = channel->Command({"SUBSCRIBE", std::string(kFleetChannel)});
-    if (IsErrorReply(subscribed.get()) || subscribed->type != REDIS_REPLY_ARRAY)
-        throw RedisLinkError("SUBSCRIBE refused");
+    ThrowIfError(subscribed.get(), "SUBSCRIBE");
+    if (subscribed->type != REDIS_REPLY_ARRAY) throw RedisLinkError("SUBSCRIBE refused");
     CheckIdIsOurs();
     Announce();
     ReadFleet();
@@ -138,8 +138,11 @@ void FleetWorker::Connect() {
 
 void FleetWorker::CheckIdIsOurs() {
     const RedisReply stored = commands->Command({"GET", KeyOf(kServerKeyPrefix, settings.serverId)});
-    if (IsErrorReply(stored.get())) throw RedisLinkError("GET of the server entry refused");
-    const std::optional<std::string_view> text = ReplyText(stored.get());
+    ThrowIfError(stored.get(), "GET of the server entry");
+    // An entry the fleet's key did not sign is no server's: this one writes over it.
+    const std::optional<std::string_view> sealed = ReplyText(stored.get());
+    const std::optional<std::string_view> text =
+        sealed ? settings.seal.Open(SealPurpose::Server, {}, *sealed) : std::nullopt;
     const std::string holder = text ? InstanceOfEntry(*text) : std::string();
     if (holder.empty() || holder == instance) {
         idTakenSince.reset();
@@ -151,7 +154,7 @@ void FleetWorker::CheckIdIsOurs() {
                   "--server-id)");
 }
 
-void FleetWorker::LoseLinks(const std::string& reason) {
+void FleetWorker::LoseLinks(const std::string& reason, bool refused) {
     commands.reset();
     channel.reset();
     known.clear();
@@ -166,8 +169,9 @@ void FleetWorker::LoseLinks(const std::string& reason) {
     ShareFleet();
     FailQueued();
     if (!lostLogged)
-        Log(LogPriority::Warning, "room directory " + settings.url.text + ": unreachable (" + reason +
-                                      "); serving this server's rooms only, retrying");
+        Log(refused ? LogPriority::Error : LogPriority::Warning,
+            "room directory " + settings.url.text + ": " + (refused ? "refused this server" : "unreachable") + " (" +
+                reason + "); serving this server's rooms only, retrying");
     lostLogged = true;
 }
 
@@ -277,13 +281,14 @@ void FleetWorker::Announce() {
     const auto asked = Clock::now();
     if (!changed) {
         const RedisReply kept = commands->Command({"PEXPIRE", serverKey, MillisecondsArg(settings.ttlSeconds)});
-        if (IsErrorReply(kept.get())) throw RedisLinkError("PEXPIRE of the server entry refused");
+        ThrowIfError(kept.get(), "PEXPIRE of the server entry");
         renewed = kept->type == REDIS_REPLY_INTEGER && kept->integer == 1;
     }
     if (!renewed) {
         const RedisReply written =
-            commands->Command({"SET", serverKey, entry, "PX", MillisecondsArg(settings.ttlSeconds)});
-        if (IsErrorReply(written.get())) throw RedisLinkError("SET of the server entry refused");
+            commands->Command({"SET", serverKey, settings.seal.Seal(SealPurpose::Server, {}, entry), "PX",
+                               MillisecondsArg(settings.ttlSeconds)});
+        ThrowIfError(written.get(), "SET of the server entry");
     }
     {
         const std::lock_guard lock(mailbox.mutex);
@@ -293,11 +298,12 @@ void FleetWorker::Announce() {
         std::vector<std::string> args{"EVAL", std::string(kRenewClaimsScript), std::to_string(report.rooms.size())};
         for (const RoomListing& room : report.rooms)
             args.push_back(KeyOf(kRoomKeyPrefix, room.name));
-        args.push_back(settings.serverId);
+        for (const RoomListing& room : report.rooms)
+            args.push_back(ClaimValue(room.name, settings.serverId));
         args.push_back(MillisecondsArg(settings.ttlSeconds));
         const RedisReply renewedClaims = commands->Command(args);
-        if (IsErrorReply(renewedClaims.get()) || renewedClaims->type != REDIS_REPLY_ARRAY)
-            throw RedisLinkError("the claims could not be renewed");
+        ThrowIfError(renewedClaims.get(), "the claims' renewal");
+        if (renewedClaims->type != REDIS_REPLY_ARRAY) throw RedisLinkError("the claims could not be renewed");
         // Pairs of (1-based index of the room, the server that holds it instead).
         for (size_t i = 0; i + 1 < renewedClaims->elements; i += 2) {
             const redisReply* index = renewedClaims->element[i];
@@ -306,8 +312,12 @@ void FleetWorker::Announce() {
                 static_cast<size_t>(index->integer) > report.rooms.size() || !holder)
                 continue;
             const std::string& name = report.rooms[static_cast<size_t>(index->integer - 1)].name;
-            LogOncePer("claim " + name, "room directory: the room \"" + name + "\" is now held by server \"" +
-                                            std::string(holder->substr(0, kMaxServerIdBytes)) +
+            const std::optional<std::string> other = SignedHolder(name, *holder);
+            if (!other) {
+                (void)ReplaceForgedClaim(name, *holder, ClaimValue(name, settings.serverId), settings.ttlSeconds);
+                continue;
+            }
+            LogOncePer("claim " + name, "room directory: the room \"" + name + "\" is now held by server \"" + *other +
                                             "\"; it stays here but is not routed");
         }
     }
@@ -319,7 +329,8 @@ void FleetWorker::Announce() {
     } else if (published) {
         message = EncodeBeat(settings.serverId, seq);
     }
-    (void)commands->Command({"PUBLISH", std::string(kFleetChannel), message});
+    (void)commands->Command(
+        {"PUBLISH", std::string(kFleetChannel), settings.seal.Seal(SealPurpose::Server, {}, message)});
     published = report;
     lastAnnounce = Clock::now();
     reportDirty = false;
@@ -333,7 +344,8 @@ void FleetWorker::ReadFleet() {
     for (int round = 0; round < kMaxScanRounds; ++round) {
         const RedisReply page =
             commands->Command({"SCAN", cursor, "MATCH", KeyOf(kServerKeyPrefix, "*"), "COUNT", "256"});
-        if (IsErrorReply(page.get()) || page->type != REDIS_REPLY_ARRAY || page->elements != 2)
+        ThrowIfError(page.get(), "SCAN");
+        if (page->type != REDIS_REPLY_ARRAY || page->elements != 2)
             throw RedisLinkError("SCAN gave no cursor and keys");
         const auto next = ReplyText(page->element[0]);
         const redisReply* keys = page->element[1];
@@ -360,8 +372,27 @@ void FleetWorker::OnChannel(const redisReply* reply) {
     TakeRecord(*payload, {});
 }
 
-void FleetWorker::TakeRecord(std::string_view text, std::string_view keyId) {
-    FleetRecord record = DecodeFleetRecord(text);
+void FleetWorker::TakeRecord(std::string_view sealed, std::string_view keyId) {
+    if (sealed.size() > kMaxFleetRecordBytes + kSealBytes) {  // not worth checking its signature
+        const std::string subject(keyId.substr(0, kMaxServerIdBytes));
+        LogOncePer("entry " + subject, "room directory: ignored the entry of server \"" + subject + "\": longer than " +
+                                           std::to_string(kMaxFleetRecordBytes) + " bytes");
+        return;
+    }
+    const std::optional<std::string_view> text = settings.seal.Open(SealPurpose::Server, {}, sealed);
+    if (!text) {
+        // Written without the fleet's key: whatever it says (an address, a server that left) is not followed.
+        if (keyId.empty())
+            LogOncePer("unsigned message",
+                       "room directory: ignored a message on the fleet channel that is not "
+                       "signed with the fleet's key (and will say so only once)");
+        else
+            LogOncePer("unsigned " + std::string(keyId), "room directory: ignored the entry of server \"" +
+                                                             std::string(keyId) +
+                                                             "\": it is not signed with the fleet's key");
+        return;
+    }
+    FleetRecord record = DecodeFleetRecord(*text);
     if (const auto* bad = std::get_if<BadRecord>(&record)) {
         const std::string subject = !bad->id.empty() ? bad->id : std::string(keyId.substr(0, kMaxServerIdBytes));
         LogOncePer("entry " + subject,
@@ -421,7 +452,7 @@ void FleetWorker::TakeEntry(ServerEntry entry) {
 
 void FleetWorker::FetchEntry(const std::string& id) {
     const RedisReply reply = commands->Command({"GET", KeyOf(kServerKeyPrefix, id)});
-    if (IsErrorReply(reply.get())) throw RedisLinkError("GET of a server entry refused");
+    ThrowIfError(reply.get(), "GET of a server entry");
     if (const auto text = ReplyText(reply.get())) TakeRecord(*text, id);
 }
 
@@ -445,11 +476,12 @@ void FleetWorker::ShareFleet() {
 }
 
 void FleetWorker::SayGoodbye() {
-    (void)commands->Command({"PUBLISH", std::string(kFleetChannel), EncodeGone(settings.serverId)});
+    (void)commands->Command({"PUBLISH", std::string(kFleetChannel),
+                             settings.seal.Seal(SealPurpose::Server, {}, EncodeGone(settings.serverId))});
     (void)commands->Command({"DEL", KeyOf(kServerKeyPrefix, settings.serverId)});
     for (const RoomListing& room : report.rooms)
-        (void)commands->Command(
-            {"EVAL", std::string(kReleaseClaimScript), "1", KeyOf(kRoomKeyPrefix, room.name), settings.serverId});
+        (void)commands->Command({"EVAL", std::string(kReleaseClaimScript), "1", KeyOf(kRoomKeyPrefix, room.name),
+                                 ClaimValue(room.name, settings.serverId)});
 }
 
 void FleetWorker::Finish(std::function<void()> answer) {

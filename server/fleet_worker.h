@@ -5,6 +5,7 @@
 
 #include "server/fleet_json.h"
 #include "server/fleet_mailbox.h"
+#include "server/fleet_seal.h"
 #include "server/redis_link.h"
 #include "server/redis_url.h"
 
@@ -17,14 +18,18 @@
 
 namespace rooms {
 
+/// Connect and command timeout of the links to Redis, in seconds.
+inline constexpr double kLinkTimeoutSeconds = 0.5;
+
 /// The worker's settings.
 struct FleetWorkerSettings {
     RedisUrl url;
+    FleetSeal seal;  ///< signs what this server writes; what others wrote is taken only with its signature
     std::string serverId;
-    std::string advertise;            ///< "host:port" where players reach this server
-    double ttlSeconds = 3.0;          ///< life of the server entry and of own claims; heartbeat every third of it
-    double seatSeconds = 10.0;        ///< life of a seat and of a claim made for another server
-    double linkTimeoutSeconds = 0.5;  ///< connect and command timeout
+    std::string advertise;      ///< "host:port" where players reach this server
+    double ttlSeconds = 3.0;    ///< life of the server entry and of own claims; heartbeat every third of it
+    double seatSeconds = 10.0;  ///< life of a seat and of a claim made for another server
+    double linkTimeoutSeconds = kLinkTimeoutSeconds;  ///< connect and command timeout
 };
 
 /// The worker thread's state and body; see the top of this file.
@@ -52,7 +57,7 @@ private:
     /// Throws IdTaken when the entry under this server's id was written by another process that still renews it.
     void CheckIdIsOurs();
     void Serve();
-    void LoseLinks(const std::string& reason);
+    void LoseLinks(const std::string& reason, bool refused);
     void WaitBackoff(double seconds);
     void Execute(FleetJob& job);
     void Claim(ClaimJob& job);
@@ -64,8 +69,8 @@ private:
     void Announce();
     void ReadFleet();
     void OnChannel(const redisReply* reply);
-    /// Takes in a record read from the server key of `keyId` (empty: a message of the channel).
-    void TakeRecord(std::string_view text, std::string_view keyId);
+    /// Takes in a signed record read from the server key of `keyId` (empty: a message of the channel).
+    void TakeRecord(std::string_view sealed, std::string_view keyId);
     void TakeEntry(ServerEntry entry);
     /// Reads server `id`'s whole entry: a change or heartbeat did not match what is known of it.
     void FetchEntry(const std::string& id);
@@ -74,6 +79,13 @@ private:
     void SayGoodbye();
     /// Claims `room` for `server` for `seconds`, keeping a claim that is already the server's: true when held.
     bool ClaimFor(const std::string& room, const std::string& server, double seconds);
+    /// The claim value of `room` for `server`: the server's id, signed for the room.
+    [[nodiscard]] std::string ClaimValue(const std::string& room, const std::string& server) const;
+    /// The server whose claim of `room` is the value `holder`, or nothing when the fleet's key did not sign it.
+    [[nodiscard]] std::optional<std::string> SignedHolder(const std::string& room, std::string_view holder) const;
+    /// Puts `value` for `seconds` in the place of the claim `forged` of `room`, which the fleet's key did not sign
+    /// (logged once per room): true when it took.
+    bool ReplaceForgedClaim(const std::string& room, std::string_view forged, const std::string& value, double seconds);
     /// Runs the jobs that need no Redis and answers the others as unreachable.
     void FailQueued();
     void Finish(std::function<void()> answer);

@@ -38,11 +38,36 @@ std::function<void()> AnswerUnreachable(FleetJob& job) {
 }
 
 bool FleetWorker::ClaimFor(const std::string& room, const std::string& server, double seconds) {
+    const std::string value = ClaimValue(room, server);
     const RedisReply claimed = commands->Command(
-        {"EVAL", std::string(kClaimScript), "1", KeyOf(kRoomKeyPrefix, room), server, MillisecondsArg(seconds)});
-    if (IsErrorReply(claimed.get()) || claimed->type != REDIS_REPLY_INTEGER)
-        throw RedisLinkError("the claim script failed");
-    return claimed->integer == 1;
+        {"EVAL", std::string(kClaimScript), "1", KeyOf(kRoomKeyPrefix, room), value, MillisecondsArg(seconds)});
+    ThrowIfError(claimed.get(), "the claim script");
+    if (claimed->type == REDIS_REPLY_INTEGER) return claimed->integer == 1;
+    const auto holder = ReplyText(claimed.get());
+    if (!holder) throw RedisLinkError("the claim script gave neither 1 nor a holder");
+    if (SignedHolder(room, *holder)) return false;
+    return ReplaceForgedClaim(room, *holder, value, seconds);
+}
+
+std::string FleetWorker::ClaimValue(const std::string& room, const std::string& server) const {
+    return settings.seal.Seal(SealPurpose::Claim, room, server);
+}
+
+std::optional<std::string> FleetWorker::SignedHolder(const std::string& room, std::string_view holder) const {
+    const auto server = settings.seal.Open(SealPurpose::Claim, room, holder);
+    if (!server || !IsServerId(*server)) return std::nullopt;
+    return std::string(*server);
+}
+
+bool FleetWorker::ReplaceForgedClaim(const std::string& room, std::string_view forged, const std::string& value,
+                                     double seconds) {
+    const RedisReply replaced =
+        commands->Command({"EVAL", std::string(kReplaceClaimScript), "1", KeyOf(kRoomKeyPrefix, room),
+                           std::string(forged), value, MillisecondsArg(seconds)});
+    ThrowIfError(replaced.get(), "the claim script");
+    LogOncePer("forged claim " + room,
+               "room directory: replaced a claim of the room \"" + room + "\" that is not signed with the fleet's key");
+    return replaced->type == REDIS_REPLY_INTEGER && replaced->integer == 1;
 }
 
 void FleetWorker::Claim(ClaimJob& job) {
@@ -61,8 +86,8 @@ void FleetWorker::Claim(ClaimJob& job) {
 void FleetWorker::Release(const ReleaseJob& job) {
     std::erase_if(report.rooms, [&](const RoomListing& room) { return room.name == job.room; });
     if (!IsFleetRoomName(job.room)) return;
-    (void)commands->Command(
-        {"EVAL", std::string(kReleaseClaimScript), "1", KeyOf(kRoomKeyPrefix, job.room), settings.serverId});
+    (void)commands->Command({"EVAL", std::string(kReleaseClaimScript), "1", KeyOf(kRoomKeyPrefix, job.room),
+                             ClaimValue(job.room, settings.serverId)});
 }
 
 void FleetWorker::HoldSeat(HoldSeatJob& job) {
@@ -75,9 +100,10 @@ void FleetWorker::HoldSeat(HoldSeatJob& job) {
         result.error = kBadSeatText;
     } else {
         token = NewToken();
-        const RedisReply held = commands->Command(
-            {"SET", KeyOf(kSeatKeyPrefix, token), EncodeSeat(seat), "PX", MillisecondsArg(settings.seatSeconds), "NX"});
-        if (IsErrorReply(held.get())) throw RedisLinkError("SET of a seat refused");
+        const RedisReply held = commands->Command({"SET", KeyOf(kSeatKeyPrefix, token),
+                                                   settings.seal.Seal(SealPurpose::Seat, token, EncodeSeat(seat)), "PX",
+                                                   MillisecondsArg(settings.seatSeconds), "NX"});
+        ThrowIfError(held.get(), "SET of a seat");
         if (held->type != REDIS_REPLY_STATUS) {  // a token already in use: as good as never
             result.error = kBadSeatText;
             token.clear();
@@ -90,10 +116,15 @@ void FleetWorker::TakeSeat(TakeSeatJob& job) {
     std::optional<Seat> seat;
     if (IsSeatToken(job.token)) {
         const RedisReply taken = commands->Command({"GETDEL", KeyOf(kSeatKeyPrefix, job.token)});
-        if (IsErrorReply(taken.get())) throw RedisLinkError("GETDEL of a seat refused");
-        if (const auto text = ReplyText(taken.get())) {
-            seat = DecodeSeat(*text);
-            if (!seat) LogOncePer("seat", "room directory: ignored a seat that is not well formed");
+        ThrowIfError(taken.get(), "GETDEL of a seat");
+        if (const auto sealed = ReplyText(taken.get())) {
+            // A seat the fleet's key did not sign was not held by a server of the fleet: nobody's.
+            if (const auto text = settings.seal.Open(SealPurpose::Seat, job.token, *sealed)) {
+                seat = DecodeSeat(*text);
+                if (!seat) LogOncePer("seat", "room directory: ignored a seat that is not well formed");
+            } else {
+                LogOncePer("unsigned seat", "room directory: ignored a seat that is not signed with the fleet's key");
+            }
         }
         // A room made here through its seat is this server's from now on, renewed by its reports.
         if (seat && seat->kind == Seat::Kind::Create && seat->server == settings.serverId &&

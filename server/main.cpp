@@ -9,6 +9,7 @@
 #include "server/metrics_text.h"
 #include "server/probe.h"
 #include "server/redis_directory.h"
+#include "server/redis_url.h"
 #include "server/room_server.h"
 #include "server/service_manager.h"
 #include "server/stderr_log.h"
@@ -29,6 +30,8 @@ constexpr int kUsageExit = 2;
 /// Where the server meets its fleet; `url` empty when it serves alone.
 struct FleetOptions {
     std::string url;
+    std::string keyFile = RUNFIRE_ROOMS_KEY_FILE;
+    std::string passwordFile;
     std::string advertise;
     std::string serverId;
     double ttlSeconds = 3.0;
@@ -39,9 +42,15 @@ std::unique_ptr<rooms::Directory> MakeDirectory(const FleetOptions& fleet, rooms
     if (fleet.url.empty()) return nullptr;
     rooms::RedisDirectoryOptions options;
     options.url = fleet.url;
+    options.keyFile = fleet.keyFile;
+    options.passwordFile = fleet.passwordFile;
     options.advertise = fleet.advertise;
     options.serverId = fleet.serverId.empty() ? fleet.advertise : fleet.serverId;
     options.ttlSeconds = fleet.ttlSeconds;
+    if (!rooms::ParseRedisUrl(fleet.url).password.empty())
+        log(rooms::LogPriority::Warning,
+            "the directory URL carries a password, which ps shows to every user: put it in a file named by "
+            "--directory-password-file instead");
     options.log = std::move(log);
     return std::make_unique<rooms::RedisDirectory>(std::move(options));
 }
@@ -82,9 +91,17 @@ int main(int argc, char** argv) {
     app.add_option("--rejoin-seconds", options.rejoinSeconds, "how long a dropped member may come back")
         ->check(CLI::Range(0.0, 600.0));
     FleetOptions fleet;
-    CLI::Option* directory = app.add_option("--directory", fleet.url,
-                                            "redis://HOST:PORT[/DB] of the room directory this server shares with "
-                                            "its fleet (default: serve alone)");
+    CLI::Option* directory =
+        app.add_option("--directory", fleet.url,
+                       "redis://[USER@]HOST:PORT[/DB] or unix://[USER@]/PATH[?db=DB] of the room directory this "
+                       "server shares with its fleet (default: serve alone)");
+    app.add_option("--directory-key-file", fleet.keyFile,
+                   "file of the fleet's shared key (64 hex digits), the same on every server of the fleet")
+        ->capture_default_str()
+        ->needs(directory);
+    app.add_option("--directory-password-file", fleet.passwordFile,
+                   "file of the password for Redis (kept off the command line, where ps shows it)")
+        ->needs(directory);
     CLI::Option* advertise =
         app.add_option("--advertise", fleet.advertise, "HOST:PORT where players reach this server (with --directory)");
     directory->needs(advertise);
@@ -183,10 +200,7 @@ int main(int argc, char** argv) {
             service.Alive(server.Now());
             const double passStart = server.Now();
             (void)server.Serve(rooms::kIdleWaitSeconds);
-            const double pass = server.Now() - passStart;
-            loop.secondsTotal += pass;
-            ++loop.passes;
-            loop.longestSeconds = std::max(loop.longestSeconds, pass);
+            loop.Add(server.Now() - passStart);
             if (metrics)
                 metrics->Serve(
                     [&] { return rooms::MetricsText(Snapshot(server, options, draining, fleetView, loop)); });

@@ -1,5 +1,6 @@
 #include "server/metrics_text.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace rooms {
@@ -65,7 +66,11 @@ std::string MetricsText(const MetricsSnapshot& s) {
     for (size_t i = 0; i < s.figures.kicks.size(); ++i)
         w.Sample("runfire_rooms_kicks_total", s.figures.kicks[i],
                  "reason=\"" + std::string(KickReasonName(static_cast<KickReason>(i))) + "\"");
-    w.Family("runfire_rooms_loop_pass_seconds", "summary", "Time of the passes of the server's loop.");
+    w.One("runfire_rooms_loop_busy_seconds_total", "counter",
+          "Time the server's loop worked (its passes less their waits for datagrams): its rate is the share of a "
+          "core the server uses.",
+          std::max(0.0, s.loop.secondsTotal - s.figures.waitSeconds));
+    w.Family("runfire_rooms_loop_pass_seconds", "summary", "Time of the passes of the server's loop, waits included.");
     w.Sample("runfire_rooms_loop_pass_seconds_sum", s.loop.secondsTotal);
     w.Sample("runfire_rooms_loop_pass_seconds_count", s.loop.passes);
     w.One("runfire_rooms_loop_pass_longest_seconds", "gauge", "The longest pass of the loop since the last scrape.",

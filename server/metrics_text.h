@@ -15,6 +15,12 @@ struct LoopFigures {
     double secondsTotal = 0.0;
     uint64_t passes = 0;
     double longestSeconds = 0.0;
+    /// Counts one pass of `seconds`.
+    void Add(double seconds) {
+        secondsTotal += seconds;
+        ++passes;
+        if (seconds > longestSeconds) longestSeconds = seconds;
+    }
 };
 
 /// The fleet's directory as this server sees it.

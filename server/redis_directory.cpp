@@ -3,6 +3,7 @@
 #include "server/fleet_json.h"
 #include "server/fleet_worker.h"
 #include "server/redis_url.h"
+#include "server/secret_file.h"
 
 #include <stdexcept>
 
@@ -10,9 +11,33 @@ namespace rooms {
 
 namespace {
 
+RedisUrl CheckedUrl(const RedisDirectoryOptions& options) {
+    RedisUrl url = ParseRedisUrl(options.url);
+    if (!options.passwordFile.empty()) {
+        if (!url.password.empty())
+            throw std::invalid_argument("directory URL \"" + url.text +
+                                        "\": it carries a password and --directory-password-file names another; "
+                                        "give one of them");
+        url.password = ReadSecretFile(options.passwordFile, "the directory password");
+        if (url.password.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
+            throw std::invalid_argument("the directory password " + options.passwordFile.substr(0, 200) +
+                                        ": more than one line");
+    }
+    if (!url.user.empty() && url.password.empty())
+        throw std::invalid_argument("directory URL \"" + url.text + "\": it names the user \"" + url.user +
+                                    "\" but no password; give it with --directory-password-file");
+    return url;
+}
+
+FleetSeal CheckedSeal(const RedisDirectoryOptions& options) {
+    if (options.keyFile.empty())
+        throw std::invalid_argument(
+            "the fleet key: no file named; every server of the fleet reads the same key "
+            "(--directory-key-file)");
+    return FleetSeal::FromFile(options.keyFile);
+}
+
 FleetWorkerSettings CheckedSettings(const RedisDirectoryOptions& options) {
-    FleetWorkerSettings settings;
-    settings.url = ParseRedisUrl(options.url);
     CheckServerId(options.serverId);
     if (!IsServerAddress(options.advertise))
         throw std::invalid_argument("advertised address \"" + options.advertise.substr(0, 120) +
@@ -23,11 +48,13 @@ FleetWorkerSettings CheckedSettings(const RedisDirectoryOptions& options) {
     if (!(options.seatSeconds >= 0.1 && options.seatSeconds <= 600.0))
         throw std::invalid_argument("seat time " + std::to_string(options.seatSeconds) +
                                     " s: expected 0.1 to 600 seconds");
-    settings.serverId = options.serverId;
-    settings.advertise = options.advertise;
-    settings.ttlSeconds = options.ttlSeconds;
-    settings.seatSeconds = options.seatSeconds;
-    return settings;
+    return FleetWorkerSettings{.url = CheckedUrl(options),
+                               .seal = CheckedSeal(options),
+                               .serverId = options.serverId,
+                               .advertise = options.advertise,
+                               .ttlSeconds = options.ttlSeconds,
+                               .seatSeconds = options.seatSeconds,
+                               .linkTimeoutSeconds = kLinkTimeoutSeconds};
 }
 
 }  // namespace

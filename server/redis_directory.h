@@ -24,10 +24,12 @@ class FleetWorker;
 
 /// Where the directory is and who this server is in it.
 struct RedisDirectoryOptions {
-    std::string url;        ///< redis://HOST:PORT[/DB]
-    std::string serverId;   ///< this server's id in the fleet: 1..64 characters of [A-Za-z0-9._:-]
-    std::string advertise;  ///< "host:port" where players reach this server
-    double ttlSeconds = 3;  ///< life of this server's entry and claims without a heartbeat, in seconds
+    std::string url;           ///< redis://[USER[:PASSWORD]@]HOST:PORT[/DB] or unix://[USER[:PASSWORD]@]/PATH[?db=DB]
+    std::string keyFile;       ///< the fleet's shared key, the same on every server (see fleet_seal.h); required
+    std::string passwordFile;  ///< the password to log in to Redis with, instead of one in the URL; empty: none
+    std::string serverId;      ///< this server's id in the fleet: 1..64 characters of [A-Za-z0-9._:-]
+    std::string advertise;     ///< "host:port" where players reach this server
+    double ttlSeconds = 3;     ///< life of this server's entry and claims without a heartbeat, in seconds
     double seatSeconds = rt::net::kSeatSeconds;  ///< life of a seat, in seconds
     LogSink log;                                 ///< diagnostic lines, on the thread that calls Poll; none when empty
 };
@@ -35,8 +37,8 @@ struct RedisDirectoryOptions {
 /// The Directory of a fleet that shares one Redis database.
 class RedisDirectory : public Directory {
 public:
-    /// Checks the options (throws std::invalid_argument naming the bad one) and starts the worker, which connects
-    /// in the background.
+    /// Checks the options and reads the key and password files (throws std::invalid_argument naming the bad one,
+    /// never a secret) and starts the worker, which connects in the background.
     explicit RedisDirectory(RedisDirectoryOptions options);
     /// Tells the fleet this server is gone and deletes its entry and claims (each step bounded by the command
     /// timeout), then stops the worker.

@@ -26,12 +26,27 @@ void RedisContextFree::operator()(redisContext* context) const {
 
 RedisLink::RedisLink(const RedisUrl& url, double timeoutSeconds) {
     const timeval timeout = ToTimeval(timeoutSeconds);
-    context.reset(redisConnectWithTimeout(url.host.c_str(), url.port, timeout));
+    context.reset(url.socketPath.empty() ? redisConnectWithTimeout(url.host.c_str(), url.port, timeout)
+                                         : redisConnectUnixWithTimeout(url.socketPath.c_str(), timeout));
     if (context == nullptr) throw RedisLinkError("cannot allocate a connection");
     if (context->err != 0) Fail("connect");
     if (redisSetTimeout(context.get(), timeout) != REDIS_OK) Fail("set the timeout");
+    if (!url.password.empty()) {
+        const RedisReply login =
+            url.user.empty() ? Command({"AUTH", url.password}) : Command({"AUTH", url.user, url.password});
+        if (IsErrorReply(login.get()))
+            throw RedisLinkError("Redis refused the login" +
+                                     (url.user.empty() ? std::string() : " of user \"" + url.user + "\"") + ": " +
+                                     login->str + " (check the directory's user and password)",
+                                 true);
+    }
     const RedisReply selected = Command({"SELECT", std::to_string(url.database)});
-    if (IsErrorReply(selected.get())) throw RedisLinkError(std::string("SELECT refused: ") + selected->str);
+    if (IsErrorReply(selected.get()) && std::string_view(selected->str).starts_with("NOAUTH"))
+        throw RedisLinkError(
+            "Redis asks for a password (NOAUTH): give it with --directory-password-file or in the "
+            "directory URL",
+            true);
+    ThrowIfError(selected.get(), "SELECT");
 }
 
 void RedisLink::Fail(std::string_view doing) const {
@@ -83,6 +98,14 @@ std::string MillisecondsArg(double seconds) {
 
 bool IsErrorReply(const redisReply* reply) {
     return reply == nullptr || reply->type == REDIS_REPLY_ERROR;
+}
+
+void ThrowIfError(const redisReply* reply, std::string_view what) {
+    if (reply == nullptr) throw RedisLinkError(std::string(what) + " got no reply");
+    if (reply->type != REDIS_REPLY_ERROR) return;
+    const std::string_view words(reply->str, std::min<size_t>(reply->len, 300));
+    const bool refused = words.starts_with("NOPERM") || words.starts_with("NOAUTH") || words.starts_with("WRONGPASS");
+    throw RedisLinkError(std::string(what) + " refused: " + std::string(words), refused);
 }
 
 }  // namespace rooms

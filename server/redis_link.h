@@ -16,10 +16,18 @@ struct redisReply;
 
 namespace rooms {
 
-/// The connection failed (refused, timed out, closed): the reason, as hiredis words it.
+/// The connection failed (refused, timed out, closed; or Redis refused the login or a command this server needs):
+/// the reason, as hiredis or Redis words it.
 class RedisLinkError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    /// `refused`: Redis answered but will not serve this server as it is set up (a wrong password, a user without
+    /// the rights the fleet needs); only the operator can mend that.
+    explicit RedisLinkError(const std::string& what, bool refused = false)
+        : std::runtime_error(what), refused(refused) {}
+    [[nodiscard]] bool Refused() const { return refused; }
+
+private:
+    bool refused;
 };
 
 /// Frees a hiredis reply.
@@ -36,8 +44,8 @@ using RedisReply = std::unique_ptr<redisReply, RedisReplyFree>;
 /// A connection to Redis; see the top of this file.
 class RedisLink {
 public:
-    /// Connects to the URL's host and port and selects its database, each step within `timeoutSeconds`; throws
-    /// RedisLinkError when it cannot.
+    /// Connects to the URL's host and port or socket, logs in as its user when it has a password, and selects its
+    /// database, each step within `timeoutSeconds`; throws RedisLinkError when it cannot.
     RedisLink(const RedisUrl& url, double timeoutSeconds);
     RedisLink(const RedisLink&) = delete;
     RedisLink& operator=(const RedisLink&) = delete;
@@ -63,5 +71,8 @@ private:
 [[nodiscard]] std::string MillisecondsArg(double seconds);
 /// True for an error reply.
 [[nodiscard]] bool IsErrorReply(const redisReply* reply);
+/// Throws RedisLinkError saying that `what` failed, with Redis's own words when `reply` is an error (a refusal, such
+/// as a missing right, marked as one); does nothing when `reply` is not an error.
+void ThrowIfError(const redisReply* reply, std::string_view what);
 
 }  // namespace rooms

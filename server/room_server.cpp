@@ -123,7 +123,8 @@ void RoomServer::Shutdown() {
 }
 
 int RoomServer::Serve(double maxWaitSeconds) {
-    const double until = Now() + std::max(0.0, maxWaitSeconds);
+    const double entered = Now();
+    const double until = entered + std::max(0.0, maxWaitSeconds);
     if (backlog) {
         // ENet holds events from the last read: no datagram will announce them.
     } else if (promptServices.TokensAt(Now()) >= 1.0) {
@@ -136,6 +137,7 @@ int RoomServer::Serve(double maxWaitSeconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, tickEnd - Now())));
     }
     lastService = Now();
+    figures.waitSeconds += lastService - entered;
     (void)promptServices.Take(lastService);
     const int handled = HandleArrivals();
     if (directory) {

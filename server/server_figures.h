@@ -26,6 +26,7 @@ struct ServerFigures {
     uint64_t connections = 0;  ///< handshakes accepted (hellos), since the start
     uint64_t roomsOpened = 0;
     uint64_t redirects = 0;
+    double waitSeconds = 0.0;  ///< time the loop spent waiting for datagrams (or for its tick) instead of working
     std::array<uint64_t, static_cast<size_t>(KickReason::kCount)> kicks{};
 };
 

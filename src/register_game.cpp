@@ -19,6 +19,8 @@
 #include "tutorial/register_tutorial.h"
 #include "world/register_world.h"
 
+#include "feedback/register_feedback.h"
+
 #include <array>
 #include <utility>
 
@@ -30,6 +32,7 @@ void RegisterGame(rt::Registry& registry) {
     RegisterHero(registry);
     RegisterEnemies(registry);
     RegisterWorld(registry);
+    RegisterFeedback(registry);
     RegisterAds(registry);
     RegisterTutorial(registry);
     RegisterMultiplayer(registry);

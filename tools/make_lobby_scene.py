@@ -182,12 +182,18 @@ def room():
         button("Leave", "Leave room", [0, 252], [280, 64], op("LeaveRoom"), colour=menus.DANGER)]}
 
 
+def wrapped(tree):
+    """A label whose text (an error reason of any length) wraps inside its rectangle."""
+    tree["components"][1]["wrap"] = True
+    return tree
+
+
 def error():
     return {"name": "Error", "active": False, "components": [menus.fill(), {"type": "Image", "color": menus.DIM},
                                                              menu("error")], "children": [
         frame("Frame", [0, 0], [760, 340]),
         caption("Heading", "Something went wrong", [0, -110], [700, 60], font=40, colour=menus.DANGER),
-        caption("Message", "", [0, -25], [700, 90], font=28),
+        wrapped(caption("Message", "", [0, -25], [700, 90], font=28)),
         button("Back", "Main menu", [-150, 90], [260, 64], op("BackButton")),
         button("Title", "OK", [150, 90], [260, 64], "@Menus:MenuManager.OpenMenu(title)", colour=run.ACCENT)]}
 

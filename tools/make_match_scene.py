@@ -37,6 +37,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_run_scenes as run  # noqa: E402  (the shared controls, panels and UI helpers)
+import world_looks  # noqa: E402
 
 SCENE = pathlib.Path("content") / "scenes" / "08-Multiplayer.json"  # under the output folder
 
@@ -55,7 +56,9 @@ DIM = [0.03, 0.02, 0.08, 0.72]
 
 FLOOR_TOP = -5.0  # world y of the floor's surface, both maps
 ARENA_HALF_WIDTH = 16.0
-SPAWN_XS = [-10.0, -4.0, 4.0, 10.0]  # on the floor, clear of the walls and of the compressor
+# On the floor, clear of the walls and the compressor, and between the joystick (bottom left) and FIRE (bottom right),
+# so that a body never appears under a control; six of them, so two bodies share one in 1 of 6 starts.
+SPAWN_XS = [-7.0, -4.6, -2.2, 0.2, 2.6, 5.0]
 
 
 def solid(name, centre, size, colour, edge=None, extra=(), children=()):
@@ -122,8 +125,7 @@ def compressor(x, ground):
              "sortingOrder": 1}]},
         {"name": "Warning", "position": [0, -1.25], "components": [
             {"type": "SpriteRenderer", "shape": "box", "size": [2.0, 0.3], "color": DANGER, "sortingOrder": 1}]},
-        {"name": "Spikes", "position": [0, -0.85], "components": [
-            {"type": "SpriteRenderer", "shape": "triangle", "size": [1.6, 0.6], "color": DANGER, "sortingOrder": 1}]}]}
+        {"name": "Spikes", "position": [0, -0.85], "children": world_looks.spikes(1.6, 0.6, order=2)}]}
 
 
 def map2():
@@ -203,9 +205,9 @@ def score_board():
         label("RankCaption", "RANK", [0, 0.5], [50, 0], [90, 36], font=20),
         label("NameCaption", "PLAYER", [0.5, 0.5], [-10, 0], [300, 36], font=20, align="left"),
         label("KillsCaption", "KILLS", [1, 0.5], [-60, 0], [110, 36], font=20)]}
-    title = label("Title", "MATCH OVER", [0.5, 0.5], [0, -225], [600, 80], font=60)
+    title = label("Title", "MATCH OVER", [0.5, 0.5], [0, -212], [600, 80], font=56)
     title["components"][1]["color"] = ACCENT
-    return dimmed_panel("ScoreBoard", [620, 470], [
+    return dimmed_panel("ScoreBoard", [620, 530], [
         title, header,
         button("Leave", "Main menu", [0, 175], [300, 70], "@ScoreBoardButtons:ScoreBoardButtons.MainMenu", font=30,
                colour=GOOD)],
@@ -224,9 +226,12 @@ def notice(name, heading, heading_colour, message, on_click, button_colour=None)
     """A panel that tells the player something has ended the play: heading, message and a way to the menu."""
     title = label("Title", heading, [0.5, 0.5], [0, -110], [600, 70], font=50)
     title["components"][1]["color"] = heading_colour
+    # The message may be a reason from the network, of any length: it wraps inside the panel.
+    text = label("Message", message, [0.5, 0.5], [0, -20], [600, 90], font=24)
+    text["components"][1]["wrap"] = True
     return dimmed_panel(name, [640, 330], [
         title,
-        label("Message", message, [0.5, 0.5], [0, -20], [600, 50], font=24),
+        text,
         button("MainMenu", "Main menu", [0, 85], [300, 70], on_click, font=30, colour=button_colour)])
 
 
@@ -253,13 +258,24 @@ def reconnecting():
     return strip
 
 
+def respawn():
+    """Over the arena's middle while the own body waits for its respawn: "You died — back in N s" (RespawnNotice)."""
+    strip = {"name": "Respawn", "active": False, "components": [
+        rect([0.5, 0.5], [0, -150], [560, 70]), {"type": "Image", "sprite": "panel", "color": PANEL_SOLID}],
+        "children": [label("Message", "", [0.5, 0.5], [0, 0], [540, 60], font=34)]}
+    strip["children"][0]["components"][1]["color"] = DANGER
+    return strip
+
+
 def canvas():
     return {"name": "Canvas", "components": [
         {"type": "Canvas"},
         {"type": "ConnectionLostPanel", "panel": "@Canvas/ConnectionLost",
          "message": "@Canvas/ConnectionLost/Message:Text"},
-        {"type": "ReconnectingOverlay", "overlay": "@Canvas/Reconnecting"}], "children": [
-        play_layer(), score_board(), paused(), reconnecting(), connection_lost(), opponent_left()]}
+        {"type": "ReconnectingOverlay", "overlay": "@Canvas/Reconnecting"},
+        {"type": "RespawnNotice", "notice": "@Canvas/Respawn", "message": "@Canvas/Respawn/Message:Text"}],
+        "children": [play_layer(), respawn(), score_board(), paused(), reconnecting(), connection_lost(),
+                     opponent_left()]}
 
 
 def scene():

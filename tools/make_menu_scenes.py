@@ -41,6 +41,7 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import make_run_scenes as run  # noqa: E402  (the shared control layout and the UI helpers)
 from gun_pictures import picture_parts  # noqa: E402
+import world_looks  # noqa: E402
 
 
 # Colours of docs/look.md (render/palette.h), for the images the scene data tints.
@@ -87,8 +88,8 @@ def panel(name, size, children, active=False, components=(), position=(0, 0)):
             children}
 
 
-def camera(background, follow=None):
-    components = [{"type": "Camera", "orthographicSize": 7, "background": background}]
+def camera(background, follow=None, size=7):
+    components = [{"type": "Camera", "orthographicSize": size, "background": background}]
     if follow:
         components.append({"type": "CameraFollowTutorial", "target": "@Player", "offset": follow})
     return {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -10], "components": components}
@@ -114,10 +115,15 @@ def wall(name, x, height=6.0):
 
 
 def pit(left, right, gaps):
-    """The hazard under the whole level; red spikes mark it where a gap shows it."""
-    spikes = [{"name": f"Spikes{i + 1}", "position": [x - (left + right) / 2, 1.2], "components": [
-        {"type": "SpriteRenderer", "shape": "triangle", "size": [w, 0.8], "color": DANGER}]}
-        for i, (x, w) in enumerate(gaps)]
+    """The hazard under the whole level; red spikes mark it where a gap shows it, at the bottom of a dark shaft
+    through the ground's band (the sky and its sun do not show through a pit)."""
+    spikes = []
+    for i, (x, w) in enumerate(gaps):
+        at = x - (left + right) / 2
+        spikes.append({"name": f"Shaft{i + 1}", "position": [at, 1.9], "components": [
+            {"type": "SpriteRenderer", "shape": "box", "size": [w, 3.2], "color": [0.16, 0.10, 0.13, 1],
+             "sortingOrder": -1}]})
+        spikes.append({"name": f"Spikes{i + 1}", "position": [at, 1.2], "children": world_looks.spikes(w, 0.8)})
     return {"name": "Pit", "position": [(left + right) / 2, -3], "components": [
         {"type": "Rigidbody2D", "bodyType": "kinematic"},
         {"type": "BoxCollider2D", "size": [right - left, 2], "isTrigger": True},
@@ -178,7 +184,7 @@ def enemy_body(name, position, health, active=True, extra=(), children=()):
     return {"name": name, "tag": "Enemy", "layer": "Enemy", "active": active, "position": position, "components": [
         {"type": "BoxCollider2D", "size": [0.9, 1.6]},
         {"type": "SpriteRenderer", "shape": "capsule", "size": [0.9, 1.6], "color": [0.78, 0.2, 0.2, 1],
-         "sortingOrder": 2}] + list(extra) + [health],
+         "sortingOrder": 2}] + list(extra) + [health, {"type": "HitFlash", "body": f"@{name}:SpriteRenderer"}],
         "children": list(children) + [enemy_bar(name)]}
 
 
@@ -279,7 +285,7 @@ def tutorial2():
         {"type": "BoxCollider2D", "size": [0.9, 0.9]},
         {"type": "SpriteRenderer", "shape": "box", "size": [0.9, 0.9], "color": [0.62, 0.42, 0.2, 1],
          "sortingOrder": 1},
-        {"type": "WoodenCrate", "gunholder2": "@/Player/gunholder2"}]}
+        {"type": "WoodenCrate", "gunholder2": "@/Player/gunholder2"}], "children": world_looks.weapon_crate([0.9, 0.9])}
     enemy = enemy_body("Enemy", [26, 1.3], {
         "type": "EnemyHealthT2", "gun": "@Enemy/Gun", "maxHealth": 20, "player": "@Player:Playerr",
         "enemyAI": "@Enemy:EnemyAIBrain", "healthBar": "@Enemy/Bar:HealthBarenemyBehaviour"}, active=False,
@@ -296,7 +302,9 @@ def tutorial2():
                "@Canvas/GameOver/Retry/Restart:GameOverTu.RestartTutorail",
                children=[{"name": "Restart", "active": False, "components": [{"type": "GameOverTu"}]}])])
     return {"name": "Tutorial2", "objects": [
-        camera([0.95, 0.70, 0.45, 1], follow=[5, -0.5, -10]),
+        # Wider and further ahead than the first tutorial's: the enemy at the far end is in view while its shots
+        # can reach the player, and so are the shots on their way.
+        camera([0.95, 0.70, 0.45, 1], follow=[7, -0.5, -10], size=8),
         tutorial_audio(),
         {"name": "Level", "children": [ground("Ground1", -10, T2_GAP[0], colour=(0.78, 0.62, 0.32, 1)),
                                        ground("Ground2", T2_GAP[1], 34, colour=(0.78, 0.62, 0.32, 1)),
@@ -386,7 +394,7 @@ def settings():
 
     def entry(name, y, method, shown):
         return [{"name": name, "components": [rect([0.5, 0.5], [60, y], [200, 56]),
-                                              {"type": "InputField", "placeholder": "e.g. 230", "characterLimit": 4,
+                                              {"type": "InputField", "placeholder": "60 to 400", "characterLimit": 4,
                                                "fontSize": 28,
                                                "onEndEdit": f"@Canvas/Settings:SettingsMenu.{method}"}]},
                 label(shown, "", [0.5, 0.5], [250, y], [150, 56], font=28, align="left")]
@@ -428,7 +436,11 @@ def settings():
     menu = {"type": "SettingsMenu", "lenght": "@Canvas/Settings/Length", "weidth": "@Canvas/Settings/Width",
             "textDisplay": "@Canvas/Settings/LengthShown:Text", "textDisplay2": "@Canvas/Settings/WidthShown:Text",
             "sizeMessage": "@Canvas/Settings/SizeMessage:Text"}
-    return panel("Settings", [900, 600], children, components=[menu], position=(0, 25))
+    # Each showing puts the controls on the choices in force (a reloaded menu would show the scene's own).
+    in_force = {"type": "SettingsInForce", "volume": "@Canvas/Settings/Volume:Slider",
+                "quality": "@Canvas/Settings/Quality:Dropdown", "control": "@Canvas/Settings/Control:Dropdown",
+                "length": "@Canvas/Settings/Length:InputField", "width": "@Canvas/Settings/Width:InputField"}
+    return panel("Settings", [900, 600], children, components=[menu, in_force], position=(0, 25))
 
 
 def menu_buttons():

@@ -86,7 +86,10 @@ def body():
         {"type": "NetworkTransform"},
         {"type": "OwnerColour", "sprite": f"@{BODY}:SpriteRenderer", "view": f"@{BODY}:NetworkView",
          "own": OWN_COLOUR, "other": OTHER_COLOUR},
-        controller, health],
+        controller, health,
+        # A hit on the own body flashes it; a body that goes (the other's copy when it dies) bursts where it stood.
+        {"type": "HitFlash", "body": f"@{BODY}:SpriteRenderer", "flashColor": [1.0, 1.0, 1.0, 1],
+         "burstColor": [1.0, 0.78, 0.25, 1], "burstOnDestroy": True}],
         "children": [
             head("H", True), head("A", False),
             {"name": "Feet", "position": [0, -1.0]},

@@ -16,6 +16,7 @@ import json
 import pathlib
 
 from gun_pictures import picture_parts
+import world_looks
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
@@ -46,10 +47,14 @@ DIFFICULTIES = {
 
 PLATFORM_WIDTH = 12.0
 PLAYER_GRAVITY_SCALE = 0.8  # one jump (+8) rises 4.1 units: the 3.5-unit step from 8.5 to 12 with room to spare
-# The camera: half-height 9, 5 units ahead of the player and 3.5 below it, so that the platforms' band (and the
-# enemies, squares and pickups on it) stays above the touch controls at the bottom corners (bench/sightings).
-CAMERA_SIZE = 9
-CAMERA_OFFSET = [5, -3.5, -10]
+# The camera: half-height 10, 3.5 units ahead of the player and 3 below it, so that the platforms' band (and the
+# enemies, squares and pickups on it) stays above the touch controls at the bottom corners, and what can shoot the
+# player within a second stays in view: 14 units behind it, 21 ahead, 7 above (bench/sightings).
+CAMERA_SIZE = 10
+CAMERA_OFFSET = [3.5, -3, -10]
+# The platform stream's generation and destruction points, children of the camera: 31 units ahead of the player
+# and 21 behind it, whatever the camera's offset, so the course is the same for any framing.
+GENERATION_AHEAD, DESTRUCTION_BEHIND = 31, 21
 PLAYER_START = [-3, 10.5]
 HOLDER_KINDS = [  # PlayerM's holder fields by weapon, with the gun's look and rate of fire
     ("pistol", ["gun1", "gunholder2", "gunHolder3", "gunHolder4"], dict(size=[0.5, 0.22], interval=0.3)),
@@ -125,6 +130,9 @@ def player(d):
         {"type": "BoxCollider2D", "size": [0.8, 1.6], "friction": 0.0},
         {"type": "SpriteRenderer", "shape": "capsule", "size": [0.8, 1.6], "color": [0.22, 0.45, 0.85, 1],
          "sortingOrder": 2},
+        # A hit flashes the body red; the death bursts in the body's blue.
+        {"type": "HitFlash", "body": "@Player:SpriteRenderer", "flashColor": [1.0, 0.45, 0.45, 1],
+         "burstColor": [0.35, 0.6, 1.0, 1]},
         controller, health],
         "children": [
             {"name": "H", "position": [0, 0.5], "components": [
@@ -142,6 +150,7 @@ def enemy(d):
         {"type": "BoxCollider2D", "size": [0.9, 1.6]},
         {"type": "SpriteRenderer", "shape": "capsule", "size": [0.9, 1.6], "color": [0.78, 0.2, 0.2, 1],
          "sortingOrder": 2},
+        {"type": "HitFlash", "body": f"@{name}:SpriteRenderer"},
         {"type": d["brain"], "startTimeBtwShots": d["enemy_interval"], "projectTile": f"template:Run/EnemyShot{d['key']}",
          "shootingPoint": f"@{name}/Gun/Point"},
         {"type": d["health"], "maxHealth": 20, "healthBar": f"@{name}/Bar:HealthBarenemyBehaviour",
@@ -205,24 +214,28 @@ def platform(d):
         {"type": "PlatformDestoryer"}], "children": children}
 
 
-def pickup(name, components, size, colour, trigger):
+def pickup(name, components, size, colour, trigger, look):
+    """A thing on the course: its box, drawn in `colour` (none: only its look's sprites), and the look's children."""
+    sprite = [{"type": "SpriteRenderer", "shape": "box", "size": size, "color": colour, "sortingOrder": 1}]
     return {"name": name, "layer": "Pickup", "components": [
-        {"type": "BoxCollider2D", "size": size, "isTrigger": trigger},
-        {"type": "SpriteRenderer", "shape": "box", "size": size, "color": colour, "sortingOrder": 1}] + components +
-        [{"type": "PlatformDestoryer"}]}
+        {"type": "BoxCollider2D", "size": size, "isTrigger": trigger}] + (sprite if colour else []) + components +
+        [{"type": "PlatformDestoryer"}], "children": look}
 
 
 def shared_templates():
     return {
         "Run/Empty": {"name": "Empty", "components": [{"type": "PlatformDestoryer"}]},
-        "Run/WeaponCrate": pickup("WeaponCrate", [{"type": "WoodenCrate1"}], [0.9, 0.9], [0.62, 0.42, 0.2, 1], False),
+        "Run/WeaponCrate": pickup("WeaponCrate", [{"type": "WoodenCrate1"}], [0.9, 0.9], [0.62, 0.42, 0.2, 1], False,
+                                  world_looks.weapon_crate([0.9, 0.9])),
         "Run/AmmoCrate": pickup("AmmoCrate", [{"type": "AmooWoodenCrate", "shootScript": "@/Player/gun1:ShootScript"}],
-                                [0.9, 0.7], [0.42, 0.48, 0.25, 1], False),
+                                [0.9, 0.7], [0.30, 0.36, 0.20, 1], False, world_looks.ammo_box([0.9, 0.7])),
         "Run/HealthBox": pickup("HealthBox", [{"type": "HealthBox", "playerHealth": "@/Player:PlayerHealthM"}],
-                                [0.7, 0.7], [0.9, 0.95, 0.9, 1], True),
+                                [0.7, 0.7], [0.26, 0.70, 0.42, 1], True, world_looks.health_kit([0.7, 0.7])),
+        # Instant death: the same red spikes as the tutorial's pit, in a glow.
         "Run/DeadSquare": pickup("DeadSquare", [{"type": "DeadSquare", "playerHealth": "@/Player:PlayerHealthM",
                                                  "anotherLifeButton": "@/Canvas/GameOver/AnotherLife"}],
-                                 [1.2, 0.5], [0.85, 0.1, 0.35, 1], True),
+                                 [1.2, 0.5], None, True,
+                                 [{"name": "Look", "position": [0, 0.15], "children": world_looks.spikes(1.3, 0.8, 2)}]),
     }
 
 
@@ -243,12 +256,21 @@ def arrows():
             {"type": "ControllerArrow"}, {"type": "KeyControl", "key": "right"}]}]}
 
 
+FIRE_PLACE = ([1, 1], [-330, -110], [150, 150])  # anchor, position, size
+
+
 def fire_button():
-    return {"name": "Shoot Joystick ", "components": [rect([1, 1], [-330, -110], [150, 150]),
+    return {"name": "Shoot Joystick ", "components": [rect(*FIRE_PLACE),
                                                       {"type": "Image", "sprite": "circle",
                                                        "color": [0.85, 0.25, 0.2, 0.75]},
                                                       {"type": "ShootButton"}, {"type": "KeyControl", "key": "space"}],
             "children": [label("Label", "FIRE", [0.5, 0.5], [0, 0], [150, 150], font=28)]}
+
+
+def reload_ring():
+    """Over FIRE's place: the reload's progress while the gun hides FIRE."""
+    return {"name": "Reload", "components": [rect(*FIRE_PLACE),
+                                             {"type": "ReloadRing", "button": "@/Canvas/Fighting/Shoot Joystick "}]}
 
 
 def jump_button():
@@ -293,7 +315,7 @@ def hud(d):
             {"name": "Fixed Joystick", "components": [rect([0, 1], [180, -170], [230, 230]),
                                                       {"type": "Joystick", "snapY": 0.5}] + STICK_KEYS + stick_size},
             arrows()]},
-        {"name": "Fighting", "children": [fire_button(), jump_button()]},
+        {"name": "Fighting", "children": [fire_button(), jump_button(), reload_ring()]},
         game_over(d),
         paused(),
         ad_loader()]}
@@ -377,8 +399,9 @@ def scene(key, d):
          "components": [
             {"type": "Camera", "orthographicSize": CAMERA_SIZE, "background": d["sky"]},
             {"type": "CameraFollow", "target": "@Player", "offset": CAMERA_OFFSET}],
-            "children": [{"name": "GenerationPoint", "position": [26, 0]},
-                         {"name": "PlatformDestructionPoint", "position": [-26, 0]}]},
+            "children": [{"name": "GenerationPoint", "position": [GENERATION_AHEAD - CAMERA_OFFSET[0], 0]},
+                         {"name": "PlatformDestructionPoint",
+                          "position": [-DESTRUCTION_BEHIND - CAMERA_OFFSET[0], 0]}]},
         {"name": "Audio", "components": [{"type": "AudioManagerGameMAin", "sound": [
             {"name": "PistolShot", "clip": "PistolShot", "volume": 0.5},
             {"name": "Themee", "clip": "Themee", "volume": 0.45, "loop": True}]}]},

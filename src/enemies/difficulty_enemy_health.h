@@ -1,6 +1,7 @@
 // An enemy's health in the difficulty scenes: its death counts a kill on the scene's ScoreCounter, gives the
-// player 5 health and destroys the enemy at once. The one implementation behind EnemiHealthE, EnemiesHealthM and
-// EnemeisHealthH, which differ in the constants of their KillSteps.
+// player 5 health and destroys the enemy at once. The one implementation behind the easy, medium and hard enemies'
+// health (EnemiHealthE, EnemiesHealthM and EnemeisHealthH, the names their scenes use), which differ in the constants
+// of their KillSteps, all set at the end of this file.
 #pragma once
 
 #include "enemies/enemy_health_behaviour.h"
@@ -38,4 +39,54 @@ private:
     void HealPlayer();
 
     KillSteps steps;
+};
+
+/// The easy enemy's health: dies at 1 or below, hides the gun, counts the kill (CheckerE), heals the player, vanishes.
+class EnemiHealthE final : public DifficultyEnemyHealth {
+public:
+    /// The most recently created instance.
+    static inline rt::Keep<EnemiHealthE> enemiHealthE;
+
+    EnemiHealthE()
+        : DifficultyEnemyHealth({.set = catalogue::EnemySet::Easy,
+                                 .deathThreshold = 1,
+                                 .hidesGun = true,
+                                 .healsBeforeCounting = false,
+                                 .countKill = &ScoreCounter::CheckerE}) {}
+
+    void OnCreate() override { enemiHealthE = this; }
+};
+
+/// The medium enemy's health: dies at 1 or below, hides the gun, heals the player, counts the kill (CheckerM),
+/// vanishes.
+class EnemiesHealthM final : public DifficultyEnemyHealth {
+public:
+    /// The most recently created instance.
+    static inline rt::Keep<EnemiesHealthM> enemiesHealthM;
+
+    EnemiesHealthM()
+        : DifficultyEnemyHealth({.set = catalogue::EnemySet::Medium,
+                                 .deathThreshold = 1,
+                                 .hidesGun = true,
+                                 .healsBeforeCounting = true,
+                                 .countKill = &ScoreCounter::CheckerM}) {}
+
+    void OnCreate() override { enemiesHealthM = this; }
+};
+
+/// The hard enemy's health: dies at 0 or below, counts the kill (CheckerH), heals the player, vanishes; the gun stays
+/// shown.
+class EnemeisHealthH final : public DifficultyEnemyHealth {
+public:
+    /// The most recently created instance.
+    static inline rt::Keep<EnemeisHealthH> enemeisHealthH;
+
+    EnemeisHealthH()
+        : DifficultyEnemyHealth({.set = catalogue::EnemySet::Hard,
+                                 .deathThreshold = 0,
+                                 .hidesGun = false,
+                                 .healsBeforeCounting = false,
+                                 .countKill = &ScoreCounter::CheckerH}) {}
+
+    void OnCreate() override { enemeisHealthH = this; }
 };

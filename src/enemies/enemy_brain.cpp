@@ -2,8 +2,7 @@
 
 #include "catalogue/tags.h"
 #include "platform/core/runtime.h"
-#include "sound/audio_manager.h"
-#include "sound/audio_manager_game_main.h"
+#include "sound/sound_managers.h"
 #include "sound/sound_names.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "catalogue/damage.h"
-#include "enemies/health_barenemy_behaviour.h"
+#include "enemies/enemy_health_bar.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -23,6 +23,8 @@ public:
     /// steps, unless they already ran and the class dies once.
     void TakeDamage(int32_t damage) final;
     [[nodiscard]] catalogue::EnemySet DamageSet() const final { return set; }
+    /// True once the death steps have run (the body may linger until the end of the frame).
+    [[nodiscard]] bool Dead() const { return dead; }
 
     /// Fills the health to `maxHealth`, and the bar with it.
     void OnStart() override;

@@ -77,3 +77,44 @@ private:
     rt::Vec2 target;                 // where the player stood then; (0, 0) without a player
     bool expiring = false;           // the lifetime routine has started
 };
+
+/// The tutorial enemy's shot: flies straight for 2 seconds and hurts PlayerHealth.
+class EnemyBullet final : public EnemyShot {
+public:
+    EnemyBullet()
+        : EnemyShot({.lifetime = 2.0f,
+                     .start = ShotStart::Straight,
+                     .flight = ShotFlight::Carried,
+                     .hurts = HurtsHealth::PlayerHealth}) {}
+};
+
+/// The easy enemy's shot: flies straight for 1 second and hurts PlayerHealthM.
+class EnmeyBulletE final : public EnemyShot {
+public:
+    EnmeyBulletE()
+        : EnemyShot({.lifetime = 1.0f,
+                     .start = ShotStart::Straight,
+                     .flight = ShotFlight::Carried,
+                     .hurts = HurtsHealth::PlayerHealthM}) {}
+};
+
+/// The medium enemy's shot: each frame at random flies straight or steps towards the player's first spot; 1 second;
+/// hurts PlayerHealthM.
+class EnmeyBulletM final : public EnemyShot {
+public:
+    EnmeyBulletM()
+        : EnemyShot({.lifetime = 1.0f,
+                     .start = ShotStart::Still,
+                     .flight = ShotFlight::Mixed,
+                     .hurts = HurtsHealth::PlayerHealthM}) {}
+};
+
+/// The hard enemy's shot: flies straight and homes on the player's first spot for 1 second; hurts PlayerHealthM.
+class EnmeyBulletH final : public EnemyShot {
+public:
+    EnmeyBulletH()
+        : EnemyShot({.lifetime = 1.0f,
+                     .start = ShotStart::StraightBeforeLookup,
+                     .flight = ShotFlight::Homing,
+                     .hurts = HurtsHealth::PlayerHealthM}) {}
+};

@@ -5,6 +5,7 @@
 #include "hero/bullet_hard.h"
 #include "hero/bullet_m.h"
 #include "hero/controller_arrow.h"
+#include "hero/fixed_magazine_gun.h"
 #include "hero/health_bar_player.h"
 #include "hero/joy_button.h"
 #include "hero/knife_attack.h"
@@ -13,9 +14,6 @@
 #include "hero/player_m.h"
 #include "hero/shoot_button.h"
 #include "hero/shoot_script.h"
-#include "hero/shoot_script_hard.h"
-#include "hero/shoot_script_tutorial.h"
-#include "hero/shooting_script_m.h"
 #include "platform/core/registry.h"
 
 namespace {

@@ -4,8 +4,7 @@
 #include "catalogue/scenes.h"
 #include "hero/player_m.h"
 #include "platform/core/runtime.h"
-#include "sound/audio_manager_game_main.h"
-#include "sound/audio_manger_multi.h"
+#include "sound/sound_managers.h"
 #include "sound/sound_names.h"
 
 #include <string>

@@ -1,9 +1,10 @@
 #include "multiplayer/connection_lost_panel.h"
-#include "multiplayer/game_resseter.h"
+#include "multiplayer/game_resetter.h"
 #include "multiplayer/opponent_left_panel.h"
 #include "multiplayer/pause_m.h"
 #include "multiplayer/reconnecting_overlay.h"
 #include "multiplayer/register_multiplayer.h"
+#include "multiplayer/respawn_notice.h"
 #include "multiplayer/row_ui.h"
 #include "multiplayer/score.h"
 #include "multiplayer/score_board_buttons.h"
@@ -30,4 +31,5 @@ void RegisterMatch(rt::Registry& registry) {
     RT_COMPONENT(ConnectionLostPanel, RT_FIELD(panel), RT_FIELD(message), RT_OPERATION(MainMenu));
     RT_COMPONENT(OpponentLeftPanel, RT_FIELD(panel), RT_FIELD(message));
     RT_COMPONENT(ReconnectingOverlay, RT_FIELD(overlay));
+    RT_COMPONENT(RespawnNotice, RT_FIELD(notice), RT_FIELD(message));
 }

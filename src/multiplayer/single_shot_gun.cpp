@@ -3,7 +3,7 @@
 #include "platform/base/log.h"
 #include "platform/core/runtime.h"
 #include "platform/net/network_view.h"
-#include "sound/audio_manger_multi.h"
+#include "sound/sound_managers.h"
 #include "sound/sound_names.h"
 
 #include <cmath>

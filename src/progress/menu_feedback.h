@@ -3,7 +3,7 @@
 
 #include "ads/ads_manager.h"
 #include "platform/core/runtime.h"
-#include "sound/audio_manager_main.h"
+#include "sound/sound_managers.h"
 #include "sound/sound_names.h"
 
 #include <string>

@@ -1,8 +1,12 @@
 #include "progress/register_shop_settings.h"
 
 #include "platform/core/registry.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/slider.h"
 #include "progress/joy_controller.h"
 #include "progress/joy_stick_size.h"
+#include "progress/settings_in_force.h"
 #include "progress/settings_menu.h"
 #include "progress/shop.h"
 
@@ -18,6 +22,8 @@ void RegisterShopAndSettings(rt::Registry& registry) {
                  RT_FIELD(Le), RT_FIELD(We), RT_OPERATION(SetVolume), RT_OPERATION(SetQuality),
                  RT_OPERATION(Controller), RT_OPERATION(ReadInput), RT_OPERATION(ReadInput2),
                  RT_OPERATION(LengthWeidth), RT_OPERATION(ResetGame), RT_STATIC(settingsMenu));
+    RT_COMPONENT(SettingsInForce, RT_FIELD(volume), RT_FIELD(quality), RT_FIELD(control), RT_FIELD(length),
+                 RT_FIELD(width));
     RT_COMPONENT(JoyController, RT_FIELD(joyStick), RT_FIELD(arrowM), RT_FIELD(controller), RT_STATIC(joyController));
     RT_COMPONENT(JoySTickSize, RT_FIELD(joyS), RT_FIELD(Le), RT_FIELD(We), RT_STATIC(joySTickSize));
 }

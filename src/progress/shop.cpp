@@ -6,7 +6,7 @@
 #include "platform/core/runtime.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/text.h"
-#include "progress/menu_controllor.h"
+#include "progress/menu_controller.h"
 #include "progress/saving_numbers.h"
 #include "progress/saving_system.h"
 

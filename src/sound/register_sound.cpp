@@ -1,10 +1,7 @@
 #include "sound/register_sound.h"
 
 #include "platform/core/registry.h"
-#include "sound/audio_manager.h"
-#include "sound/audio_manager_game_main.h"
-#include "sound/audio_manager_main.h"
-#include "sound/audio_manger_multi.h"
+#include "sound/sound_managers.h"
 
 void RegisterSound(rt::Registry& registry) {
     // `source` is set by the manager, so scene data cannot name it.

@@ -4,7 +4,7 @@
 
 #include "catalogue/prefs.h"
 #include "catalogue/scenes.h"
-#include "enemies/enemy_ai_brain.h"
+#include "enemies/enemy_brains.h"
 #include "platform/core/ref.h"
 #include "tutorial/tutorial_enemy_health.h"
 
@@ -17,8 +17,10 @@ public:
     rt::Ref<EnemyAIBrain> enemyAI;
 
     EnemyHealthT2()
-        : TutorialEnemyHealth(
-              {catalogue::EnemySet::SecondTutorial, 1, catalogue::kTutorialBothDone, catalogue::kLoading}) {}
+        : TutorialEnemyHealth({.set = catalogue::EnemySet::SecondTutorial,
+                               .deathThreshold = 1,
+                               .progress = catalogue::kTutorialBothDone,
+                               .nextScene = catalogue::kLoading}) {}
 
 protected:
     /// The brain stops firing and the gun is hidden.

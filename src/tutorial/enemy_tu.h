@@ -9,6 +9,8 @@
 class EnemyTu final : public TutorialEnemyHealth {
 public:
     EnemyTu()
-        : TutorialEnemyHealth(
-              {catalogue::EnemySet::FirstTutorial, 0, catalogue::kTutorialFirstDone, catalogue::kTutorial2}) {}
+        : TutorialEnemyHealth({.set = catalogue::EnemySet::FirstTutorial,
+                               .deathThreshold = 0,
+                               .progress = catalogue::kTutorialFirstDone,
+                               .nextScene = catalogue::kTutorial2}) {}
 };

@@ -7,7 +7,7 @@
 #include "tutorial/game_controller_t1.h"
 #include "tutorial/loader_checker.h"
 #include "tutorial/playerr.h"
-#include "tutorial/tutorial_deadly_sqaure.h"
+#include "tutorial/tutorial_deadly_square.h"
 
 void RegisterTutorial(rt::Registry& registry) {
     RT_COMPONENT(Playerr, RT_FIELD(h), RT_FIELD(a), RT_FIELD(gun1), RT_FIELD(currentTlevel), RT_FIELD(runSpeed),

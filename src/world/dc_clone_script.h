@@ -3,7 +3,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
-#include "world/platform_genrator.h"
+#include "world/platform_generator.h"
 
 class dcCloneScript : public rt::Component {
 public:

@@ -2,7 +2,7 @@
 
 #include "hero/player_m.h"
 #include "platform/core/runtime.h"
-#include "world/weopon_counter.h"
+#include "world/weapon_counter.h"
 
 #include <array>
 #include <string>

@@ -101,8 +101,9 @@ private:
 /// True when `program` is an executable file on PATH.
 [[nodiscard]] bool OnPath(const std::string& program);
 
-/// A redis-server of its own on a free port of 127.0.0.1, keeping nothing on disk, its files in a temporary folder;
-/// stopped (and the folder removed) when destroyed.
+/// A redis-server of its own on a free port of 127.0.0.1 and a Unix socket in a temporary folder, keeping nothing on
+/// disk; stopped (and the folder removed) when destroyed. The folder also holds a fleet key file for the servers
+/// that share it.
 class RedisProcess {
 public:
     /// Starts it and waits up to 5 s until it answers PING; throws std::runtime_error with its output when it does
@@ -115,6 +116,12 @@ public:
     [[nodiscard]] uint16_t Port() const { return port; }
     /// "redis://127.0.0.1:<port>/<database>".
     [[nodiscard]] std::string Url(int database = 0) const;
+    /// The path of its Unix socket (only its owner may connect).
+    [[nodiscard]] std::string SocketPath() const { return (folder / "redis.sock").string(); }
+    /// A file holding a fleet key made at random for this Redis's fleet, readable by its owner only.
+    [[nodiscard]] std::string KeyFile() const { return (folder / "fleet.key").string(); }
+    /// `{"--directory-key-file", KeyFile()}`, for a server's command line.
+    [[nodiscard]] std::vector<std::string> KeyArgs() const { return {"--directory-key-file", KeyFile()}; }
     [[nodiscard]] bool Running() const { return process.Running(); }
     /// Its process id (-1 while stopped).
     [[nodiscard]] pid_t Pid() const { return process.Pid(); }

@@ -1,6 +1,7 @@
 #include "support/launch/launch.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,6 +9,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -28,8 +31,9 @@ bool AnswersPing(uint16_t port, int timeoutMs) {
         send(fd, "PING\r\n", 6, MSG_NOSIGNAL) == 6) {
         pollfd readable{fd, POLLIN, 0};
         char reply[16] = {};
+        // A Redis that asks for a password (a test locked it) answers too.
         pong = poll(&readable, 1, timeoutMs) == 1 && read(fd, reply, sizeof reply - 1) >= 5 &&
-               std::string_view(reply).starts_with("+PONG");
+               (std::string_view(reply).starts_with("+PONG") || std::string_view(reply).starts_with("-NOAUTH"));
     }
     close(fd);
     return pong;
@@ -58,6 +62,15 @@ RedisProcess::RedisProcess() : port(FreeTcpPort()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "runfire-redis-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for redis-server");
     folder = pattern;
+    // 32 random bytes as 64 hex digits, as an operator makes the key with od.
+    std::random_device entropy;
+    std::ostringstream key;
+    for (int i = 0; i < 8; ++i)
+        key << std::hex << std::setw(8) << std::setfill('0') << entropy();
+    const int fd = open(KeyFile().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || write(fd, key.str().data(), key.str().size()) != static_cast<ssize_t>(key.str().size()))
+        throw std::runtime_error("cannot write the fleet key file " + KeyFile());
+    close(fd);
     Start();
 }
 
@@ -78,9 +91,10 @@ void RedisProcess::Stop() {
 void RedisProcess::Start() {
     if (process.Running()) return;
     const std::filesystem::path log = folder / "redis.log";
-    process = ChildProcess::Spawn({"redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
-                                   "--appendonly", "no", "--dir", folder.string()},
-                                  log);
+    process = ChildProcess::Spawn(
+        {"redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no",
+         "--dir", folder.string(), "--unixsocket", SocketPath(), "--unixsocketperm", "700"},
+        log);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!AnswersPing(port, 200)) {
         if (process.Wait(std::chrono::milliseconds(0)).has_value() || std::chrono::steady_clock::now() >= deadline) {

@@ -1,6 +1,6 @@
 // Enemy brains: turning towards a near player, firing at an interval whatever the distance, the sound manager
 // each class plays through, and standing still without a player.
-#include "enemies/enmey_ai_brain_e.h"
+#include "enemies/enemy_brains.h"
 #include "sound/register_sound.h"
 
 #include "enemy_fixtures.h"

@@ -1,7 +1,7 @@
 // Enemy health: death thresholds by class, the kill reward and count, the plain enemy's delayed end, the floating
 // bar, kills counted once, and kills in scenes without a counter or player health.
+#include "enemies/enemy_health_bar.h"
 #include "enemies/enemy_health_behaviour.h"
-#include "enemies/health_barenemy_behaviour.h"
 #include "enemies/score_counter.h"
 #include "hero/player_health_m.h"
 #include "platform/render/camera.h"

@@ -1,5 +1,6 @@
-// Server entries in Redis and messages on the fleet channel are outside input: a malformed one is ignored with one
-// log line per server, and the well-formed ones around it are still taken.
+// Server entries in Redis and messages on the fleet channel are outside input: one the fleet's key did not sign, or a
+// malformed one behind a good signature, is ignored with one log line per server, and the good ones around it are
+// still taken.
 #include "server/fleet_keys.h"
 
 #include "fleet_fixture.h"
@@ -70,11 +71,12 @@ std::vector<BadEntry> BadEntries() {
 }
 
 TEST_F(FleetTest, MalformedServerEntriesAreIgnoredWithOneLineEach) {
+    const auto Signed = [this](const std::string& text) { return Sealed(SealPurpose::Server, {}, text); };
     const std::vector<BadEntry> bad = BadEntries();
     // Entries already in Redis when the server starts, read with SCAN.
     for (const BadEntry& entry : bad)
-        (void)Raw({"SET", KeyOf(kServerKeyPrefix, entry.id), entry.text, "PX", "60000"});
-    (void)Raw({"SET", KeyOf(kServerKeyPrefix, "fine"), GoodEntry("fine").dump(), "PX", "60000"});
+        (void)Raw({"SET", KeyOf(kServerKeyPrefix, entry.id), Signed(entry.text), "PX", "60000"});
+    (void)Raw({"SET", KeyOf(kServerKeyPrefix, "fine"), Signed(GoodEntry("fine").dump()), "PX", "60000"});
     Start("alpha", 10.0);
     ASSERT_TRUE(AllAvailable());
     ASSERT_TRUE(PumpUntil([&] { return !Of("alpha").Fleet().empty(); }));
@@ -84,15 +86,62 @@ TEST_F(FleetTest, MalformedServerEntriesAreIgnoredWithOneLineEach) {
     for (int round = 0; round < 2; ++round)
         for (const BadEntry& entry : bad)
             if (entry.id != "otherid")  // well formed once it is not filed under another id
-                (void)Raw({"PUBLISH", std::string(kFleetChannel), entry.text});
-    (void)Raw({"PUBLISH", std::string(kFleetChannel), "{\"gone\":true}"});
-    (void)Raw({"PUBLISH", std::string(kFleetChannel), GoodEntry("later").dump()});
+                (void)Raw({"PUBLISH", std::string(kFleetChannel), Signed(entry.text)});
+    (void)Raw({"PUBLISH", std::string(kFleetChannel), Signed("{\"gone\":true}")});
+    (void)Raw({"PUBLISH", std::string(kFleetChannel), Signed(GoodEntry("later").dump())});
     ASSERT_TRUE(PumpUntil([&] { return Of("alpha").Fleet().size() == 2; }));
     EXPECT_EQ(FleetIds("alpha"), (std::vector<std::string>{"fine", "later"}));
 
     for (const BadEntry& entry : bad)
         EXPECT_EQ(LinesOf("alpha", "server \"" + entry.id + "\"").size(), 1U) << entry.id;
     EXPECT_EQ(LinesOf("alpha", "ignored").size(), bad.size() + 1) << "one more for the messages with no id";
+}
+
+TEST_F(FleetTest, EntriesNotSignedWithTheFleetKeyAreIgnoredWithOneLineEach) {
+    // What one who can write to Redis but has no key may leave there: servers of its own that send players to an
+    // address outside the fleet, signed with another key, or with a tag taken from another kind of record.
+    Json outside = GoodEntry("outside");
+    outside["address"] = "198.51.100.9:7777";
+    FleetSeal::Key otherKey{};
+    otherKey.fill(7);
+    const struct {
+        std::string id;
+        std::string text;
+    } forged[] = {
+        {"outside", outside.dump()},
+        {"otherkey", FleetSeal(otherKey).Seal(SealPurpose::Server, {}, GoodEntry("otherkey").dump())},
+        {"claimtag", Sealed(SealPurpose::Claim, {}, GoodEntry("claimtag").dump())},
+        {"truncated", Sealed(SealPurpose::Server, {}, GoodEntry("truncated").dump()).substr(1)},
+    };
+    for (const auto& entry : forged)
+        (void)Raw({"SET", KeyOf(kServerKeyPrefix, entry.id), entry.text, "PX", "60000"});
+    Start("alpha", 10.0);
+    Start("beta", 10.0);
+    ASSERT_TRUE(AllAvailable());
+    ASSERT_TRUE(PumpUntil([&] { return FleetIds("alpha") == std::vector<std::string>{"beta"}; }));
+    const std::string betaAddress = Of("alpha").Fleet()[0].address;
+
+    // On the channel, twice over: beta's entry at the outside address, a beat that would make alpha read beta's key
+    // (replaced meanwhile), and beta's goodbye; then a signed message, which is still taken.
+    Json movedBeta = GoodEntry("beta");
+    movedBeta["address"] = outside["address"];
+    (void)Raw({"SET", KeyOf(kServerKeyPrefix, "beta"), movedBeta.dump(), "PX", "60000"});
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& message :
+             {movedBeta.dump(), EncodeBeat("beta", 9000), EncodeGone("beta"), outside.dump(),
+              FleetSeal(otherKey).Seal(SealPurpose::Server, {}, EncodeGone("beta"))})
+            (void)Raw({"PUBLISH", std::string(kFleetChannel), message});
+    (void)Raw({"PUBLISH", std::string(kFleetChannel), Sealed(SealPurpose::Server, {}, GoodEntry("later").dump())});
+    ASSERT_TRUE(PumpUntil([&] { return Of("alpha").Fleet().size() == 2; }));
+    PumpFor(0.3);
+    EXPECT_EQ(FleetIds("alpha"), (std::vector<std::string>{"beta", "later"}));
+    EXPECT_EQ(Of("alpha").Fleet()[0].address, betaAddress);
+
+    for (const auto& entry : forged)
+        EXPECT_EQ(LinesOf("alpha", "server \"" + entry.id + "\": it is not signed with the fleet's key").size(), 1U)
+            << entry.id;
+    EXPECT_EQ(LinesOf("alpha", "fleet channel that is not signed").size(), 1U);
+    EXPECT_EQ(LinesOf("alpha", "ignored").size(), std::size(forged) + 1);
 }
 
 }  // namespace

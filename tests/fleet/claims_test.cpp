@@ -42,7 +42,7 @@ TEST_F(Claims, OneServerAtATimeHoldsAName) {
     const DirectoryResult& refused = byAlpha->Ok() ? *byBeta : *byAlpha;
     EXPECT_FALSE(refused.error.empty());
     EXPECT_FALSE(refused.unreachable) << "taken, not out of reach";
-    EXPECT_EQ(Get(KeyOf(kRoomKeyPrefix, "duel")), holder);
+    EXPECT_EQ(ClaimOf("duel"), holder);
 
     // Nobody else takes it, not for themselves nor for another; the holder may claim it again.
     EXPECT_FALSE(Claim("gamma", "duel", "gamma").Ok());
@@ -52,11 +52,11 @@ TEST_F(Claims, OneServerAtATimeHoldsAName) {
     // A release by a server that does not hold it changes nothing; the holder's frees the name.
     Of(loser).Release("duel");
     ASSERT_TRUE(Settle(loser));
-    EXPECT_EQ(Get(KeyOf(kRoomKeyPrefix, "duel")), holder);
+    EXPECT_EQ(ClaimOf("duel"), holder);
     Of(holder).Release("duel");
     ASSERT_TRUE(Settle(holder));
     EXPECT_TRUE(Claim("gamma", "duel", "gamma").Ok());
-    EXPECT_EQ(Get(KeyOf(kRoomKeyPrefix, "duel")), "gamma");
+    EXPECT_EQ(ClaimOf("duel"), "gamma");
 }
 
 TEST_F(Claims, ReportedRoomKeepsItsNameBeyondTheTimeToLiveAndAnEndedOneFreesIt) {
@@ -87,12 +87,43 @@ TEST_F(Claims, NameHeldByAnotherServerIsLoggedOnceAndLeftToIt) {
     ASSERT_TRUE(Claim("alpha", "duel", "alpha").Ok());
     Of("alpha").Report(Holding("duel"));
     PumpFor(0.3);
-    (void)Raw({"SET", KeyOf(kRoomKeyPrefix, "duel"), "intruder"});
+    // Another server of the fleet took the name meanwhile (as after an outage that split the fleet).
+    (void)Raw({"SET", KeyOf(kRoomKeyPrefix, "duel"), Sealed(SealPurpose::Claim, "duel", "intruder")});
 
     ASSERT_TRUE(PumpUntil([&] { return !LinesOf("alpha", "\"duel\" is now held by server \"intruder\"").empty(); }));
     PumpFor(1.0);  // several heartbeats more
     EXPECT_EQ(LinesOf("alpha", "\"duel\"").size(), 1U);
-    EXPECT_EQ(Get(KeyOf(kRoomKeyPrefix, "duel")), "intruder");
+    EXPECT_EQ(ClaimOf("duel"), "intruder");
+}
+
+TEST_F(Claims, ClaimsNotSignedWithTheFleetKeyBlockNoName) {
+    Start("alpha", 0.6);
+    ASSERT_TRUE(AllAvailable());
+    // Names squatted by one who can write to Redis but has no key: a bare server id, another room's signed claim
+    // copied over, a seat's tag.
+    const struct {
+        std::string room;
+        std::string value;
+    } squatted[] = {
+        {"duel", "intruder"},
+        {"copied", Sealed(SealPurpose::Claim, "duel", "intruder")},
+        {"seatlike", Sealed(SealPurpose::Seat, "seatlike", "intruder")},
+    };
+    for (const auto& claim : squatted) {
+        (void)Raw({"SET", KeyOf(kRoomKeyPrefix, claim.room), claim.value});  // no time to live: there for good
+        EXPECT_TRUE(Claim("alpha", claim.room, "alpha").Ok()) << claim.room;
+        EXPECT_EQ(ClaimOf(claim.room), "alpha");
+    }
+    // One put over a name the server holds and renews is replaced at its next heartbeat.
+    Of("alpha").Report(Holding("duel"));
+    PumpFor(0.3);
+    (void)Raw({"SET", KeyOf(kRoomKeyPrefix, "duel"), "intruder"});
+    EXPECT_TRUE(PumpUntil([&] { return ClaimOf("duel") == "alpha"; }));
+    PumpFor(0.5);
+    for (const auto& claim : squatted)
+        EXPECT_EQ(LinesOf("alpha", "replaced a claim of the room \"" + claim.room + "\"").size(), 1U) << claim.room;
+    // The squatted names are this server's now, with its time to live: one it does not report lapses.
+    EXPECT_TRUE(PumpUntil([&] { return !ClaimOf("copied"); }));
 }
 
 TEST_F(Claims, MalformedNamesAreRefusedWithoutTouchingRedis) {

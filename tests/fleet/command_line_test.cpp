@@ -41,23 +41,76 @@ std::filesystem::path OutputFile(const std::string& name) {
     return path;
 }
 
-/// runfire-rooms with `args` exits 2 before it listens, and its output holds `says`.
-void ExpectRefused(const std::vector<std::string>& args, const std::string& says, const std::string& name) {
+/// A file of `content` in `folder` with the permission bits `mode`.
+std::string WriteFile(const std::filesystem::path& folder, const std::string& name, const std::string& content,
+                      std::filesystem::perms mode) {
+    const std::filesystem::path path = folder / name;
+    std::ofstream(path) << content;
+    std::filesystem::permissions(path, mode);
+    return path.string();
+}
+
+/// runfire-rooms with `args` exits 2 before it listens, and its output holds `says`; the output.
+std::string ExpectRefused(const std::vector<std::string>& args, const std::string& says, const std::string& name) {
     const ServerRun run = RunServer(args, OutputFile(name));
     EXPECT_EQ(run.code, 2) << says;
     EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("listening"), std::string::npos) << run.output;
+    return run.output;
 }
 
 TEST(RoomsCommandLine, UnusableFleetOptionsExitWithStatusTwoAndSayWhy) {
     const uint16_t port = launch::FreeUdpPort();
+    // The secret in these URLs and files must never be shown, whatever is wrong around it.
+    const std::string secret = "hunter2-secret";
+    const std::filesystem::path folder = OutputFile("secrets");
+    std::filesystem::create_directory(folder);
+    using std::filesystem::perms;
+    const std::string goodKey(64, 'a');
+    const std::string openKey = WriteFile(folder, "open.key", goodKey, perms::owner_read | perms::others_read);
+    const std::string shortKey = WriteFile(folder, "short.key", secret, perms::owner_read);
+    const std::string fineKey = WriteFile(folder, "fine.key", goodKey + "\n", perms::owner_read);
+    const std::string password = WriteFile(folder, "password", secret + "\n", perms::owner_read);
+    const std::string twoLines = WriteFile(folder, "two-lines", secret + "\n" + secret, perms::owner_read);
+    const std::string url = "redis://127.0.0.1:6379";
+    const std::string withPassword = "redis://alice:" + secret + "@127.0.0.1:6379";
     const struct {
         std::vector<std::string> args;
         std::string says;
     } cases[] = {
         {{"--directory", "redis://127.0.0.1:6379"}, "--directory requires --advertise"},
         {{"--advertise", "127.0.0.1:7777"}, "--advertise requires --directory"},
-        {{"--directory", "http://127.0.0.1:6379", "--advertise", "a:1"}, "expected redis://HOST:PORT[/DB]"},
+        {{"--directory", "http://127.0.0.1:6379", "--advertise", "a:1"},
+         "expected redis://[USER[:PASSWORD]@]HOST:PORT"},
+        {{"--directory", "http://alice:" + secret + "@127.0.0.1:6379", "--advertise", "a:1"},
+         "\"***@127.0.0.1:6379\": expected redis://"},
+        {{"--directory", "redis://alice:" + secret + "@127.0.0.1:0", "--advertise", "a:1"},
+         "\"redis://alice:***@127.0.0.1:0\": the port \"0\""},
+        {{"--directory", "redis://alice:" + secret + "%zz@127.0.0.1:6379", "--advertise", "a:1"},
+         "the password has a % that is not followed by two hex digits"},
+        {{"--directory", "redis://al%20ice:" + secret + "@127.0.0.1:6379", "--advertise", "a:1"},
+         "the user holds a space"},
+        {{"--directory", "redis://alice:@127.0.0.1:6379", "--advertise", "a:1"}, "the password after ':' is empty"},
+        {{"--directory", "unix://run/redis.sock", "--advertise", "a:1"}, "expected the socket's absolute path"},
+        {{"--directory", "unix://alice:" + secret + "@run/redis.sock", "--advertise", "a:1"},
+         "expected the socket's absolute path"},
+        {{"--directory", "unix:///run/redis.sock?database=1", "--advertise", "a:1"}, "expected ?db=DB"},
+        {{"--directory", "unix:///run/redis.sock?db=16", "--advertise", "a:1"}, "the database \"16\""},
+        {{"--directory", "unix:///run/" + std::string(120, 'r'), "--advertise", "a:1"}, "longer than 107 bytes"},
+        {{"--directory", withPassword, "--directory-password-file", password, "--advertise", "a:1"},
+         "give one of them"},
+        {{"--directory", url, "--directory-password-file", folder.string() + "/none", "--advertise", "a:1"},
+         "the directory password " + folder.string() + "/none: No such file or directory"},
+        {{"--directory", url, "--directory-password-file", twoLines, "--advertise", "a:1"}, "more than one line"},
+        {{"--directory", "redis://runfire@127.0.0.1:6379", "--advertise", "a:1"},
+         "names the user \"runfire\" but no password"},
+        {{"--directory", url, "--directory-key-file", folder.string() + "/none", "--advertise", "a:1"},
+         "the fleet key " + folder.string() + "/none: No such file or directory"},
+        {{"--directory", url, "--directory-key-file", openKey, "--advertise", "a:1"},
+         "other users can read or change it (chmod o-rwx"},
+        {{"--directory", url, "--directory-key-file", shortKey, "--advertise", "a:1"}, "expected 64 hex digits"},
+        {{"--directory", url, "--directory-key-file", folder.string(), "--advertise", "a:1"}, "not a regular file"},
+        {{"--directory-key-file", fineKey}, "--directory-key-file requires --directory"},
         {{"--directory", "redis://127.0.0.1", "--advertise", "a:1"}, "the port is missing"},
         {{"--directory", "redis://127.0.0.1:0", "--advertise", "a:1"},
          "the port \"0\" is not a number from 1 to 65535"},
@@ -75,8 +128,10 @@ TEST(RoomsCommandLine, UnusableFleetOptionsExitWithStatusTwoAndSayWhy) {
     for (const auto& c : cases) {
         std::vector<std::string> args{"--port", std::to_string(port), "--bind", "127.0.0.1"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        ExpectRefused(args, c.says, "usage" + std::to_string(index++));
+        const std::string output = ExpectRefused(args, c.says, "usage" + std::to_string(index++));
+        EXPECT_EQ(output.find("hunter2"), std::string::npos) << output;
     }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(RoomsCommandLine, UnusableServerOptionsExitWithStatusTwoAndSayWhy) {
@@ -117,10 +172,11 @@ TEST_F(FleetTest, ServerJoinsTheFleetAndDrainsOutOfItOnSigusr1) {
     const uint16_t port = launch::FreeUdpPort();
     const std::string advertise = "127.0.0.1:" + std::to_string(port);
     const auto output = OutputFile("drain");
-    launch::ChildProcess server = launch::ChildProcess::Spawn(
-        {launch::BuiltServerBinary(), "--port", std::to_string(port), "--bind", "127.0.0.1", "--directory",
-         redis->Url(kDatabase), "--advertise", advertise, "--server-id", "rooms-1", "--directory-ttl", "30"},
-        output);
+    launch::ChildProcess server =
+        launch::ChildProcess::Spawn({launch::BuiltServerBinary(), "--port", std::to_string(port), "--bind", "127.0.0.1",
+                                     "--directory", redis->Url(kDatabase), "--directory-key-file", redis->KeyFile(),
+                                     "--advertise", advertise, "--server-id", "rooms-1", "--directory-ttl", "30"},
+                                    output);
     Start("watcher", 30.0);
     ASSERT_TRUE(PumpUntil([&] { return FleetIds("watcher") == std::vector<std::string>{"rooms-1"}; }, 5.0));
     EXPECT_EQ(Of("watcher").Fleet()[0].address, advertise);
@@ -145,15 +201,15 @@ TEST_F(FleetTest, ASecondServerGivenTheSameAdvertiseRefusesToRegisterUntilTheFir
     const auto secondOutput = OutputFile("second");
     // serve PORT, OUTPUT: a server of the fleet on PORT that advertises `advertise`.
     const auto serve = [&](uint16_t port, const std::filesystem::path& output) {
-        return launch::ChildProcess::Spawn(
-            {launch::BuiltServerBinary(), "--port", std::to_string(port), "--bind", "127.0.0.1", "--directory",
-             redis->Url(kDatabase), "--advertise", advertise, "--directory-ttl", "1"},
-            output);
+        return launch::ChildProcess::Spawn({launch::BuiltServerBinary(), "--port", std::to_string(port), "--bind",
+                                            "127.0.0.1", "--directory", redis->Url(kDatabase), "--directory-key-file",
+                                            redis->KeyFile(), "--advertise", advertise, "--directory-ttl", "1"},
+                                           output);
     };
     const std::string key = KeyOf(kServerKeyPrefix, advertise);
     launch::ChildProcess first = serve(launch::FreeUdpPort(), firstOutput);
     ASSERT_TRUE(PumpUntil([&] { return Get(key).has_value(); }));
-    const std::string firstEntry = Get(key).value_or("");
+    const std::string firstEntry = EntryOf(advertise).value_or("");
     launch::ChildProcess second = serve(launch::FreeUdpPort(), secondOutput);
     const auto said = [](const std::filesystem::path& output, const std::string& part) {
         std::ifstream in(output);
@@ -163,10 +219,10 @@ TEST_F(FleetTest, ASecondServerGivenTheSameAdvertiseRefusesToRegisterUntilTheFir
     // Past one time to live of the first's renewed entry it says why, once, and the entry stays the first's.
     EXPECT_TRUE(PumpUntil([&] { return said(secondOutput, "another server is registered as"); }, 4.0));
     EXPECT_FALSE(said(secondOutput, "registered as " + advertise));
-    EXPECT_EQ(InstanceOfEntry(Get(key).value_or("")), InstanceOfEntry(firstEntry));
+    EXPECT_EQ(InstanceOfEntry(EntryOf(advertise).value_or("")), InstanceOfEntry(firstEntry));
     EXPECT_EQ(first.Stop(), 0);  // its goodbye deletes its entry
     EXPECT_TRUE(PumpUntil([&] { return said(secondOutput, "registered as " + advertise); }, 4.0));
-    EXPECT_NE(InstanceOfEntry(Get(key).value_or("")), InstanceOfEntry(firstEntry));
+    EXPECT_NE(InstanceOfEntry(EntryOf(advertise).value_or("")), InstanceOfEntry(firstEntry));
     (void)second.Stop();
     std::filesystem::remove(firstOutput);
     std::filesystem::remove(secondOutput);

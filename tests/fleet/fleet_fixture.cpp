@@ -1,5 +1,7 @@
 #include "fleet_fixture.h"
 
+#include "server/fleet_keys.h"
+
 #include <chrono>
 #include <thread>
 
@@ -8,6 +10,8 @@ namespace rooms::fleet_test {
 void FleetTest::SetUp() {
     if (!launch::OnPath("redis-server")) GTEST_SKIP() << "redis-server is not installed (scripts/deps.sh installs it)";
     redis.emplace();
+    seal.emplace(FleetSeal::FromFile(redis->KeyFile()));
+    rawUrl = redis->Url(kDatabase);
 }
 
 RedisDirectory& FleetTest::Start(const std::string& id, double ttlSeconds, double seatSeconds) {
@@ -15,6 +19,7 @@ RedisDirectory& FleetTest::Start(const std::string& id, double ttlSeconds, doubl
     logs[id] = lines;
     RedisDirectoryOptions options;
     options.url = redis->Url(kDatabase);
+    options.keyFile = redis->KeyFile();
     options.serverId = id;
     options.advertise = "127.0.0.1:" + std::to_string(20000 + directories.size());
     options.ttlSeconds = ttlSeconds;
@@ -60,7 +65,7 @@ std::vector<std::string> FleetTest::LinesOf(const std::string& id, const std::st
 }
 
 RedisReply FleetTest::Raw(const std::vector<std::string>& args) {
-    RedisLink link(ParseRedisUrl(redis->Url(kDatabase)), 1.0);
+    RedisLink link(ParseRedisUrl(rawUrl), 1.0);
     return link.Command(args);
 }
 
@@ -68,6 +73,24 @@ std::optional<std::string> FleetTest::Get(const std::string& key) {
     const RedisReply value = Raw({"GET", key});
     if (const auto text = ReplyText(value.get())) return std::string(*text);
     return std::nullopt;
+}
+
+std::optional<std::string> FleetTest::ClaimOf(const std::string& room) {
+    const std::optional<std::string> value = Get(KeyOf(kRoomKeyPrefix, room));
+    if (!value) return std::nullopt;
+    if (const auto server = seal->Open(SealPurpose::Claim, room, *value)) return std::string(*server);
+    return "unsigned: " + *value;
+}
+
+std::optional<std::string> FleetTest::EntryOf(const std::string& id) {
+    const std::optional<std::string> value = Get(KeyOf(kServerKeyPrefix, id));
+    if (!value) return std::nullopt;
+    if (const auto entry = seal->Open(SealPurpose::Server, {}, *value)) return std::string(*entry);
+    return std::nullopt;
+}
+
+std::string FleetTest::Sealed(SealPurpose purpose, std::string_view subject, std::string_view payload) const {
+    return seal->Seal(purpose, subject, payload);
 }
 
 std::vector<std::string> FleetTest::FleetIds(const std::string& id) {

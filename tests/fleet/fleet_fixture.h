@@ -2,6 +2,7 @@
 // poll them all until something holds (bounded), read and write Redis behind their backs.
 #pragma once
 
+#include "server/fleet_seal.h"
 #include "server/redis_directory.h"
 #include "server/redis_link.h"
 #include "support/launch/launch.h"
@@ -50,10 +51,21 @@ protected:
     /// The string value of `key`, or nothing.
     [[nodiscard]] std::optional<std::string> Get(const std::string& key);
 
+    /// The server whose signed claim holds `room`; "unsigned: VALUE" for a claim the fleet's key did not sign;
+    /// nothing when there is no claim.
+    [[nodiscard]] std::optional<std::string> ClaimOf(const std::string& room);
+    /// The entry of server `id` as its signature covers it; nothing when there is none or it is not signed.
+    [[nodiscard]] std::optional<std::string> EntryOf(const std::string& id);
+    /// `payload` signed with the fleet's key, as a server of the fleet writes it.
+    [[nodiscard]] std::string Sealed(SealPurpose purpose, std::string_view subject, std::string_view payload) const;
+
     /// The ids of the servers in the fleet `id` sees.
     [[nodiscard]] std::vector<std::string> FleetIds(const std::string& id);
 
     std::optional<launch::RedisProcess> redis;
+    /// The URL Raw and Get connect through (a test that locks Redis gives it a password).
+    std::string rawUrl;
+    std::optional<FleetSeal> seal;  ///< the key of the fleet on `redis`
 
 private:
     std::map<std::string, std::unique_ptr<RedisDirectory>> directories;

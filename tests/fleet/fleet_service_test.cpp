@@ -36,7 +36,8 @@ protected:
         launch::ServerPlace place;
         place.port = launch::FreeUdpPort();
         const std::string id = launch::LoopbackAddress(place.port);
-        std::vector<std::string> args{"--directory", redis->Url(), "--advertise", id};
+        std::vector<std::string> args{"--directory",          redis->Url(),    "--advertise", id,
+                                      "--directory-key-file", redis->KeyFile()};
         args.insert(args.end(), extra.begin(), extra.end());
         servers.push_back(std::make_unique<launch::ServerProcess>(args, launch::BuiltServerBinary(), place));
         RedisLink link(ParseRedisUrl(redis->Url()), 1.0);

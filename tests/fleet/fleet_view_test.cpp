@@ -161,23 +161,24 @@ TEST_F(FleetTest, ChangesTravelAsWhatChangedAndAServerThatMissedOneReadsTheWhole
     const auto change = std::find_if(messages.begin(), messages.end(),
                                      [](const std::string& m) { return m.find("\"base\"") != std::string::npos; });
     ASSERT_NE(change, messages.end());
-    EXPECT_LT(change->size(), 400u) << *change;
+    EXPECT_LT(change->size(), 400u + kSealBytes) << *change;
 
-    // Unchanged, the heartbeats are a few bytes each.
+    // Unchanged, the heartbeats are a few bytes each, with the fleet key's tag.
     messages = listener.From("alpha", 1.5);
     ASSERT_FALSE(messages.empty());
     for (const std::string& beat : messages)
-        EXPECT_LT(beat.size(), 64u) << beat;
+        EXPECT_LT(beat.size(), 64u + kSealBytes) << beat;
 
     // A change made against a publication beta does not hold (as after a missed message): beta reads the whole
     // entry instead of applying it, and sees exactly what alpha reported.
     ServerReport bogus = ReportOf(1, {{"ghost", 1, 2, true, true}});
     (void)Raw({"PUBLISH", std::string(kFleetChannel),
-               EncodeChange("alpha", "127.0.0.1:20000", ReportOf(301, rooms), bogus, 9000, 9001)});
+               Sealed(SealPurpose::Server, {},
+                      EncodeChange("alpha", "127.0.0.1:20000", ReportOf(301, rooms), bogus, 9000, 9001))});
     PumpFor(0.5);
     EXPECT_TRUE(betaSees(rooms));
     // And a heartbeat of a publication beta never heard of makes it read the entry too.
-    (void)Raw({"PUBLISH", std::string(kFleetChannel), EncodeBeat("alpha", 9000)});
+    (void)Raw({"PUBLISH", std::string(kFleetChannel), Sealed(SealPurpose::Server, {}, EncodeBeat("alpha", 9000))});
     PumpFor(0.5);
     EXPECT_TRUE(betaSees(rooms));
 }

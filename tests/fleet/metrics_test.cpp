@@ -74,6 +74,11 @@ TEST(Metrics, PrometheusScrapesThePeersAndRoomsOfADuel) {
     EXPECT_GT(Query(client, "runfire_rooms_messages_received_total").value_or(0.0), 0.0);
     EXPECT_GT(Query(client, "runfire_rooms_sent_bytes_total").value_or(0.0), 0.0);
     EXPECT_EQ(Query(client, "runfire_rooms_kicks_total{reason=\"flood\"}"), 0.0);
+    // The loop's work is a small part of its time: most of a light server's passes wait for datagrams.
+    const double busy = Query(client, "runfire_rooms_loop_busy_seconds_total").value_or(-1.0);
+    const double passes = Query(client, "runfire_rooms_loop_pass_seconds_sum").value_or(0.0);
+    EXPECT_GT(busy, 0.0);
+    EXPECT_LT(busy, passes / 2.0) << "of " << passes << " s of passes";
     (void)prometheus.Stop();
     if (!HasFailure()) std::filesystem::remove_all(folder);
 }

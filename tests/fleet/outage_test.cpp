@@ -55,8 +55,8 @@ TEST_F(FleetTest, LostRedisRefusesRequestsAtOnceAndFoundAgainRegistersAgain) {
     redis->Start();  // empty: everything has to be written again
     ASSERT_TRUE(PumpUntil([&] { return Of("alpha").Available() && Of("beta").Available(); }, 6.0));
     EXPECT_EQ(LinesOf("alpha", "reachable again").size(), 1U);
-    EXPECT_EQ(Get(KeyOf(kRoomKeyPrefix, "duel")), "alpha");
-    EXPECT_EQ(Get(KeyOf(kRoomKeyPrefix, "later")), "alpha");
+    EXPECT_EQ(ClaimOf("duel"), "alpha");
+    EXPECT_EQ(ClaimOf("later"), "alpha");
     EXPECT_TRUE(Get(KeyOf(kServerKeyPrefix, "alpha")).has_value());
     ASSERT_TRUE(PumpUntil([&] { return !Of("beta").Fleet().empty() && Of("beta").Fleet()[0].rooms == report.rooms; }));
     EXPECT_EQ(Of("beta").Fleet()[0].id, "alpha");
@@ -72,6 +72,7 @@ TEST_F(FleetTest, DirectoryThatNeverReachesRedisLogsOnceAndStaysUnavailable) {
     redis->Stop();
     RedisDirectoryOptions options;
     options.url = "redis://127.0.0.1:" + std::to_string(port) + "/1";
+    options.keyFile = redis->KeyFile();
     options.serverId = "lonely";
     options.advertise = "127.0.0.1:7777";
     std::vector<std::string> lines;

@@ -69,7 +69,7 @@ TEST_F(Seats, CreateSeatHandsTheClaimOverToTheServerThatAdmitsIt) {
     Of("beta").Report(report);
     // Beyond the seat's time the name stays beta's, renewed by its reports.
     PumpFor(2.0);
-    EXPECT_EQ(Get(KeyOf(kRoomKeyPrefix, "duel")), "beta");
+    EXPECT_EQ(ClaimOf("duel"), "beta");
 
     // A claim made for a server that never admits its seat lapses with the seat.
     ASSERT_TRUE(Claim("alpha", "ghost", "beta").Ok());
@@ -105,11 +105,21 @@ TEST_F(Seats, MalformedSeatsAreRefusedOrIgnored) {
     int index = 0;
     for (const std::string& record : records) {
         const std::string token = std::string(30, 'a') + std::to_string(10 + index++);
-        (void)Raw({"SET", KeyOf(kSeatKeyPrefix, token), record, "PX", "5000"});
+        (void)Raw({"SET", KeyOf(kSeatKeyPrefix, token), Sealed(SealPurpose::Seat, token, record), "PX", "5000"});
         EXPECT_EQ(Take("alpha", token), std::nullopt) << record;
         EXPECT_FALSE(Get(KeyOf(kSeatKeyPrefix, token))) << "taken once, even when bad: " << record;
     }
-    EXPECT_EQ(LinesOf("alpha", "seat").size(), 1U);
+    EXPECT_EQ(LinesOf("alpha", "seat that is not well formed").size(), 1U);
+
+    // A good seat the fleet's key did not sign for its token (none; or another token's, copied) is nobody's too.
+    const std::string good = R"({"kind":"join","room":"duel","nick":"n","server":"alpha"})";
+    const std::string other = std::string(32, 'b');
+    for (const std::string& value : {good, Sealed(SealPurpose::Seat, other, good)}) {
+        const std::string token = std::string(30, 'c') + std::to_string(10 + index++);
+        (void)Raw({"SET", KeyOf(kSeatKeyPrefix, token), value, "PX", "5000"});
+        EXPECT_EQ(Take("alpha", token), std::nullopt) << value;
+    }
+    EXPECT_EQ(LinesOf("alpha", "seat that is not signed with the fleet's key").size(), 1U);
 }
 
 }  // namespace

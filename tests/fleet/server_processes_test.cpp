@@ -14,10 +14,12 @@ using rt::net::Message;
 using rt::net::MsgType;
 using Json = nlohmann::json;
 
-/// runfire-rooms on a free port of 127.0.0.1, one of the fleet in `url`, advertised where it listens.
-launch::ServerProcess FleetServer(const std::string& url, const std::string& id) {
+/// runfire-rooms on a free port of 127.0.0.1, one of the fleet in `url` with the key in `keyFile`, advertised where it
+/// listens.
+launch::ServerProcess FleetServer(const std::string& url, const std::string& keyFile, const std::string& id) {
     const uint16_t port = launch::FreeUdpPort();
-    return launch::ServerProcess({"--directory", url, "--advertise", launch::LoopbackAddress(port), "--server-id", id},
+    return launch::ServerProcess({"--directory", url, "--directory-key-file", keyFile, "--advertise",
+                                  launch::LoopbackAddress(port), "--server-id", id},
                                  launch::BuiltServerBinary(), launch::ServerPlace{{}, "127.0.0.1", port});
 }
 
@@ -42,8 +44,8 @@ bool Listed(RawPeer& lobby, const std::string& room) {
 }
 
 TEST_F(FleetTest, TwoServerProcessesAreOneServiceThroughRedis) {
-    launch::ServerProcess first = FleetServer(redis->Url(kDatabase), "first");
-    launch::ServerProcess second = FleetServer(redis->Url(kDatabase), "second");
+    launch::ServerProcess first = FleetServer(redis->Url(kDatabase), redis->KeyFile(), "first");
+    launch::ServerProcess second = FleetServer(redis->Url(kDatabase), redis->KeyFile(), "second");
 
     RawPeer creator(first.Port());
     ASSERT_TRUE(creator.Handshake());

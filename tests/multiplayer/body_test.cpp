@@ -20,7 +20,7 @@
 #include "platform/ui/joystick.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "sound/audio_manger_multi.h"
+#include "sound/sound_managers.h"
 
 #include "body_fixture.h"
 #include "duel_peers.h"
@@ -475,6 +475,35 @@ TEST_F(Duel, TheOwnBodyAndTheOthersHaveTheirOwnColoursAndTheirLabelsDoNotOverlap
                 EXPECT_TRUE(apart) << body->Path() << ": " << shown[i].first << " at y " << a.y << " and "
                                    << shown[j].first << " at y " << b.y << " overlap";
             }
+        }
+    }
+}
+
+// Two bodies on one spot (a shared spawn point, or a fight at close quarters): the labels of one go up over the
+// other's, and none of the four shown covers another.
+TEST_F(Duel, TheLabelsOfTwoBodiesOnOneSpotDoNotOverlap) {
+    RemoteBody();
+    rt::GameObject& own = *OwnBody();
+    rt::GameObject& other = *game.client.LocalObject(remoteBody);
+    other.transform.SetPosition(own.transform.Position());
+    game.h.Step();
+    std::vector<std::pair<std::string, rt::Rect>> shown;
+    for (rt::GameObject* body : {&own, &other}) {
+        for (const char* name : {"StatsUI", "Stats", "Name"}) {
+            const rt::GameObject* holder = body->FindChild(name);
+            if (!holder || holder->IsDestroying() || holder->IsDestroyed()) continue;
+            const rt::GameObject* text = holder->FindChild("Text");
+            if (text->ActiveInHierarchy())
+                shown.emplace_back(body->Path() + "/" + name, text->GetComponent<rt::RectTransform>()->Rect());
+        }
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            const rt::Rect& a = shown[i].second;
+            const rt::Rect& b = shown[j].second;
+            const bool apart = a.y + a.h <= b.y || b.y + b.h <= a.y || a.x + a.w <= b.x || b.x + b.w <= a.x;
+            EXPECT_TRUE(apart) << shown[i].first << " at y " << a.y << " and " << shown[j].first << " at y " << b.y;
         }
     }
 }

@@ -2,7 +2,7 @@
 // room server where the room matters.
 #include "catalogue/prefs.h"
 #include "catalogue/scenes.h"
-#include "multiplayer/game_resseter.h"
+#include "multiplayer/game_resetter.h"
 #include "multiplayer/pause_m.h"
 #include "multiplayer/player_health_multi.h"
 #include "multiplayer/player_multi.h"

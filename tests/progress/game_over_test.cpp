@@ -6,7 +6,7 @@
 #include "platform/ui/text.h"
 #include "progress/game_over_tu.h"
 #include "progress/main_game_high_score_saver.h"
-#include "progress/menu_controllor.h"
+#include "progress/menu_controller.h"
 #include "progress/pause_menu.h"
 #include "progress/play_option.h"
 #include "progress/saving_numbers.h"

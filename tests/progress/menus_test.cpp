@@ -8,11 +8,11 @@
 #include "progress/animator_level.h"
 #include "progress/level_loader.h"
 #include "progress/main_menu.h"
-#include "progress/menu_controllor.h"
+#include "progress/menu_controller.h"
 #include "progress/modes_shop.h"
 #include "progress/play_option.h"
-#include "sound/audio_manager_main.h"
 #include "sound/game_clips.h"
+#include "sound/sound_managers.h"
 
 #include "harness.h"
 #include "progress_scenes.h"

@@ -1,5 +1,6 @@
 // Whole runs of the real binary through the scenes' own controls: the fire button through a reload of the gun, and
-// a revive earned by a rewarded advertisement while the player stands in enemy fire.
+// a revive earned by a rewarded advertisement while the player stands in enemy fire, and keys held through the
+// advertisement that take the revived player on from the first frame after it closes.
 #include "harness.h"
 #include "headless_run.h"
 #include "tutorials_done_save.h"
@@ -40,6 +41,43 @@ std::map<int, nlohmann::json> RunWithDumps(const std::string& name, const std::v
 }
 
 constexpr const char* kFire = "Canvas/Fighting/Shoot Joystick ";
+
+int Bursts(const nlohmann::json& dump) {
+    int count = 0;
+    for (const auto& object : dump["objects"])
+        count += object["path"] == "Burst";
+    return count;
+}
+
+// Standing still in the easy run: the first enemy's shot takes 10 in about frame 185, and the run ends in about
+// frame 587. The hit flashes the body for a moment; the death bursts, and the pieces are gone half a second later.
+TEST(HitFeedback, AHitFlashesThePlayerAndItsDeathBursts) {
+    auto dumps = RunWithDumps("hit-flash", {"--scene", "4"}, "[]", {180, 190, 210, 600, 660}, 660);
+    const auto health = [&](int frame) {
+        return DumpedFields(dumps[frame], "Player", "PlayerHealthM")["currentHealth"].get<int>();
+    };
+    const auto colour = [&](int frame) { return DumpedFields(dumps[frame], "Player", "SpriteRenderer")["color"]; };
+    ASSERT_EQ(health(180), 40);
+    ASSERT_LT(health(190), 40) << "the first shot has hit by frame 190";
+    EXPECT_NE(colour(190), colour(180));
+    EXPECT_EQ(colour(210), colour(180)) << "the flash is over";
+    EXPECT_EQ(Bursts(dumps[210]), 0);
+
+    EXPECT_FALSE(DumpedObject(dumps[600], "Player")["active"]);
+    EXPECT_GT(Bursts(dumps[600]), 0);
+    EXPECT_EQ(Bursts(dumps[660]), 0);
+    EXPECT_EQ(dumps[660]["log"]["errors"], 0);
+}
+
+// Firing from frame 30 kills the easy run's first enemy at about frame 60: it bursts where it stood.
+TEST(HitFeedback, AnEnemyKilledBurstsWhereItStood) {
+    auto dumps = RunWithDumps("kill-burst", {"--scene", "4"}, R"([{"frame": 30, "key": "space"}])", {50, 75, 120}, 120);
+    EXPECT_EQ(dumps[50]["labels"]["Canvas/HUD/Score"], "0");
+    EXPECT_EQ(Bursts(dumps[50]), 0);
+    ASSERT_EQ(dumps[75]["labels"]["Canvas/HUD/Score"], "1");
+    EXPECT_GT(Bursts(dumps[75]), 0);
+    EXPECT_EQ(Bursts(dumps[120]), 0);
+}
 
 // The easy run's pistol: 30 rounds, one per 0.3 s from a press in frame 30, so the magazine is empty and the fire
 // button hidden from about frame 560 until the reload ends 3 s later, about frame 740.
@@ -123,6 +161,47 @@ TEST(ReviveThroughRewardedAd, GivesFortyHealthWithTheGameStoppedUntilTheAdCloses
         EXPECT_NE(object["path"], "Advertisement");
     EXPECT_EQ(dumps[1103]["log"]["errors"], 0);
 }
+
+// Keys held while the revive's advertisement is up hold the run's controls again from the first frame after it
+// closes (in frame 1100, as above): a key that went down under the ad put its finger on the ad, which is gone.
+struct HeldThroughAdCase {
+    const char* what;
+    int keysDown;  // the frame in which space and right go down, held to the end
+    friend void PrintTo(const HeldThroughAdCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class KeysHeldThroughTheReviveAd : public ::testing::TestWithParam<HeldThroughAdCase> {};
+
+TEST_P(KeysHeldThroughTheReviveAd, FireAndRunInTheFirstFrameAfterTheAdCloses) {
+    const int down = GetParam().keysDown;
+    const std::string script = R"([{"frame": 600, "click": "Canvas/GameOver/AnotherLife"},
+        {"frame": )" + std::to_string(down) +
+                               R"(, "key": "space"}, {"frame": )" + std::to_string(down) +
+                               R"(, "key": "right"},
+        {"frame": 1100, "click": "Advertisement/Close"}])";
+    auto dumps = RunWithDumps("revive-held", {"--scene", "6", "--ads-fill-seconds", "0.25", "--ads-countdown", "2"},
+                              script, {1099, 1101, 1130}, 1130);
+    const auto magazine = [&](int frame) {
+        return DumpedFields(dumps[frame], "Player/gun1", "ShootScriptHard")["magazine"].get<int>();
+    };
+    const auto x = [&](int frame) { return DumpedObject(dumps[frame], "Player")["position"][0].get<double>(); };
+    EXPECT_TRUE(dumps[1099]["timeHeld"]);
+    EXPECT_EQ(magazine(1099), 30);  // nothing went through the ad
+
+    EXPECT_FALSE(dumps[1101]["timeHeld"]);
+    EXPECT_TRUE(DumpedFields(dumps[1101], kFire, "ShootButton")["Pressed"]);
+    EXPECT_LT(magazine(1101), 30);
+    EXPECT_GT(DumpedFields(dumps[1101], "Player", "Rigidbody2D")["velocity"][0].get<double>(), 0.0);
+    EXPECT_LT(magazine(1130), magazine(1101));
+    EXPECT_GT(x(1130), x(1099) + 1.0);
+    EXPECT_EQ(dumps[1130]["log"]["errors"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Revive, KeysHeldThroughTheReviveAd,
+                         ::testing::Values(HeldThroughAdCase{"DownBeforeTheReward", 650},
+                                           HeldThroughAdCase{"DownUnderTheAdAfterTheReward", 1000},
+                                           HeldThroughAdCase{"DownInTheFrameOfTheClose", 1100}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace rt::testing

@@ -98,15 +98,15 @@ protected:
     }
 
     /// A match started by Ann at `start`, both on their walls: Ann hits Ben once (Ben at 50), Ben kills Ann with
-    /// two hits, Ann comes back and kills Ben with one more. The moments of a match, relative to its start:
-    // (a second or more after each cause, which may happen on the other side: the two runs need not keep step)
+    /// two hits, Ann comes back and kills Ben with one more. The moments of a match, relative to its start, each a
+    /// second or more after its cause, which may happen on the other side (the two runs need not keep step):
     static constexpr int kBenHit = 540;       // Ann's shot has reached Ben; Ann is alive
     static constexpr int kAnnBack = 1140;     // Ann's new body has started on both
     static constexpr int kBenKilled = 1620;   // Ann's second shot has killed Ben
     static constexpr int kBenBack = 1920;     // Ben's new body has started on both
-    static constexpr int kScoreboard = 6120;  // the 100 seconds are up on both
-    static constexpr int kAnnLeaves = 6180;   // each leaves from the scoreboard
-    static constexpr int kBenLeaves = 6200;
+    static constexpr int kScoreboard = 6090;  // the 100 seconds are up on both (from about 6003)
+    static constexpr int kAnnLeaves = 6120;   // each leaves from the scoreboard
+    static constexpr int kBenLeaves = 6140;
     static void FightAMatch(Side& ann, Side& ben, int start) {
         TakeWalls(ann, ben, start + 60);
         ann.At(start + 360, {{"press", "Shoot Joystick "}});
@@ -139,11 +139,13 @@ protected:
     }
     /// In the lobby: Ann creates `room`, Ben finds it in his list and joins, and Ann starts the match at `start`.
     static void MeetAndStart(Side& ann, Side& ben, int start, const std::string& room) {
-        ann.Type(start - 250, "Canvas/Title/RoomName", room);
-        ann.Click(start - 240, "Canvas/Title/Create");
-        ben.Click(start - 130, "Canvas/Title/Rooms/" + room);
+        ann.Type(start - 160, "Canvas/Title/RoomName", room);
+        ann.Click(start - 150, "Canvas/Title/Create");
+        ben.Click(start - 70, "Canvas/Title/Rooms/" + room);
         ann.Click(start, "Canvas/Room/Start");
     }
+    /// Frames from a leave until the menu has loaded and its advertisement has filled (about 65), with room to spare.
+    static constexpr int kMenuReady = 180;
     /// From the main menu (loaded, its advertisement filled, by `from`) to the lobby, which shows some 205 frames
     /// later: Modes, which shows an advertisement; its Close once the 1-second countdown (kAdArgs) has run, with 2
     /// seconds to spare for a run that falls behind and catches up; Multiplayer.
@@ -160,28 +162,28 @@ protected:
 // Ben joins Ann's new room and leaves it again before the start: Ann waits alone in a room that no lobby lists, is
 // told so, leaves and creates another, which Ben finds and joins. Every screen is read from the state dumps.
 TEST_F(DuelEvening, ThreeMatchesInARowWithANewRoomBeforeTheThird) {
-    constexpr int kFirst = 420;
-    constexpr int kSecond = 7400;
-    constexpr int kWaitAlone = 14220, kBenLeavesRoom = kWaitAlone + 300, kAnnLeavesRoom = 15130;
-    constexpr int kThird = 15920;
+    constexpr int kFirst = 330;
+    constexpr int kSecond = 7040;
+    constexpr int kWaitAlone = 13690, kBenLeavesRoom = kWaitAlone + 300, kAnnLeavesRoom = 14540;
+    constexpr int kThird = 15130;
     const std::vector<int> starts{kFirst, kSecond, kThird};
 
     // The first room: names typed once, the game stores them for the later visits.
-    ann.Type(160, "Canvas/Title/PlayerName", "Ann");
-    ben.Type(160, "Canvas/Title/PlayerName", "Ben");
+    ann.Type(60, "Canvas/Title/PlayerName", "Ann");
+    ben.Type(60, "Canvas/Title/PlayerName", "Ben");
     MeetAndStart(ann, ben, kFirst, "first");
     FightAMatch(ann, ben, kFirst);
 
     // The second room, after both went back to the menu.
-    ToTheLobby(ann, kFirst + kAnnLeaves + 240);
-    ToTheLobby(ben, kFirst + kBenLeaves + 240);
+    ToTheLobby(ann, kFirst + kAnnLeaves + kMenuReady);
+    ToTheLobby(ben, kFirst + kBenLeaves + kMenuReady);
     MeetAndStart(ann, ben, kSecond, "second");
     FightAMatch(ann, ben, kSecond);
 
     // The third room: Ben joins and leaves before the start (after a match a leave goes to the menu); Ann waits
     // alone in the room, which is no longer listed, then leaves too and creates a new one.
-    ToTheLobby(ann, kSecond + kAnnLeaves + 240);
-    ToTheLobby(ben, kSecond + kBenLeaves + 240);
+    ToTheLobby(ann, kSecond + kAnnLeaves + kMenuReady);
+    ToTheLobby(ben, kSecond + kBenLeaves + kMenuReady);
     ann.Type(kWaitAlone - 100, "Canvas/Title/RoomName", "third");
     ann.Click(kWaitAlone - 90, "Canvas/Title/Create");
     ann.dumpFrames.push_back(kWaitAlone);  // alone in a listed room: no notice
@@ -189,11 +191,11 @@ TEST_F(DuelEvening, ThreeMatchesInARowWithANewRoomBeforeTheThird) {
     ann.dumpFrames.push_back(kWaitAlone + 200);  // two in the room
     ben.Click(kBenLeavesRoom, "Canvas/Room/Leave");
     ann.dumpFrames.push_back(kBenLeavesRoom + 100);  // alone again: the notice
-    ToTheLobby(ben, kBenLeavesRoom + 240);
+    ToTheLobby(ben, kBenLeavesRoom + kMenuReady);
     ben.dumpFrames.push_back(kAnnLeavesRoom - 100);  // Ben's lobby lists no room while Ann waits in hers
     ann.Click(kAnnLeavesRoom, "Canvas/Room/Leave");
-    ToTheLobby(ann, kAnnLeavesRoom + 240);
-    ben.dumpFrames.push_back(kThird - 140);  // Ben's lobby lists Ann's new room
+    ToTheLobby(ann, kAnnLeavesRoom + kMenuReady);
+    ben.dumpFrames.push_back(kThird - 75);  // Ben's lobby lists Ann's new room
     MeetAndStart(ann, ben, kThird, "fourth");
     FightAMatch(ann, ben, kThird);
     ann.lastFrame = ben.lastFrame = kThird + kBenLeaves + 60;
@@ -257,7 +259,7 @@ TEST_F(DuelEvening, ThreeMatchesInARowWithANewRoomBeforeTheThird) {
               "This room is no longer listed. Leave it and create a new one to be found.");
     // The room stays hidden: Ben's lobby does not list it, and lists Ann's new room once she has made it.
     EXPECT_EQ(ListedRooms(ben.Read(kAnnLeavesRoom - 100)), std::vector<std::string>{});
-    EXPECT_EQ(ListedRooms(ben.Read(kThird - 140)), std::vector<std::string>{"fourth"});
+    EXPECT_EQ(ListedRooms(ben.Read(kThird - 75)), std::vector<std::string>{"fourth"});
 
     for (const Side* side : {&ann, &ben}) {
         const json last = json::parse(ReadText(side->dir / "end.json"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -117,6 +118,29 @@ TEST_F(Duel, TwoPlayersMeetFightAMatchAndGoBackToTheMenu) {
     ASSERT_TRUE(gone && back) << "Ben's body did not die and come back between frames " << kWatchFrom << " and "
                               << kWatchTo;
     EXPECT_NEAR((*back - *gone) / double(kFps), 5.0, 0.6);
+
+    // While his body is gone Ben reads when it comes back, counting down, and not once it is back; Ann sees Ben's
+    // body burst where it died.
+    std::vector<int> countdown;
+    for (int frame = *gone; frame < *back; frame += kWatchStep) {
+        const json dump = ben.Read(frame);
+        EXPECT_TRUE(DumpedObject(dump, "Canvas/Respawn")["activeInHierarchy"].get<bool>()) << frame;
+        const std::string text = Label(dump, "Canvas/Respawn/Message");
+        const std::string prefix = "You died \u2014 back in ";
+        ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
+        countdown.push_back(std::stoi(text.substr(prefix.size())));
+    }
+    ASSERT_FALSE(countdown.empty());
+    EXPECT_EQ(countdown.front(), 5);
+    EXPECT_TRUE(std::is_sorted(countdown.rbegin(), countdown.rend())) << "the seconds count down";
+    EXPECT_FALSE(DumpedObject(ben.Read(*back), "Canvas/Respawn")["activeInHierarchy"].get<bool>());
+    bool burstSeen = false;
+    for (int frame = *gone - kWatchStep; frame <= *gone + 2 * kWatchStep; frame += kWatchStep) {
+        const json dump = ann.Read(frame);
+        for (const auto& object : dump["objects"])
+            burstSeen = burstSeen || object["path"] == "Burst";
+    }
+    EXPECT_TRUE(burstSeen) << "Ann saw no burst where Ben's body died";
 
     // The scoreboard: Ann (actor 1) on row 0 with her kill, Ben on row 1 with none; "scores" holds Ann's first.
     for (const Side* side : {&ann, &ben}) {

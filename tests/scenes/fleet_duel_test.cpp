@@ -52,7 +52,8 @@ TEST(FleetDuel, BenJoinsAnnsRoomOnAnotherServerThroughARedirectAndBothBodiesMeet
             place.port = rooms::launch::FreeUdpPort();
             const std::string address = rooms::launch::LoopbackAddress(place.port);
             servers.push_back(std::make_unique<rooms::launch::ServerProcess>(
-                std::vector<std::string>{"--directory", redis->Url(), "--advertise", address},
+                std::vector<std::string>{"--directory", redis->Url(), "--directory-key-file", redis->KeyFile(),
+                                         "--advertise", address},
                 rooms::launch::BuiltServerBinary(), place));
             fleet.push_back(address);
         }

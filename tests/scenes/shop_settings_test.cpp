@@ -42,6 +42,19 @@ json Call(int frame, const std::string& target, std::optional<int> arg = std::nu
     return action;
 }
 
+json Choose(int frame, const std::string& path, int index) {
+    return {{"frame", frame}, {"choose", path}, {"index", index}};
+}
+
+// From the menu in frame `from`: the easy run, a death in it, and back to the menu from the game-over panel (the menu
+// is there again some 40 frames after `from` + 110).
+void PlayEasyRunBackToMenu(json& script, int from) {
+    script.push_back(Click(from, "Canvas/Menu/Play"));
+    script.push_back(Click(from + 10, "Canvas/Difficulty/Easy"));
+    script.push_back(Call(from + 80, "Player:PlayerHealthM.TakeDamagee", 1000));
+    script.push_back(Click(from + 110, "Canvas/GameOver/MainMenu"));
+}
+
 class MenuControls : public ::testing::Test {
 protected:
     // A player who has done the tutorials, with the given preferences.
@@ -122,10 +135,7 @@ TEST_F(MenuControls, TheChosenKnifeStaysEquippedThroughARunAndBackInTheMenu) {
     script.push_back(Click(10, "Canvas/Menu/Shop"));
     script.push_back(Click(20, "Canvas/Shop/KnifeUse"));
     script.push_back(Click(30, "Canvas/Shop/Back"));
-    script.push_back(Click(40, "Canvas/Menu/Play"));
-    script.push_back(Click(50, "Canvas/Difficulty/Easy"));
-    script.push_back(Call(120, "Player:PlayerHealthM.TakeDamagee", 1000));
-    script.push_back(Click(150, "Canvas/GameOver/MainMenu"));
+    PlayEasyRunBackToMenu(script, 40);
     script.push_back(Click(200, "Canvas/Menu/Shop"));
     script.push_back(Click(220, "Canvas/Shop/PistolButtonUsee"));
     const json end = Play(kMenu, script, 230, {100, 210});
@@ -176,6 +186,63 @@ TEST_F(MenuControls, TheSettingsScreenRefusesAStickSizeOutsideTheBoundsAndSaysWh
     ASSERT_TRUE(Saved().has_value());
     EXPECT_EQ(Saved()->length, 150);
     EXPECT_EQ(Saved()->width, 120);
+}
+
+// The settings screen shows the choices in force each time it opens: after a choice in the same visit, and after a
+// run, when the menu has been loaded afresh; a pick of the level the screen shows is then no pick at all. Volume and
+// quality are the platform's and outlive the menu; the movement control lives in the newest settings screen, so a
+// fresh menu plays with the joystick and says so; the stick size is the saved one.
+TEST_F(MenuControls, TheSettingsScreenShowsTheChoicesInForceAfterAChoiceAndAfterAMenuVisit) {
+    Profile({});
+    PlayerData data;
+    data.level = 2;
+    data.length = 230;
+    data.width = 180;
+    rt::Log log;
+    Files files(Data(), log);
+    ASSERT_TRUE(files.SaveRecord(files.DataPath() + "/player.data", data.ToRecord()));
+
+    json script = json::array();
+    script.push_back(Click(10, "Canvas/Menu/Settings"));
+    script.push_back(Choose(20, "Canvas/Settings/Quality", 0));
+    script.push_back({{"frame", 21}, {"slide", "Canvas/Settings/Volume"}, {"value", -20}});
+    script.push_back(Choose(22, "Canvas/Settings/Control", 1));
+    script.push_back(Click(30, "Canvas/Settings/Back"));
+    script.push_back(Click(40, "Canvas/Menu/Settings"));
+    script.push_back(Click(50, "Canvas/Settings/Back"));
+    PlayEasyRunBackToMenu(script, 60);
+    script.push_back(Click(220, "Canvas/Menu/Settings"));
+    script.push_back(Choose(240, "Canvas/Settings/Quality", 2));
+    const json end = Play(kMenu, script, 250, {45, 100, 230});
+
+    const auto shown = [](const json& dump, const char* control, const char* type) {
+        return DumpedFields(dump, std::string("Canvas/Settings/") + control, type)["value"];
+    };
+    // The screen reopened in the same visit, and opened in the menu loaded again after the run.
+    struct Visit {
+        int frame;
+        const char* scene;
+        int control;
+    };
+    for (const Visit visit : {Visit{45, "MainMenus", 1}, Visit{230, "MainMenus", 0}}) {
+        SCOPED_TRACE(visit.frame);
+        const json dump = Dumped(visit.frame);
+        EXPECT_EQ(dump["scene"]["name"], visit.scene);
+        EXPECT_EQ(dump["services"]["graphics"]["quality"], "Low");
+        EXPECT_EQ(shown(dump, "Quality", "Dropdown"), 0);
+        EXPECT_EQ(shown(dump, "Volume", "Slider"), -20.0);
+        EXPECT_EQ(shown(dump, "Control", "Dropdown"), visit.control);
+        EXPECT_EQ(DumpedFields(dump, "Canvas/Settings/Length", "InputField")["text"], "230");
+        EXPECT_EQ(DumpedFields(dump, "Canvas/Settings/Width", "InputField")["text"], "180");
+    }
+    const json inRun = Dumped(100);
+    EXPECT_EQ(inRun["scene"]["name"], "MainGame");
+    EXPECT_EQ(inRun["services"]["graphics"]["quality"], "Low");
+    EXPECT_TRUE(Active(inRun, "Canvas/Joysticks/Arrows"));
+
+    EXPECT_EQ(end["services"]["graphics"]["quality"], "High") << "High picked straight after a run on Low";
+    EXPECT_EQ(shown(end, "Quality", "Dropdown"), 2);
+    EXPECT_EQ(end["log"]["errors"], 0) << RunLog();
 }
 
 struct SavedSizeCase {

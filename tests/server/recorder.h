@@ -4,6 +4,7 @@
 #include "platform/net/room_client.h"
 #include "support/launch/launch.h"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,30 @@ struct Recorder {
                                  [this] { return client.InRoom() || !joinFailures.empty(); }) &&
                client.InRoom();
     }
+
+    /// Waits until everything the server sent these clients, in their room, before now has arrived: each sets a
+    /// player property of its own and waits to hear its own change back. The server answers a member's requests in
+    /// order and sends on a reliable, ordered channel, so whatever it sent before that answer is in. False when one
+    /// did not hear back in time. Records a property change on every member (see playerProps).
+    static bool Barrier(std::initializer_list<Recorder*> clients) {
+        static int round = 0;
+        ++round;
+        for (Recorder* r : clients)
+            r->client.SetPlayerProperties({{kBarrierKey, round}});
+        return launch::PumpUntil(
+            [&] {
+                for (Recorder* r : clients)
+                    r->client.Poll();
+            },
+            [&] {
+                for (Recorder* r : clients) {
+                    const auto mine = r->client.PlayerProperty(r->client.LocalActor(), kBarrierKey);
+                    if (!mine || rt::net::AsInt(*mine) != round) return false;
+                }
+                return true;
+            });
+    }
+    static constexpr const char* kBarrierKey = "barrier";
 
     rt::RoomClient client;
     int connected = 0;

@@ -151,8 +151,7 @@ TEST_F(Rooms, ReplaysBufferedCallsToLateJoinersExceptThoseOfDestroyedViews) {
     b->client.JoinRoom("buffer");
     ASSERT_TRUE(b->WaitInRoom());
     ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return b->rpcs.size() >= 3; }));
-    Pump(
-        {a.get(), b.get()}, [] { return false; }, 0.2);  // anything else would arrive by now
+    ASSERT_TRUE(Recorder::Barrier({a.get(), b.get()}));  // anything else would have arrived by now
     ASSERT_EQ(b->rpcs.size(), 3u);
     EXPECT_EQ(b->rpcs[0].name, "MapChoosingRPC");
     EXPECT_EQ(b->rpcs[0].args, (NetValues{2}));
@@ -207,8 +206,7 @@ TEST_F(Rooms, RunsEchoCallsOnEveryMemberOnceInTheOrderTheServerSawThem) {
         return CallsNamed(*a, "Shot").size() >= 2 && CallsNamed(*b, "Shot").size() >= 2 &&
                !CallsNamed(*b, "Plain").empty();
     }));
-    Pump(
-        {a.get(), b.get()}, [] { return false; }, 0.2);  // a second copy would arrive by now
+    ASSERT_TRUE(Recorder::Barrier({a.get(), b.get()}));  // a second copy would have arrived by now
     const std::vector<std::string> order = CallsNamed(*a, "Shot");
     ASSERT_EQ(order.size(), 2u);
     EXPECT_NE(order[0], order[1]);

@@ -17,9 +17,27 @@ mirror() {
     apt-cache policy 2>/dev/null | awk '$3 == "bookworm/main" { print $2; exit }'
 }
 
+# What the packages depend on (names from their Depends fields), so that installing them needs no network.
+depends=()
+for deb in "$debs"/*.deb; do
+    field=$(dpkg-deb --field "$deb" Depends)
+    [ -n "$field" ] && depends+=("$field")
+done
+wanted=$(IFS=,; echo "${depends[*]}")
+
+# Runs on one machine share the cache: a booted container holds the lock shared (service_test.sh) while the root is
+# its read-only lower layer, and the root is changed only under the exclusive lock, when something is missing.
 mkdir -p "$(dirname "$root")"
 exec 9>"$root.lock"
-flock 9  # two runs on one machine share the cache: one makes it, the other waits
+flock -s 9
+satisfied() {
+    [ -e "$marker" ] || return 1
+    [ -z "$wanted" ] && return 0
+    chroot "$root" apt-get satisfy -s "$wanted" 2>/dev/null | grep -q "^0 upgraded, 0 newly installed"
+}
+satisfied && exit 0
+flock -u 9
+flock 9
 
 if [ ! -e "$marker" ]; then
     site=$(mirror)
@@ -41,15 +59,7 @@ if [ ! -e "$marker" ]; then
     touch "$marker"
 fi
 
-# What the packages depend on, installed with apt (names from their Depends fields; an install of the packages
-# themselves would need no network then).
-depends=()
-for deb in "$debs"/*.deb; do
-    field=$(dpkg-deb --field "$deb" Depends)
-    [ -n "$field" ] && depends+=("$field")
-done
-[ ${#depends[@]} -gt 0 ] || exit 0
-wanted=$(IFS=,; echo "${depends[*]}")
+[ -n "$wanted" ] || exit 0
 in_root() { systemd-nspawn -q --keep-unit --register=no -D "$root" --pipe "$@"; }
 if ! in_root env DEBIAN_FRONTEND=noninteractive apt-get satisfy -y -qq --no-install-recommends "$wanted" \
     >>"$root.log" 2>&1; then

@@ -52,6 +52,9 @@ step "Debian 12 root in $root"
 "$here/debian_root.sh" "$root" "$debs" || fail "could not make the Debian root (log: $root.log)"
 
 step "boot"
+# The root is the container's read-only lower layer: held shared while it runs, so no other run changes it.
+exec 8>"$root.lock"
+flock -s 8
 systemd-nspawn -q --keep-unit --register=no --volatile=overlay --private-network -D "$root" --bind-ro="$debs:/debs" -b \
     </dev/null >"$scratch/console.log" 2>&1 &
 nspawn=$!
@@ -121,6 +124,9 @@ in_ct env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-rec
     "/debs/$(basename "${game_debs[0]}")" "/debs/$(basename "${server_debs[0]}")" >"$scratch/install.log" 2>&1 ||
     fail "apt-get install: $(tail -n 20 "$scratch/install.log")"
 [ "$(in_ct systemctl is-active runfire-rooms)" = active ] || fail "runfire-rooms.service is not active after install"
+# The fleet key the package made: 64 hex digits that only root and the service's group read.
+key_stat=$(in_ct stat -c '%a %U:%G %s' /etc/runfire-rooms/fleet.key 2>&1) || fail "no fleet key after install: $key_stat"
+[ "$key_stat" = "640 root:runfire-rooms 64" ] || fail "the fleet key is '$key_stat', not '640 root:runfire-rooms 64'"
 in_ct runfire-rooms --probe 127.0.0.1:7777 >/dev/null || fail "--probe got no answer from runfire-rooms.service"
 if in_ct runfire-rooms --probe 127.0.0.1:7700 --probe-timeout 0.5 2>/dev/null; then
     fail "--probe of a port where nothing serves exited 0"
@@ -283,8 +289,12 @@ in_ct env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq runfire-rooms >"$
 running=$(in_ct systemctl list-units --no-legend --plain --state=active 'runfire-rooms*' | awk '{print $1}')
 [ -z "$running" ] || fail "still active after remove: $running"
 ! in_ct pgrep -x runfire-rooms >/dev/null || fail "runfire-rooms processes left after remove"
+# They said goodbye to the fleet: no entry of theirs is left for the others to route to.
+left=$(in_ct redis-cli --raw KEYS 'runfire:server:*')
+[ -z "$left" ] || fail "the removed servers are still in the directory: $left"
 in_ct env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq runfire-rooms >>"$scratch/remove.log" 2>&1
 [ -z "$(in_ct sh -c 'ls /etc/systemd/system/*.wants/ | grep runfire-rooms')" ] || fail "enablement links left after purge"
+! in_ct test -e /etc/runfire-rooms || fail "the fleet key left after purge"
 
 step "done"
 rm -rf "$scratch"

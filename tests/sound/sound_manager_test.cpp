@@ -1,12 +1,9 @@
 // The sound managers: voices made at creation, the theme before the first frame, plays by exact name.
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/registry.h"
-#include "sound/audio_manager.h"
-#include "sound/audio_manager_game_main.h"
-#include "sound/audio_manager_main.h"
-#include "sound/audio_manger_multi.h"
 #include "sound/game_clips.h"
 #include "sound/register_sound.h"
+#include "sound/sound_managers.h"
 
 #include "harness.h"
 #include <gtest/gtest.h>

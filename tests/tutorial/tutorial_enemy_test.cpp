@@ -3,7 +3,7 @@
 // tutorials and the hazard that restarts a tutorial.
 #include "catalogue/damage.h"
 #include "catalogue/prefs.h"
-#include "enemies/enemy_ai_brain.h"
+#include "enemies/enemy_brains.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"

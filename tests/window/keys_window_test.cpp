@@ -212,5 +212,33 @@ TEST_F(AtTheWindow, FullscreenFillsTheDesktopWithTheLetterboxAndF11GivesTheWindo
     EXPECT_TRUE(Active(g.State(), "Canvas/Shop")) << "F11 reaches no control";
 }
 
+// Without a window manager F11 still fills the screen (nothing is there to grant a fullscreen request) and F11 again
+// gives the window back, its picture whole both times.
+TEST_F(AtTheWindow, WithoutAWindowManagerF11FillsTheScreenAndF11AgainGivesTheWindowBack) {
+    XServer& x = X(1024, 768);
+    WindowedGame& g = Start(3);
+    const auto geometry = [&] { return x.Run({"xdotool", "getwindowgeometry", "--shell", g.Window()}); };
+    const auto waitFor = [&](const std::string& size) {
+        std::string now;
+        for (int i = 0; i < 50 && (now = geometry()).find(size) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return now;
+    };
+    g.Key("F11");
+    const std::string full = waitFor("WIDTH=1024\nHEIGHT=768");
+    EXPECT_NE(full.find("X=0\nY=0"), std::string::npos) << full;
+    EXPECT_NE(full.find("WIDTH=1024\nHEIGHT=768"), std::string::npos) << full;
+    g.Capture(dir / "filled.png");
+    EXPECT_LT(PixelAt(dir / "filled.png", 512, 40).Max(), 10) << "the bar above";
+    EXPECT_LT(PixelAt(dir / "filled.png", 512, 730).Max(), 10) << "the bar below";
+    EXPECT_GT(PixelAt(dir / "filled.png", 100, 384).Max(), 40) << "the picture's left half";
+    EXPECT_GT(PixelAt(dir / "filled.png", 924, 384).Max(), 40) << "the picture's right half";
+    g.Click(436, 424);  // Shop, through the letterbox, as with a window manager
+    g.WaitForState([](const nlohmann::json& s) { return Active(s, "Canvas/Shop"); });
+    g.Key("F11");
+    const std::string back = waitFor("WIDTH=1280\nHEIGHT=720");
+    EXPECT_NE(back.find("WIDTH=1280\nHEIGHT=720"), std::string::npos) << back;
+}
+
 }  // namespace
 }  // namespace rt::testing

@@ -3,7 +3,7 @@
 #include "catalogue/prefs.h"
 #include "platform/physics/box_collider2d.h"
 #include "platform/storage/preferences.h"
-#include "world/weopon_counter.h"
+#include "world/weapon_counter.h"
 #include "world/wooden_crate1.h"
 
 #include "world_fixture.h"

@@ -1,6 +1,6 @@
 // The platform stream: the generator's steps and heights, the platforms' destruction behind the point, and the
 // spawners' one-off clones.
-#include "world/platform_genrator.h"
+#include "world/platform_generator.h"
 
 #include "world_fixture.h"
 #include <gtest/gtest.h>

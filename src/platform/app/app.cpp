@@ -34,6 +34,9 @@ namespace {
 
 // True when the environment names a display server the window could open on.
 bool DisplayNamed() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a page always has its canvas
+#endif
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);

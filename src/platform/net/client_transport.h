@@ -15,6 +15,11 @@
 
 namespace rt::net {
 
+/// The disconnect reason of a connection the browser build refuses at once: a page cannot send UDP, and that build
+/// has no WebSocket transport yet. The room client shows kNoUdpInBrowserText for it.
+inline constexpr uint32_t kNoUdpInBrowser = 0x57EB;
+inline constexpr const char* kNoUdpInBrowserText = "online play needs the WebSocket transport";
+
 /// This machine's steady clock, in seconds.
 [[nodiscard]] double LocalSeconds();
 

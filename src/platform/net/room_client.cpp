@@ -12,6 +12,7 @@ using net::MsgType;
 using Json = nlohmann::json;
 
 std::string RoomClient::ReasonText(uint32_t reason) {
+    if (reason == net::kNoUdpInBrowser) return net::kNoUdpInBrowserText;
     switch (static_cast<net::DisconnectReason>(reason)) {
         case net::DisconnectReason::None:
             return "the connection was lost";

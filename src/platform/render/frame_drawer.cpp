@@ -54,7 +54,8 @@ void DrawSky(Painter& painter, const QualitySettings& quality, Color flat) {
         sky.FillGradientRect({0.0f, 0.0f, kCanvasSize.x, middle}, palette::kSkyTop, palette::kSkyMiddle);
         sky.FillGradientRect({0.0f, middle, kCanvasSize.x, kCanvasSize.y - middle}, palette::kSkyMiddle,
                              palette::kSkyHorizon);
-        sky.FillCircle({kCanvasSize.x * 0.72f, kCanvasSize.y * 0.70f}, 70.0f, palette::kSun);
+        // High enough that the far hills' flat stretches never cut it with a straight edge, clear of the buttons.
+        sky.FillCircle({kCanvasSize.x * 0.72f, kCanvasSize.y * 0.58f}, 70.0f, palette::kSun);
     });
 }
 

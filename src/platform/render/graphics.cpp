@@ -4,6 +4,8 @@
 #include "platform/render/frame_drawer.h"
 #include "platform/render/offscreen_backend.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace rt {
@@ -57,6 +59,10 @@ void Graphics::TakeScreenshots(Runtime& runtime) {
             screenshotErrors.push_back("cannot write the screenshot " + shot.file.string() + ": " + error);
         return true;
     });
+}
+
+void Graphics::Dump(nlohmann::json& services) const {
+    services["graphics"] = {{"quality", names.at(static_cast<size_t>(level))}};
 }
 
 }  // namespace rt

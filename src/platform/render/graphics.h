@@ -51,6 +51,8 @@ public:
 
     /// Draws the frame to the display and takes the screenshots due in it.
     void Render(Runtime& runtime) override;
+    /// The quality level in force, under "graphics" ({"quality": "Low"}).
+    void Dump(nlohmann::json& services) const override;
 
 private:
     struct Screenshot {

@@ -204,12 +204,20 @@ void SdlPainter::DrawText(std::string_view value, Rect area, float fontSize, Col
     const float y = origin.y + (height - static_cast<float>(fill->height)) * 0.5f;
     const int left = static_cast<int>(std::lround(x));
     const int top = static_cast<int>(std::lround(y));
+    const int thickness = std::max(1, pixels / 12);
     if (quality.textOutlines && outline.a > 0.0f) {
-        const int thickness = std::max(1, pixels / 12);
         if (const TextCache::Entry* ring = text.Get(value, pixels, outline, thickness)) {
             // SDL_ttf's outlined glyphs grow by the outline on every side.
             const SDL_Rect dest{left - thickness, top - thickness, ring->width, ring->height};
             SDL_RenderCopy(renderer, ring->texture.get(), nullptr, &dest);
+        }
+    } else if (outline.a > 0.0f) {
+        // Without outlines a plain copy in the outline's colour, down and to the right, keeps light text readable
+        // on a light sky at one more copy of the text.
+        if (const TextCache::Entry* shadow = text.Get(value, pixels, outline, 0)) {
+            const int drop = std::max(2, thickness);
+            const SDL_Rect dest{left + drop, top + drop, shadow->width, shadow->height};
+            SDL_RenderCopy(renderer, shadow->texture.get(), nullptr, &dest);
         }
     }
     const SDL_Rect dest{left, top, fill->width, fill->height};

@@ -34,10 +34,9 @@ WindowBackend::WindowBackend(const std::string& title, bool fullscreen)
     if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
         throw std::runtime_error("no display answered; SDL offers only its " + driver + " video driver");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    window.reset(SDL_CreateWindow(
-        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(kCanvasSize.x),
-        static_cast<int>(kCanvasSize.y),
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
+    window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  static_cast<int>(kCanvasSize.x), static_cast<int>(kCanvasSize.y),
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window) Fail("cannot open the window");
     SDL_SetWindowMinimumSize(window.get(), 320, 180);
     SetIcon(window.get());
@@ -47,6 +46,7 @@ WindowBackend::WindowBackend(const std::string& title, bool fullscreen)
     SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
     text = std::make_unique<TextCache>(renderer.get());
     painter = std::make_unique<SdlPainter>(renderer.get(), *text);
+    if (fullscreen) ToggleFullscreen();
 }
 
 WindowBackend::~WindowBackend() {
@@ -113,11 +113,28 @@ Vec2 WindowBackend::WindowSize() const {
 }
 
 bool WindowBackend::IsFullscreen() const {
-    return (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return fullscreen;
 }
 
 void WindowBackend::ToggleFullscreen() {
-    SDL_SetWindowFullscreen(window.get(), IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* w = window.get();
+    if (!fullscreen) {
+        SDL_Rect bounds{};
+        const int display = SDL_GetWindowDisplayIndex(w);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;  // SDL has said why
+        SDL_GetWindowPosition(w, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(w, &windowed.w, &windowed.h);
+        SDL_SetWindowBordered(w, SDL_FALSE);
+        SDL_SetWindowPosition(w, bounds.x, bounds.y);
+        SDL_SetWindowSize(w, bounds.w, bounds.h);
+        SDL_RaiseWindow(w);
+        fullscreen = true;
+        return;
+    }
+    SDL_SetWindowBordered(w, SDL_TRUE);
+    SDL_SetWindowSize(w, windowed.w, windowed.h);
+    SDL_SetWindowPosition(w, windowed.x, windowed.y);
+    fullscreen = false;
 }
 
 }  // namespace rt

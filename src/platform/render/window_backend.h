@@ -29,8 +29,10 @@ public:
     [[nodiscard]] Vec2 WindowSize() const;
     /// True while the window fills the desktop.
     [[nodiscard]] bool IsFullscreen() const;
-    /// Switches between filling the desktop and the window it was (F11, Alt+Enter); a failure is logged by SDL and
-    /// leaves the window as it was.
+    /// Switches between filling the desktop and the window it was (F11, Alt+Enter). The window fills the display
+    /// as a borderless window of the display's size at its corner, which needs no window manager to grant it (SDL's
+    /// desktop fullscreen asks one, and without one draws for a size the window never got); going back restores
+    /// the frame, place and size it had.
     void ToggleFullscreen();
     /// The renderer drawing the window, as DescribeRenderer names it ("software", "opengl (llvmpipe ...)").
     [[nodiscard]] const std::string& RendererName() const { return rendererName; }
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<SdlPainter> painter;
     std::string rendererName;
     bool drawing = false;
+    bool fullscreen = false;
+    SDL_Rect windowed{};  // the window's place and size before it filled the display
 };
 
 }  // namespace rt

@@ -45,14 +45,23 @@ void Joystick::OnDrag(Vec2 position) {
 }
 
 void Joystick::DrawOnCanvas(Painter& painter) {
-    const Vec2 centre = CanvasRect(GetObject()).Center();
+    const Rect rect = CanvasRect(GetObject());
+    const Vec2 centre = rect.Center();
     const float r = Radius();
     if (r <= 0.0f) return;
-    // A translucent base with a ring, and a knob that sits where the pointer pulls it (kept inside the base).
-    painter.FillCircle(centre, r, ui_style::kTouchBase);
-    painter.StrokeCircle(centre, r, ui_style::kTouchRim, ui_style::kBorderWidth);
+    // A translucent base with a ring, and a knob that sits where the pointer pulls it (kept inside the base). Sized
+    // by its rectangle, the base fills it: a stick longer than high is a rounded bar, its knob travelling its length.
+    const Vec2 reach = radius > 0.0f ? Vec2{r, r} : Vec2{rect.w * 0.5f, rect.h * 0.5f};
+    if (reach.x == reach.y) {
+        painter.FillCircle(centre, r, ui_style::kTouchBase);
+        painter.StrokeCircle(centre, r, ui_style::kTouchRim, ui_style::kBorderWidth);
+    } else {
+        const Rect base{centre.x - reach.x, centre.y - reach.y, reach.x * 2.0f, reach.y * 2.0f};
+        painter.FillRect(base, ui_style::kTouchBase, r);
+        painter.StrokeRect(base, ui_style::kTouchRim, ui_style::kBorderWidth, r);
+    }
     const float knob = r * ui_style::kKnobFraction;
-    const Vec2 at{centre.x + direction.x * (r - knob), centre.y - direction.y * (r - knob)};
+    const Vec2 at{centre.x + direction.x * (reach.x - knob), centre.y - direction.y * (reach.y - knob)};
     const bool held = direction.x != 0.0f || direction.y != 0.0f;
     painter.FillCircle(at, knob, held ? ui_style::kTouchRim : ui_style::kTouchHeld);
     painter.StrokeCircle(at, knob, ui_style::kTouchRim, ui_style::kBorderWidth);

@@ -3,6 +3,7 @@
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/ui_system.h"
 
 #include <algorithm>
 
@@ -62,9 +63,16 @@ bool KeyControls::Binds(Key key) const {
     });
 }
 
+int KeyControls::FreshPointer() {
+    const int id = nextPointer++;
+    if (nextPointer == kFirstKeyPointer + kKeyPointers) nextPointer = kFirstKeyPointer;
+    return id;
+}
+
 void KeyControls::ReadInput(Runtime& runtime) {
     Input* input = runtime.GetSystem<Input>();
     if (!input) return;
+    const UiSystem* ui = runtime.GetSystem<UiSystem>();
     std::erase_if(controls, [](const auto& weak) { return weak.expired(); });
     // Feeding the input state calls no component, so the list cannot change while it is walked.
     for (const auto& weak : controls) {
@@ -77,8 +85,13 @@ void KeyControls::ReadInput(Runtime& runtime) {
         const Vec2 centre = CanvasRect(control.GetObject()).Center();
         const Vec2 at{centre.x + control.offset.x, centre.y + control.offset.y};
         if (held && control.pointer == 0) {
-            control.pointer = nextPointer++;
-            if (nextPointer == kFirstKeyPointer + kKeyPointers) nextPointer = kFirstKeyPointer;
+            control.pointer = FreshPointer();
+            input->PointerDown(control.pointer, at);
+        } else if (held && ui && !ui->Holder(control.pointer)) {
+            // What held the finger is gone (an advertisement closed over the control, a list that took the press):
+            // the key still holds its control, so it puts a fresh finger on it.
+            input->PointerUp(control.pointer, at);
+            control.pointer = FreshPointer();
             input->PointerDown(control.pointer, at);
         } else if (held) {
             input->PointerMove(control.pointer, at);

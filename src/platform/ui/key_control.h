@@ -45,6 +45,8 @@ public:
     static constexpr int kKeyPointers = 1 << 20;
 
 private:
+    int FreshPointer();
+
     std::vector<std::weak_ptr<Component>> controls;
     int nextPointer = kFirstKeyPointer;
 };

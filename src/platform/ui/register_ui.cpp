@@ -19,7 +19,8 @@ namespace rt {
 void RegisterUi(Registry& registry) {
     RT_COMPONENT(Canvas, RT_FIELD(sortingOrder));
     RT_COMPONENT(RectTransform, RT_FIELD(anchorMin), RT_FIELD(anchorMax), RT_FIELD(position), RT_FIELD(size));
-    RT_COMPONENT(Text, RT_LABEL(text), RT_FIELD(fontSize), RT_FIELD(color), RT_FIELD(alignment), RT_FIELD(outline));
+    RT_COMPONENT(Text, RT_LABEL(text), RT_FIELD(fontSize), RT_FIELD(color), RT_FIELD(alignment), RT_FIELD(outline),
+                 RT_FIELD(wrap));
     RT_COMPONENT(Image, RT_FIELD(sprite), RT_FIELD(color), RT_FIELD(size));
     RT_COMPONENT(Slider, RT_FIELD(minValue), RT_FIELD(maxValue), RT_FIELD(value), RT_FIELD(wholeNumbers),
                  RT_FIELD(interactable), RT_FIELD(onValueChanged), RT_FIELD(fill), RT_FIELD(fillGradient),

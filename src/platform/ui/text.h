@@ -18,6 +18,9 @@ public:
     Color color = ui_style::kLabel;
     TextAlign alignment = TextAlign::Center;  ///< "left", "center" or "right"; vertically always centred
     Color outline = ui_style::kLabelOutline;  ///< alpha 0 for none
+    /// Breaks the text into lines at spaces to keep it inside its rectangle, and draws it smaller (down to 60 %)
+    /// when the lines still do not fit: for texts of unknown length, such as a reason from the network.
+    bool wrap = false;
 
     void DrawOnCanvas(Painter& painter) override;
 };

@@ -2,6 +2,7 @@
 #include "platform/core/builtin.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include "test_components.h"
 #include <gtest/gtest.h>
 
@@ -41,9 +42,11 @@ TEST_F(Scenes, ALoadKeepsTheSurvivorsAndEndsTheRest) {
 // names the component and its object, logged as any frame error, and the last values stay as they were.
 TEST_F(Scenes, AStaticInstanceOfAnEndedSceneRefusesChangesAndNamesItself) {
     Changer::seen.clear();
-    h.WriteScene("c.json", R"({"name": "C", "objects": [
-        {"name": "Writer", "components": [{"type": "Changer", "amount": 5}]},
-        {"name": "After", "components": [{"type": "Probe"}]}]})");
+    const nlohmann::json scene = {{"name", "C"},
+                                  {"objects",
+                                   {ObjectEntry("Writer", {ComponentEntry("Changer", {{"amount", 5}})}),
+                                    ObjectEntry("After", {ComponentEntry("Probe")})}}};
+    h.WriteScene("c.json", scene.dump());
     h.Rt().Scenes().SetTable({{0, "A", "a.json"}, {1, "B", "b.json"}, {2, "C", "c.json"}});
     h.At("Plain").AddComponent<Changer>();  // changes the live Recorder: no error
     h.Step();

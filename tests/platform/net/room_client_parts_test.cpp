@@ -1,5 +1,6 @@
 // The room client's parts on their own: held calls and their sub-views, listeners under the hook guard, typed
 // remote-call handlers, and what a failed connection on loopback says.
+#include "platform/net/frame_call_batch.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
 #include "platform/net/view_directory.h"
@@ -131,6 +132,46 @@ TEST(ViewDirectory, ReadsTheSubViewOutOfTheWireName) {
     }
 }
 
+// Calls made every frame leave with the next object state once half the send interval has passed, or by themselves
+// after one and a half intervals without a state; only the latest of a view and name goes.
+TEST(FrameCallBatch, SendsTheLatestCallsWithAStateOrByThemselvesWhenNoStateComes) {
+    const double interval = net::kFrameCallSendSeconds;
+    struct Case {
+        const char* what;
+        double since;  // seconds after the last send
+        bool withState;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"a state before half the interval", 0.4 * interval, true, false},
+        {"a state just past half the interval", 0.51 * interval, true, true},
+        {"no state, one interval", 1.0 * interval, false, false},
+        {"no state, just past one and a half intervals", 1.51 * interval, false, true},
+    };
+    for (const Case& c : cases) {
+        net::FrameCallBatch batch;
+        const double start = 100.0;
+        batch.Add({3, "TimerRPC", {1}, 1});
+        ASSERT_EQ(batch.TakeDue(start, true).size(), 1u) << "the first send is due at once";
+        batch.Add({3, "TimerRPC", {2}, 1});
+        batch.Add({3, "TimerRPC", {3}, 1});
+        batch.Add({4, "TimerRPC", {9}, 1});
+        if (c.withState) batch.StateSent();
+        const std::vector<RpcCall> due = batch.TakeDue(start + c.since, true);
+        if (!c.sent) {
+            EXPECT_TRUE(due.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(due.size(), 2u) << c.what;
+        EXPECT_EQ(due[0].args, (net::NetValues{3})) << c.what << ": only the latest of view 3";
+        EXPECT_EQ(due[1].view, 4) << c.what;
+    }
+    net::FrameCallBatch down;
+    down.Add({3, "TimerRPC", {1}, 1});
+    EXPECT_TRUE(down.TakeDue(100.0, false).empty());
+    EXPECT_TRUE(down.TakeDue(200.0, true).empty()) << "calls made while the link is down are dropped";
+}
+
 TEST(RoomListeners, RunEveryListenerUnderTheHookGuard) {
     testing::Harness h;
     h.Open(R"({"name": "Menu", "objects": [{"name": "Menu", "components": [{"type": "NetworkView"}]}]})", "menu.json");
@@ -211,6 +252,78 @@ TEST(RoomClientConnect, HostsThroughTheFactoryItWasHanded) {
     EXPECT_EQ(SilentPortReason(options, hosting), "");
     EXPECT_TRUE(hosting);
     EXPECT_EQ(made, 1);
+}
+
+// A transport of another kind, as a browser's would be: it answers the hello with a welcome and counts what it
+// carried. The client runs over whatever its options' factory makes.
+class ScriptedTransport final : public net::ClientTransport {
+public:
+    explicit ScriptedTransport(std::vector<std::string>& sent) : sent(sent) {}
+
+    bool Open(const std::string& host, uint16_t, uint32_t, const std::string&) override {
+        opened = !host.empty();
+        return opened;
+    }
+    void Close() override { opened = up = false; }
+    void Goodbye() override { Close(); }
+    void Replace(net::ClientTransport&) override {}
+    void Absorb(net::ClientTransport&) override {}
+    [[nodiscard]] bool Open() const override { return opened; }
+    [[nodiscard]] bool Up() const override { return up; }
+    bool Send(net::MsgType type, nlohmann::json body) override {
+        return SendBytes(type, net::Encode({type, std::move(body)}));
+    }
+    bool SendBytes(net::MsgType type, const std::vector<uint8_t>& bytes) override {
+        if (bytes.empty()) return false;
+        sent.push_back(net::FindMessage(static_cast<int>(type))->name);
+        traffic.bytesSent += bytes.size();
+        ++traffic.datagramsSent;
+        if (type == net::MsgType::Hello) replies.push_back(net::Encode({net::MsgType::Welcome, {{"time", 5.0}}}));
+        return true;
+    }
+    void Flush() override {}
+    void Service(const Events& events, int) override {
+        if (opened && !up) {
+            up = true;
+            events.connected();
+        }
+        for (const auto& bytes : std::exchange(replies, {})) {
+            traffic.bytesReceived += bytes.size();
+            ++traffic.datagramsReceived;
+            events.received(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        }
+    }
+    [[nodiscard]] net::Traffic TrafficSoFar() const override { return traffic; }
+
+private:
+    std::vector<std::string>& sent;
+    std::vector<std::vector<uint8_t>> replies;
+    net::Traffic traffic;
+    bool opened = false;
+    bool up = false;
+};
+
+TEST(RoomClientConnect, RunsOverTheTransportItsOptionsMake) {
+    std::vector<std::string> sent;
+    int made = 0;
+    RoomClientOptions options;
+    options.hostWhenNobodyAnswers = false;
+    options.transport = [&] {
+        ++made;
+        return std::make_unique<ScriptedTransport>(sent);
+    };
+    RoomClient client(nullptr, std::move(options));
+    ASSERT_TRUE(client.Connect("example.invalid:7777", "test"));
+    for (int i = 0; i < 3 && !client.IsConnected(); ++i)
+        client.Poll();
+    ASSERT_TRUE(client.IsConnected());
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "Hello");
+    EXPECT_EQ(sent[1], "Ping");  // the welcome starts the clock
+    EXPECT_EQ(made, 1);
+    const RoomClient::Traffic traffic = client.TrafficSoFar();
+    EXPECT_EQ(traffic.datagramsReceived, 1u);
+    EXPECT_EQ(traffic.datagramsSent, sent.size());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/core/runtime.h"
 #include "platform/render/painter.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
 
 #include "ui_fixture.h"
 #include <gtest/gtest.h>
@@ -17,6 +18,11 @@ public:
     int calls = 0;
     int offCanvas = 0;
     std::vector<std::string> texts;
+    struct Line {
+        Rect box;
+        Vec2 size;  // what the text takes
+    };
+    std::vector<Line> lines;
 
     void FillRect(Rect r, Color, float) override { Note(r); }
     void StrokeRect(Rect r, Color, float, float) override { Note(r); }
@@ -27,8 +33,9 @@ public:
         for (Vec2 p : points)
             Note({p.x, p.y, 0, 0});
     }
-    void DrawText(std::string_view text, Rect box, float, Color, TextAlign, Color) override {
+    void DrawText(std::string_view text, Rect box, float fontSize, Color, TextAlign, Color) override {
         texts.emplace_back(text);
+        lines.push_back({box, MeasureText(text, fontSize)});
         Note(box);
     }
     [[nodiscard]] Vec2 MeasureText(std::string_view text, float fontSize) override {
@@ -72,6 +79,34 @@ TEST_F(Painting, EveryWidgetDrawsOnTheCanvasInEveryState) {
     EXPECT_NE(std::find(painter.texts.begin(), painter.texts.end(), "Over"), painter.texts.end());
     EXPECT_NE(std::find(painter.texts.begin(), painter.texts.end(), "High"), painter.texts.end()) << "the open list";
     EXPECT_TRUE(h.Errors().empty()) << h.Errors().front();
+}
+
+// A wrapping label of any length keeps its lines inside its rectangle: broken at spaces, and smaller where the
+// lines would not fit (this painter measures half the font size per byte: the last text takes three lines at 90 %).
+TEST_F(Painting, AWrappingLabelKeepsItsTextInsideItsRectangle) {
+    struct Case {
+        const char* text;
+        size_t lines;
+    };
+    for (const Case c : {Case{"Short", 1}, Case{"Connection lost: the server refused a malformed message", 3},
+                         Case{"Connection lost: disconnected (reason 4294967295) while the room was being left", 3}}) {
+        SCOPED_TRACE(c.text);
+        h.Open(std::string(R"({"name": "Wrap", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
+            "children": [{"name": "Label", "components": [
+                {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [300, 90]},
+                {"type": "Text", "fontSize": 24, "wrap": true, "text": ")") +
+               c.text + R"("}]}]}]})");
+        h.Step();
+        RecordingPainter painter;
+        h.At("Canvas/Label").GetComponent<Text>()->DrawOnCanvas(painter);
+        const Rect label = CanvasRect(h.At("Canvas/Label"));
+        EXPECT_EQ(painter.lines.size(), c.lines);
+        for (const auto& line : painter.lines) {
+            EXPECT_LE(line.size.x, label.w + 0.01f);
+            EXPECT_GE(line.box.y, label.y - 0.01f);
+            EXPECT_LE(line.box.y + line.box.h, label.y + label.h + 0.01f);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+// The browser build's embedded server: a page can neither listen nor start a thread, so no room server runs
+// inside it. The room client catches the refusal and reports that no server answers.
+#include "server/embedded_server.h"
+
+#include <stdexcept>
+
+namespace rooms {
+
+std::unique_ptr<rt::net::HostedServer> HostEmbeddedServer(uint16_t port) {
+    throw std::runtime_error("a page cannot serve rooms on port " + std::to_string(port));
+}
+
+}  // namespace rooms

@@ -1,8 +1,0 @@
-#include "world/amoo_wooden_crate.h"
-
-#include "platform/core/game_object.h"
-
-void AmooWoodenCrate::OnPlayerTouch() {
-    shootScript->magzineSize = kMagazineSize;
-    GetObject().Destroy();
-}

@@ -1,9 +1,0 @@
-#include "world/bill_bord.h"
-
-#include "platform/core/runtime.h"
-
-void BillBord::OnFrame() {
-    if (!cam) cam = rt::Camera::Main(GetRuntime());
-    if (!cam) return;
-    GetTransform().SetRotation(0.0f);
-}

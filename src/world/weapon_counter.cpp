@@ -1,0 +1,5 @@
+#include "world/weapon_counter.h"
+
+void WeoponCounter::OnCreate() {
+    weoponCounter = this;
+}

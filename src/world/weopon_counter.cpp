@@ -1,5 +1,0 @@
-#include "world/weopon_counter.h"
-
-void WeoponCounter::OnCreate() {
-    weoponCounter = this;
-}
