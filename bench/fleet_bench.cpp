@@ -56,7 +56,7 @@ void HoldAndTakeSeat(benchmark::State& state) {
         fleet.directory.HoldSeat(seat, [&](rooms::DirectoryResult, std::string held) { token = std::move(held); });
         if (!fleet.Pump([&] { return !token.empty(); })) return state.SkipWithError("no seat");
         std::optional<std::optional<rooms::Seat>> taken;
-        fleet.directory.TakeSeat(token, [&](std::optional<rooms::Seat> found) { taken = std::move(found); });
+        fleet.directory.TakeSeat(token, seat, [&](std::optional<rooms::Seat> found) { taken = std::move(found); });
         if (!fleet.Pump([&] { return taken.has_value(); }) || !*taken) return state.SkipWithError("seat not taken");
     }
 }

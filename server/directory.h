@@ -87,9 +87,12 @@ public:
 
     /// Holds `seat` for kSeatSeconds under a fresh random token; `done` gets the token, or an error.
     virtual void HoldSeat(const Seat& seat, std::function<void(DirectoryResult, std::string token)> done) = 0;
-    /// Takes the seat of `token` once (a second take finds nothing); for a Create seat it also renews the room's
-    /// claim for this server. `done` gets the seat, or nothing when it is unknown, used or expired.
-    virtual void TakeSeat(const std::string& token, std::function<void(std::optional<Seat>)> done) = 0;
+    /// Takes the seat of `token` once (a second take finds nothing) when it is the `expected` one (room, kind,
+    /// nickname and this server); a seat asked for with anything else stays held for its player. For a Create seat
+    /// it also renews the room's claim for this server. `done` gets the seat, or nothing when it is unknown, used,
+    /// expired or not the expected one.
+    virtual void TakeSeat(const std::string& token, const Seat& expected,
+                          std::function<void(std::optional<Seat>)> done) = 0;
 };
 
 }  // namespace rooms

@@ -145,7 +145,7 @@ bool IsServerAddress(std::string_view address) {
 }
 
 bool IsFleetRoomName(std::string_view name) {
-    return !name.empty() && name.size() <= rt::net::kMaxRoomNameBytes && rt::net::IsCleanUtf8(name);
+    return !name.empty() && name.size() <= rt::net::kMaxRoomNameBytes && rt::net::IsShownName(name);
 }
 
 std::string EncodeServer(const std::string& id, const std::string& address, const ServerReport& report, uint64_t seq,
@@ -259,7 +259,7 @@ std::optional<Seat> DecodeSeat(std::string_view text) {
     seat.kind = kind == "create" ? Seat::Kind::Create : Seat::Kind::Join;
     if (!ReadText(record, "room", seat.room) || !IsFleetRoomName(seat.room)) return std::nullopt;
     if (!ReadText(record, "nick", seat.nickname) || seat.nickname.size() > rt::net::kMaxNicknameBytes ||
-        !rt::net::IsCleanUtf8(seat.nickname))
+        !rt::net::IsShownName(seat.nickname))
         return std::nullopt;
     if (!ReadText(record, "server", seat.server) || !IsServerId(seat.server)) return std::nullopt;
     return seat;

@@ -39,6 +39,7 @@ struct HoldSeatJob {
 /// Take the seat of a token.
 struct TakeSeatJob {
     std::string token;
+    Seat expected;
     std::function<void(std::optional<Seat>)> done;
 };
 /// A request of the server's thread to the worker.

@@ -62,4 +62,14 @@ end
 return 0
 )lua";
 
+/// KEYS[1] a seat, ARGV[1] the seat expected there as encoded: deletes it only when it is that one, so a token tried
+/// with another nickname or room leaves the seat to its player. Returns what is held (false when nothing is).
+inline constexpr std::string_view kTakeSeatScript = R"lua(
+local held = redis.call('GET', KEYS[1])
+if held == ARGV[1] then
+    redis.call('DEL', KEYS[1])
+end
+return held
+)lua";
+
 }  // namespace rooms

@@ -93,7 +93,7 @@ void FleetWorker::Release(const ReleaseJob& job) {
 void FleetWorker::HoldSeat(HoldSeatJob& job) {
     const Seat& seat = job.seat;
     const bool wellFormed = IsFleetRoomName(seat.room) && seat.nickname.size() <= rt::net::kMaxNicknameBytes &&
-                            rt::net::IsCleanUtf8(seat.nickname) && IsServerId(seat.server);
+                            rt::net::IsShownName(seat.nickname) && IsServerId(seat.server);
     DirectoryResult result;
     std::string token;
     if (!wellFormed) {
@@ -115,15 +115,22 @@ void FleetWorker::HoldSeat(HoldSeatJob& job) {
 void FleetWorker::TakeSeat(TakeSeatJob& job) {
     std::optional<Seat> seat;
     if (IsSeatToken(job.token)) {
-        const RedisReply taken = commands->Command({"GETDEL", KeyOf(kSeatKeyPrefix, job.token)});
-        ThrowIfError(taken.get(), "GETDEL of a seat");
-        if (const auto sealed = ReplyText(taken.get())) {
-            // A seat the fleet's key did not sign was not held by a server of the fleet: nobody's.
-            if (const auto text = settings.seal.Open(SealPurpose::Seat, job.token, *sealed)) {
-                seat = DecodeSeat(*text);
-                if (!seat) LogOncePer("seat", "room directory: ignored a seat that is not well formed");
-            } else {
-                LogOncePer("unsigned seat", "room directory: ignored a seat that is not signed with the fleet's key");
+        // The seat held for the expected player, as the fleet's key sealed it, is taken; anything else stays.
+        const std::string expected = settings.seal.Seal(SealPurpose::Seat, job.token, EncodeSeat(job.expected));
+        const RedisReply taken =
+            commands->Command({"EVAL", std::string(kTakeSeatScript), "1", KeyOf(kSeatKeyPrefix, job.token), expected});
+        ThrowIfError(taken.get(), "taking a seat");
+        if (const auto sealed = ReplyText(taken.get()); sealed && *sealed == expected) {
+            seat = job.expected;
+        } else if (sealed) {
+            // A seat the fleet's key did not sign, or not well formed, is nobody's: gone at once. A good one held
+            // for someone else stays for its player.
+            const auto text = settings.seal.Open(SealPurpose::Seat, job.token, *sealed);
+            if (!text || !DecodeSeat(*text)) {
+                (void)commands->Command({"DEL", KeyOf(kSeatKeyPrefix, job.token)});
+                LogOncePer(text ? "seat" : "unsigned seat",
+                           text ? "room directory: ignored a seat that is not well formed"
+                                : "room directory: ignored a seat that is not signed with the fleet's key");
             }
         }
         // A room made here through its seat is this server's from now on, renewed by its reports.

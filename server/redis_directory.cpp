@@ -149,8 +149,9 @@ void RedisDirectory::HoldSeat(const Seat& seat, std::function<void(DirectoryResu
     Send(HoldSeatJob{seat, std::move(done)});
 }
 
-void RedisDirectory::TakeSeat(const std::string& token, std::function<void(std::optional<Seat>)> done) {
-    Send(TakeSeatJob{token, std::move(done)});
+void RedisDirectory::TakeSeat(const std::string& token, const Seat& expected,
+                              std::function<void(std::optional<Seat>)> done) {
+    Send(TakeSeatJob{token, expected, std::move(done)});
 }
 
 }  // namespace rooms

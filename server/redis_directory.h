@@ -57,7 +57,8 @@ public:
                std::function<void(DirectoryResult)> done) override;
     void Release(const std::string& room) override;
     void HoldSeat(const Seat& seat, std::function<void(DirectoryResult, std::string token)> done) override;
-    void TakeSeat(const std::string& token, std::function<void(std::optional<Seat>)> done) override;
+    void TakeSeat(const std::string& token, const Seat& expected,
+                  std::function<void(std::optional<Seat>)> done) override;
 
     /// Stops at once without a word to the fleet, as a server that died would: its entry and claims expire.
     void Abandon();

@@ -31,7 +31,46 @@ bool Merge(Properties& into, const Properties& changed) {
     return true;
 }
 
+// What the server's memory holds for one kept entry beyond its own bytes (the JSON tree's nodes, the containers'
+// links), measured with the server's resident memory: about 520 bytes a buffered shot with no arguments.
+constexpr size_t kCallBookkeepingBytes = 480;
+// A call kept as the bytes it was relayed in: its entry (about 100 bytes), the allocation's header and its place in
+// the containers, rounded up.
+constexpr size_t kKeptBytesBookkeepingBytes = 160;
+// The group of one view and name under a keep rule: its map entries and the deque's first block.
+constexpr size_t kRuledGroupBookkeepingBytes = 720;
+constexpr size_t kObjectBookkeepingBytes = 900;
+constexpr size_t kPropertyBookkeepingBytes = 96;
+
+size_t PropertiesBytes(const Properties& properties) {
+    size_t bytes = 0;
+    for (const auto& [key, value] : properties) {
+        const auto* text = std::get_if<std::string>(&value);
+        bytes += kPropertyBookkeepingBytes + key.size() + (text ? text->size() : 0);
+    }
+    return bytes;
+}
+
 }  // namespace
+
+size_t Room::StateBytes() const {
+    size_t bytes = PropertiesBytes(properties);
+    for (const Member& m : members)
+        bytes += PropertiesBytes(m.properties);
+    for (const NetObject& o : objects)
+        bytes += o.bytes;
+    return bytes + callBytes;
+}
+
+bool Room::MergeWithin(Properties& owner, const Properties& changed) {
+    Properties merged = owner;
+    if (!Merge(merged, changed)) return false;
+    const size_t before = PropertiesBytes(owner);
+    const size_t after = PropertiesBytes(merged);
+    if (after > before && !Fits(after - before)) return false;
+    owner = std::move(merged);
+    return true;
+}
 
 Room::Room(RoomSettings settings, SendFn send, SendBytesFn sendBytes)
     : settings(std::move(settings)), send(std::move(send)), sendBytes(std::move(sendBytes)) {}
@@ -170,6 +209,7 @@ void Room::Leave(int actor, bool tellLeaver, bool onPurpose) {
         for (auto& [name, group] : names)
             std::erase_if(group, fromActor);
     }
+    RecountCallBytes();
     std::vector<int> owned;
     for (const auto& o : objects) {
         if (o.owner == actor) owned.push_back(o.view);
@@ -224,6 +264,7 @@ void Room::RemoveObject(int view) {
     objects.erase(it);
     std::erase_if(buffered, [view](const BufferedCall& c) { return c.view == view; });
     ruled.erase(view);
+    RecountCallBytes();
 }
 
 void Room::SetNickname(int actor, const std::string& nickname) {
@@ -266,7 +307,7 @@ std::optional<ErrorCode> Room::SetPlayerProps(int actor, const Json& body) {
     // Player properties are written by their own member only.
     if (body[field::actor.key].get<int>() != actor) return ErrorCode::NotAllowed;
     const Properties changed = rt::net::PropertiesFromJson(body[field::props.key]);
-    if (!Merge(Find(actor)->properties, changed)) return ErrorCode::TooMany;
+    if (!MergeWithin(Find(actor)->properties, changed)) return ErrorCode::TooMany;
     SendProperties(nullptr, 0, actor, changed);
     return std::nullopt;
 }
@@ -292,7 +333,7 @@ std::optional<ErrorCode> Room::ChangeScore(int actor, const Message& message) {
                                     std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     }
     const Properties changed{{rt::net::kScoreKey, static_cast<int>(score)}};
-    if (!Merge(member->properties, changed)) return ErrorCode::TooMany;
+    if (!MergeWithin(member->properties, changed)) return ErrorCode::TooMany;
     SendProperties(nullptr, 0, target, changed);
     return std::nullopt;
 }
@@ -300,7 +341,7 @@ std::optional<ErrorCode> Room::ChangeScore(int actor, const Message& message) {
 std::optional<ErrorCode> Room::SetRoomProps(int actor, const Json& body) {
     if (actor != master) return ErrorCode::NotMaster;
     const Properties changed = rt::net::PropertiesFromJson(body[field::props.key]);
-    if (!Merge(properties, changed)) return ErrorCode::TooMany;
+    if (!MergeWithin(properties, changed)) return ErrorCode::TooMany;
     for (const auto& group : rt::net::SplitProperties(changed))
         SendToOthers(0, MsgType::RoomProps, {{field::props.key, rt::net::ToJson(group)}});
     return std::nullopt;
@@ -322,7 +363,9 @@ std::optional<ErrorCode> Room::Instantiate(Member& member, const Json& body) {
     if (member.objectCount >= rt::net::kMaxObjectsPerMember) return ErrorCode::TooMany;
     Json event = body;
     event[field::owner.key] = member.actor;
-    objects.push_back({view, member.actor, event});
+    const size_t bytes = kObjectBookkeepingBytes + rt::net::PackedSize(event);
+    if (!Fits(bytes)) return ErrorCode::TooMany;
+    objects.push_back({view, member.actor, event, bytes});
     ++member.objectCount;
     SendToOthers(member.actor, MsgType::Instantiated, event);
     return std::nullopt;
@@ -351,7 +394,9 @@ std::optional<ErrorCode> Room::Rpc(int actor, const Json& body) {
     const bool keep = body[field::buffered.key].get<bool>();
     const int keepSeconds = body.value(field::keep.key, 0);
     const std::string& name = body[field::name.key].get_ref<const std::string&>();
-    const bool kept = keep && Keep({view, actor, event, {}, 0, keepSeconds, clock}, name);
+    const bool kept =
+        keep &&
+        Keep({view, actor, event, {}, 0, keepSeconds, clock, kCallBookkeepingBytes + rt::net::PackedSize(event)}, name);
     // An echo call goes back to its sender too, which has not run it yet.
     SendToOthers(actor, MsgType::RpcEvent, event, body.value(field::echo.key, false));
     if (keep && !kept) return ErrorCode::TooMany;
@@ -373,27 +418,62 @@ std::optional<ErrorCode> Room::CallReceivers(int actor, int view, bool echo, std
 std::optional<ErrorCode> Room::KeepCall(int actor, int view, std::string_view name, int keepSeconds,
                                         std::vector<uint8_t> event) {
     if (!sendBytes) return std::nullopt;
-    if (!Keep({view, actor, nullptr, std::move(event), 0, keepSeconds, clock}, name)) return ErrorCode::TooMany;
+    const size_t cost = kKeptBytesBookkeepingBytes + event.size();
+    if (!Keep({view, actor, nullptr, std::move(event), 0, keepSeconds, clock, cost}, name)) return ErrorCode::TooMany;
     return std::nullopt;
 }
 
 bool Room::Keep(BufferedCall call, std::string_view name) {
     call.order = nextOrder++;
     if (call.keepSeconds == 0) {
-        if (buffered.size() >= rt::net::kMaxBufferedCallsPerRoom) return false;
+        if (buffered.size() >= rt::net::kMaxBufferedCallsPerRoom || !Fits(call.cost)) return false;
+        callBytes += call.cost;
         buffered.push_back(std::move(call));
         return true;
     }
-    auto& names = ruled[call.view];
+    const int view = call.view;
+    auto& names = ruled[view];
     auto group = names.find(name);
-    if (group == names.end()) group = names.emplace(std::string(name), RuledCalls{}).first;
+    if (group == names.end()) {
+        group = names.emplace(std::string(name), RuledCalls{}).first;
+        callBytes += kRuledGroupBookkeepingBytes;
+    }
     RuledCalls& calls = group->second;
     // The oldest go first: those the rule has let go, then any beyond the count.
     while (!calls.empty() &&
            (clock - calls.front().keptAt > calls.front().keepSeconds || calls.size() >= rt::net::kMaxKeptCallsPerName))
-        calls.pop_front();
-    calls.push_back(std::move(call));
+        DropOldest(calls);
+    // Within the room's budget too, still delivered when even its own group's calls cannot make room for it.
+    while (!calls.empty() && !Fits(call.cost))
+        DropOldest(calls);
+    if (Fits(call.cost)) {
+        callBytes += call.cost;
+        calls.push_back(std::move(call));
+    }
+    if (calls.empty()) {
+        names.erase(group);
+        callBytes -= kRuledGroupBookkeepingBytes;
+    }
+    if (names.empty()) ruled.erase(view);
     return true;
+}
+
+void Room::RecountCallBytes() {
+    callBytes = 0;
+    for (const BufferedCall& c : buffered)
+        callBytes += c.cost;
+    for (const auto& [view, names] : ruled) {
+        for (const auto& [name, group] : names) {
+            callBytes += kRuledGroupBookkeepingBytes;
+            for (const BufferedCall& c : group)
+                callBytes += c.cost;
+        }
+    }
+}
+
+void Room::DropOldest(RuledCalls& calls) {
+    callBytes -= calls.front().cost;
+    calls.pop_front();
 }
 
 void Room::ForgetStaleCalls(double now) {
@@ -403,8 +483,13 @@ void Room::ForgetStaleCalls(double now) {
         for (auto group = names.begin(); group != names.end();) {
             RuledCalls& calls = group->second;
             while (!calls.empty() && now - calls.front().keptAt > calls.front().keepSeconds)
-                calls.pop_front();
-            group = calls.empty() ? names.erase(group) : std::next(group);
+                DropOldest(calls);
+            if (!calls.empty()) {
+                ++group;
+                continue;
+            }
+            group = names.erase(group);
+            callBytes -= kRuledGroupBookkeepingBytes;
         }
         view = names.empty() ? ruled.erase(view) : std::next(view);
     }

@@ -71,9 +71,9 @@ public:
     std::optional<rt::net::ErrorCode> CallReceivers(int actor, int view, bool echo, std::vector<uint64_t>& receivers);
     /// Keeps a buffered call that CallReceivers allowed and the server relayed from its bytes, for members who join
     /// later: `event` is the relayed RpcEvent as it went out. A call with a keep rule (`keepSeconds` > 0) is kept
-    /// while it is that young, with at most kMaxKeptCallsPerName of the view's newest calls of its name, and never
-    /// refused; one kept whole is refused with TooMany once kMaxBufferedCallsPerRoom of those are kept (the members
-    /// present still got it).
+    /// while it is that young, with at most kMaxKeptCallsPerName of the view's newest calls of its name, within the
+    /// room's state budget, and never refused; one kept whole is refused with TooMany once kMaxBufferedCallsPerRoom
+    /// of those are kept or the budget is spent (the members present still got it).
     std::optional<rt::net::ErrorCode> KeepCall(int actor, int view, std::string_view name, int keepSeconds,
                                                std::vector<uint8_t> event);
     /// Lets go of kept calls whose keep rule has run out by `now` (seconds, the server's clock); the time calls
@@ -89,6 +89,9 @@ public:
     /// Members present or away.
     [[nodiscard]] int MemberCount() const { return static_cast<int>(members.size()); }
     [[nodiscard]] int MasterActor() const { return master; }
+    /// The memory the room's state takes as it counts it (kMaxRoomStateBytes at most): buffered calls, objects and
+    /// properties with their bookkeeping.
+    [[nodiscard]] size_t StateBytes() const;
 
 private:
     struct Member {
@@ -104,6 +107,7 @@ private:
         int view = 0;
         int owner = 0;
         nlohmann::json body;  // the Instantiated message's fields
+        size_t bytes = 0;     // what it takes of the room's state budget
     };
     struct BufferedCall {
         int view = 0;
@@ -113,12 +117,19 @@ private:
         uint64_t order = 0;          // when it was kept, among all the room's kept calls
         int keepSeconds = 0;         // its keep rule, 0 for none, and the time it was kept
         double keptAt = 0.0;
+        size_t cost = 0;  // what it takes of the room's state budget
     };
     // The calls of one view and name under a keep rule, oldest first.
     using RuledCalls = std::deque<BufferedCall>;
 
-    // Keeps a call, or refuses one kept whole when their bound is reached (false).
+    // Keeps a call, or refuses one kept whole when their bound or the room's budget is reached (false). A call
+    // under a rule is never refused: the oldest of its view and name make room for it, and when even that is not
+    // enough it is not kept.
     bool Keep(BufferedCall call, std::string_view name);
+    // Lets go of the oldest call of a group under a rule.
+    void DropOldest(RuledCalls& calls);
+    // Counts callBytes again after calls were let go of in bulk (a member or an object gone).
+    void RecountCallBytes();
 
     Member* Find(int actor);
     NetObject* FindObject(int view);
@@ -128,6 +139,10 @@ private:
     void SendProperties(const Member* to, int exceptActor, int actor, const rt::net::Properties& changed);
     void ChooseMasterIfNeeded(int leaving);
     void RemoveObject(int view);
+    /// True when `more` bytes still fit the room's state budget.
+    [[nodiscard]] bool Fits(size_t more) const { return StateBytes() + more <= rt::net::kMaxRoomStateBytes; }
+    /// Merges `changed` into `owner`'s properties when the entry limit and the room's budget allow it.
+    [[nodiscard]] bool MergeWithin(rt::net::Properties& owner, const rt::net::Properties& changed);
 
     std::optional<rt::net::ErrorCode> SetPlayerProps(int actor, const nlohmann::json& body);
     std::optional<rt::net::ErrorCode> ChangeScore(int actor, const rt::net::Message& message);
@@ -149,6 +164,7 @@ private:
     std::vector<NetObject> objects;                                       // in creation order
     std::deque<BufferedCall> buffered;                                    // kept whole
     std::map<int, std::map<std::string, RuledCalls, std::less<>>> ruled;  // by view and name
+    size_t callBytes = 0;  // the budget the kept calls take, whole and under a rule
     uint64_t nextOrder = 0;
     double clock = 0.0;  // the server's time at the last ForgetStaleCalls
     int scene = -1;

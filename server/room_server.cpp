@@ -3,6 +3,7 @@
 #include "server/error_text.h"
 
 #include <enet/enet.h>
+#include <malloc.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -120,6 +121,8 @@ void RoomServer::Shutdown() {
         enet_peer_reset(peer.peer);
     peers.clear();
     rooms.clear();
+    roomsOfAddress.clear();
+    roomMaker.clear();
 }
 
 int RoomServer::Serve(double maxWaitSeconds) {
@@ -167,8 +170,11 @@ int RoomServer::HandleArrivals() {
     // A socket read takes up to 256 datagrams; only after a big read is another one worth its pass over every peer.
     int socketReads = 8;
     int sinceRead = 0;
+    // A service ends after a few milliseconds of work whatever is left, so that what it answered leaves (the flush
+    // at its end) before costly requests behind it are handled.
+    const double deadline = Now() + kServiceWorkSeconds;
     int got = enet_host_service(host, &event, 0);
-    while (got > 0 && handled < kBudget) {
+    while (got > 0 && handled < kBudget && (handled % 4 != 3 || Now() < deadline)) {
         Dispatch(event);
         ++handled;
         ++sinceRead;
@@ -260,7 +266,7 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         // Calls are the most frequent reliable message: one in its plain form is checked and relayed straight from
         // its bytes, and a buffered one kept as those bytes. Anything else takes the general decoder.
         if (const std::optional<rt::net::RpcWire> call = rt::net::ReadRpc(bytes)) {
-            if (!peer.requests.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many messages");
+            if (!TakeCallToken(peer)) return Kick(peer, DisconnectReason::Flood, "too many messages");
             return RelayCall(peer, *call);
         }
     }
@@ -269,8 +275,10 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
     const Message& message = *decoded.message;
     if (rt::net::ChannelOf(message.type) != channel) return Kick(peer, DisconnectReason::Malformed, "wrong channel");
     if (channel == 0) {
-        TokenBucket& bucket = message.type == MsgType::Ping ? peer.pings : peer.requests;
-        if (!bucket.Take(Now())) return Kick(peer, DisconnectReason::Flood, "too many messages");
+        const bool taken = message.type == MsgType::Ping  ? peer.pings.Take(Now())
+                           : message.type == MsgType::Rpc ? TakeCallToken(peer)
+                                                          : peer.requests.Take(Now());
+        if (!taken) return Kick(peer, DisconnectReason::Flood, "too many messages");
     }
     if (!peer.ready) {
         if (message.type != MsgType::Hello) return Kick(peer, DisconnectReason::Malformed, "expected a hello");
@@ -289,7 +297,48 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         return RelaySync(peer, message.body[field::view.key].get<int>(), bytes, &message);
     if (message.type == MsgType::FrameCall)
         return RelayFrameCall(peer, message.body[field::view.key].get<int>(), bytes, &message);
+    HandleCharged(peer, message);
+}
+
+TokenBucket& RoomServer::AddressCost(uint32_t address) {
+    return addressCosts.try_emplace(address, rt::net::kAddressCostBytesPerSecond, rt::net::kAddressCostBurstBytes)
+        .first->second;
+}
+
+void RoomServer::HandleCharged(Peer& peer, const Message& message) {
+    const double now = Now();
+    TokenBucket& ofAddress = AddressCost(peer.address);
+    if (peer.cost.TokensAt(now) <= 0.0 || ofAddress.TokensAt(now) <= 0.0) return CutOff(peer);
+    chargedLink = peer.link;
+    chargedBytes = 0;
     Handle(peer, message);
+    chargedLink = 0;
+    if (chargedBytes == 0) return;
+    const auto spent = static_cast<double>(chargedBytes);
+    const bool peerLeft = peer.cost.Spend(spent, now);
+    const bool addressLeft = ofAddress.Spend(spent, now);
+    if (!peer.closing && (!peerLeft || !addressLeft)) CutOff(peer);
+}
+
+void RoomServer::CutOff(Peer& peer) {
+    // At once, not after what is queued for it: a peer that asks for more than it reads would keep it all here.
+    Say("disconnecting peer " + std::to_string(peer.link) + ": requests that cost the server too much");
+    if (!peer.room.empty()) LeaveRoom(peer, false, false);
+    waiting.erase(peer.link);
+    if (peer.ready) reportDue = true;
+    ENetPeer* enetPeer = peer.peer;
+    peers.erase(peer.link);  // `peer` is gone from here on
+    enet_peer_disconnect_now(enetPeer, static_cast<uint32_t>(DisconnectReason::Flood));
+    enetPeer->data = nullptr;
+}
+
+void RoomServer::TrimMemory(double now) {
+    if (now - lastTrim < 2.0) return;
+    lastTrim = now;
+    // Budgets of addresses that have recovered are forgotten: a full one is what a new one would be.
+    std::erase_if(addressCosts,
+                  [&](const auto& entry) { return entry.second.TokensAt(now) >= rt::net::kAddressCostBurstBytes; });
+    (void)malloc_trim(0);
 }
 
 void RoomServer::RelaySync(Peer& peer, int view, std::string_view bytes, const Message* decoded) {
@@ -347,25 +396,47 @@ void RoomServer::RelayFrameCall(Peer& peer, int view, std::string_view bytes, co
     SendRelayed(event, 1);
 }
 
-void RoomServer::SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel) {
-    SendBytes(relayReceivers, bytes, channel);
+void RoomServer::CreditAnswers(Room& room, int caller, int view) {
+    // The members a buffered call reached (a replay to a newcomer gives nothing: nobody answers history at once).
+    if (room.CallReceivers(caller, view, false, relayReceivers)) return;
+    for (const uint64_t link : relayReceivers) {
+        if (const auto it = peers.find(link); it != peers.end()) it->second.answers.Give(1.0, Now());
+    }
 }
 
-void RoomServer::SendBytes(std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel) {
+bool RoomServer::TakeCallToken(Peer& peer) {
+    const double now = Now();
+    return peer.requests.Take(now) || peer.answers.Take(now);
+}
+
+void RoomServer::SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel) {
+    // Only calls are relayed on channel 0, and on channel 1 calls made every frame are told from states by their
+    // type (the second byte): each receiver of a call may answer it.
+    const bool call = channel == 0 || (bytes.size() > 1 && bytes[1] == static_cast<uint8_t>(MsgType::FrameCallEvent));
+    SendBytes(relayReceivers, bytes, channel, call);
+}
+
+void RoomServer::SendBytes(std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel,
+                           bool answerable) {
     // One packet for every receiver; ENet frees it after the last send.
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
-    for (const uint64_t link : links)
-        Hold(link, channel, packet);
+    const double now = answerable ? Now() : 0.0;
+    for (const uint64_t link : links) {
+        if (Peer* peer = Hold(link, channel, packet); peer && answerable) peer->answers.Give(1.0, now);
+    }
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
-void RoomServer::Hold(uint64_t link, uint8_t channel, ENetPacket* packet) {
+RoomServer::Peer* RoomServer::Hold(uint64_t link, uint8_t channel, ENetPacket* packet) {
     const auto it = peers.find(link);
-    if (it == peers.end() || it->second.closing) return;
+    if (it == peers.end() || it->second.closing) return nullptr;
     ++packet->referenceCount;  // ours until ReleaseHeld hands it to ENet
     held.push_back({link, channel, packet});
+    // What a request costs is what it made the server send to its peer, whenever that leaves.
+    if (link == chargedLink) chargedBytes += packet->dataLength;
     ++figures.messagesOut;
     figures.bytesOut += packet->dataLength;
+    return &it->second;
 }
 
 void RoomServer::ReleaseHeld() {
@@ -413,6 +484,7 @@ void RoomServer::Handle(Peer& peer, const Message& message) {
     if (!room) return SendError(peer, ErrorCode::NotInRoom, message.type);
     if (const auto error = room->Handle(peer.actor, message)) SendError(peer, *error, message.type);
     if (message.type == MsgType::SetRoomFlags) dirtyRooms.insert(peer.room);
+    if (message.type == MsgType::Rpc) CreditAnswers(*room, peer.actor, message.body["view"].get<int>());
 }
 
 void RoomServer::HandleCreate(Peer& peer, const Message& message) {
@@ -428,7 +500,9 @@ void RoomServer::HandleCreate(Peer& peer, const Message& message) {
 void RoomServer::CreateHere(Peer& peer, const Message& message) {
     const auto name = message.body[field::room.key].get<std::string>();
     if (FindRoom(name)) return SendJoinFailed(peer, ErrorCode::RoomExists, "a room named \"" + name + "\" exists");
-    if (rooms.size() >= rt::net::kMaxRooms) return SendJoinFailed(peer, ErrorCode::TooManyRooms, "too many rooms");
+    if (rooms.size() >= options.maxRooms) return SendJoinFailed(peer, ErrorCode::TooManyRooms, "too many rooms");
+    if (roomsOfAddress[peer.address] >= rt::net::kMaxRoomsPerAddress)
+        return SendJoinFailed(peer, ErrorCode::TooManyRooms, "too many rooms made from your address");
     RoomSettings settings{name, message.body[field::listed.key].get<bool>(), message.body[field::open.key].get<bool>(),
                           message.body[field::max.key].get<int>()};
     auto room = std::make_unique<Room>(
@@ -438,6 +512,8 @@ void RoomServer::CreateHere(Peer& peer, const Message& message) {
         });
     Room& created = *room;
     rooms.emplace(name, std::move(room));
+    ++roomsOfAddress[peer.address];
+    roomMaker[name] = peer.address;
     ++figures.roomsOpened;
     Say("room \"" + name + "\" opened by peer " + std::to_string(peer.link));
     EnterRoom(peer, created, created.Join(peer.link, peer.nickname, NewSecret()));
@@ -550,6 +626,7 @@ void RoomServer::Tick() {
             Kick(peer, DisconnectReason::HelloTimeout, "no hello in time");
     }
     ExpireWaits(now);
+    TrimMemory(now);
     std::vector<std::string> names;
     for (const auto& [name, room] : rooms) {
         const int before = room->MemberCount();
@@ -572,6 +649,12 @@ void RoomServer::RemoveRoomIfEmpty(const std::string& name) {
 }
 
 void RoomServer::ForgetRoom(const std::string& name) {
+    if (const auto maker = roomMaker.find(name); maker != roomMaker.end()) {
+        if (const auto count = roomsOfAddress.find(maker->second);
+            count != roomsOfAddress.end() && --count->second == 0)
+            roomsOfAddress.erase(count);
+        roomMaker.erase(maker);
+    }
     // Its name is free again across the fleet.
     if (directory) directory->Release(name);
     reportDue = true;

@@ -36,6 +36,8 @@ namespace rooms {
 /// The server's tick under load, in seconds: what arrives within a tick is handled together and the answers leave
 /// together. A lightly loaded server answers each datagram as it arrives.
 inline constexpr double kTickSeconds = 0.001;
+/// Work one service does at most before it sends what it answered, in seconds.
+inline constexpr double kServiceWorkSeconds = 0.004;
 /// Services that may start at once on arrival in a burst, beyond the one a tick.
 inline constexpr double kPromptBurst = 16.0;
 /// How long an idle server waits for a datagram before it runs its timers (and ENet's), in seconds.
@@ -54,6 +56,8 @@ struct ServerOptions {
     double rejoinSeconds = rt::net::kRejoinWindowSeconds;
     /// In a fleet: above this share of maxPeers a new room goes to the least loaded server of the fleet.
     double redirectLoad = 0.75;
+    /// Rooms this server holds at most; a full server of a fleet hands new rooms to the least loaded other one.
+    size_t maxRooms = rt::net::kMaxRooms;
     LogSink log;  ///< diagnostic lines; none when empty
 };
 
@@ -115,6 +119,12 @@ private:
         TokenBucket syncs{rt::net::kSyncsPerSecond, rt::net::kSyncBurst};
         TokenBucket frameCalls{rt::net::kFrameCallsPerSecond, rt::net::kFrameCallBurst};
         TokenBucket pings{rt::net::kPingsPerSecond, rt::net::kPingBurst};
+        // One token for each call of another member relayed to this peer: its game's answers to them (a hit of a
+        // shot it was sent, say) are spent from here once its own budget is gone, so another member's calls can
+        // never make it look like a flood. Bounded, so two peers answering each other cannot grow without end.
+        TokenBucket answers{0.0, rt::net::kMessagesPerSecond, false};
+        // The bytes the server sends in answer to its requests (see kCostBytesPerSecond).
+        TokenBucket cost{rt::net::kCostBytesPerSecond, rt::net::kCostBurstBytes};
     };
 
     void WaitForDatagram(double until) const;
@@ -124,16 +134,31 @@ private:
     void OnReceive(Peer& peer, std::string_view bytes, uint8_t channel);
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
     void Handle(Peer& peer, const rt::net::Message& message);
+    /// Handles a request and charges the peer and its address for the bytes sent to it in answer; disconnects the
+    /// peer once either budget is spent.
+    void HandleCharged(Peer& peer, const rt::net::Message& message);
+    /// The cost budget of an IP address (made when first needed).
+    TokenBucket& AddressCost(uint32_t address);
+    /// Gives memory that bursts left free back to the system, now and then.
+    void TrimMemory(double now);
     // `decoded` is the message as the general decoder read it, or null when it was read in place.
     void RelaySync(Peer& peer, int view, std::string_view bytes, const rt::net::Message* decoded);
     void RelayCall(Peer& peer, const rt::net::RpcWire& call);
     void RelayFrameCall(Peer& peer, int view, std::string_view bytes, const rt::net::Message* decoded);
     void SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel);
-    void SendBytes(std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel);
+    // `answerable` gives each receiver a token for its answers (a relayed call).
+    void SendBytes(std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel,
+                   bool answerable = false);
     // Sends wait until the end of the pass and then go to ENet in the order they were made: ENet sends what is
-    // queued for every peer each time it is serviced, and a pass services it up to nine times while reading.
-    void Hold(uint64_t link, uint8_t channel, _ENetPacket* packet);
+    // queued for every peer each time it is serviced, and a pass services it up to nine times while reading. A
+    // send is counted (figures, the cost of the request being handled) when it is held. Returns the receiver, or
+    // null when it is gone or closing.
+    Peer* Hold(uint64_t link, uint8_t channel, _ENetPacket* packet);
     void ReleaseHeld();
+    /// Takes a token for a plain call of `peer`: from its own budget, else from what others' calls gave it.
+    [[nodiscard]] bool TakeCallToken(Peer& peer);
+    /// Gives the members that a buffered call of `caller` on `view` reached a token each for their answers.
+    void CreditAnswers(Room& room, int caller, int view);
     void HandleCreate(Peer& peer, const rt::net::Message& message);
     void HandleJoin(Peer& peer, const rt::net::Message& message);
     void CreateHere(Peer& peer, const rt::net::Message& message);
@@ -167,6 +192,8 @@ private:
     /// Takes the peer out of its room; `onPurpose` false when the server removes it (the others hear a drop).
     void LeaveRoom(Peer& peer, bool tellLeaver, bool onPurpose = true);
     void Kick(Peer& peer, rt::net::DisconnectReason reason, std::string_view why);
+    /// Disconnects a peer whose requests cost too much at once, dropping what is queued for it, and forgets it.
+    void CutOff(Peer& peer);
     void Tick();
     void SendTo(Peer& peer, rt::net::MsgType type, nlohmann::json body);
     void SendLinks(std::span<const uint64_t> links, const rt::net::Message& message);
@@ -204,6 +231,13 @@ private:
         _ENetPacket* packet;  // one reference held for this send
     };
     std::vector<HeldSend> held;  // sends of this pass, for ReleaseHeld
+    // Cost accounting: while a request is handled, the bytes sent to its peer are added up here.
+    uint64_t chargedLink = 0;
+    size_t chargedBytes = 0;
+    std::map<uint32_t, TokenBucket> addressCosts;            // by IPv4 address; pruned once full again
+    std::map<uint32_t, size_t> roomsOfAddress;               // rooms that connections from an address made, still there
+    std::map<std::string, uint32_t, std::less<>> roomMaker;  // the address each room was made from
+    double lastTrim = 0.0;
     ServerFigures figures;
 
     // The fleet: absent when this server serves alone.

@@ -60,7 +60,9 @@ void RoomServer::FleetCreate(Peer& peer, const Message& message) {
     if (fleetRooms.contains(name))
         return SendJoinFailed(peer, ErrorCode::RoomExists, "a room named " + Quoted(name) + " exists");
     if (!directory->Available()) return SendJoinFailed(peer, ErrorCode::DirectoryDown, kDirectoryDownText);
-    const FleetServer* elsewhere = draining || OverLoad() ? LeastLoadedElsewhere() : nullptr;
+    // A busy or full server hands new rooms to the least loaded other one.
+    const bool full = rooms.size() >= options.maxRooms;
+    const FleetServer* elsewhere = draining || full || OverLoad() ? LeastLoadedElsewhere() : nullptr;
     if (draining && !elsewhere) return SendJoinFailed(peer, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
     const uint64_t link = peer.link;
     const uint64_t ticket = Wait(peer, MsgType::CreateRoom);
@@ -125,26 +127,32 @@ void RoomServer::AdmitSeat(Peer& peer, const Message& message) {
     if (draining) return SendJoinFailed(peer, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
     const uint64_t link = peer.link;
     const uint64_t ticket = Wait(peer, message.type);
-    directory->TakeSeat(message.body[field::seat.key].get<std::string>(), [this, link, ticket, name, create,
-                                                                           message](std::optional<Seat> seat) {
-        Peer* asker = Answered(link, ticket);
-        if (!asker) return;  // a seat taken and not used: the player went; nothing is held for it any more
-        const Seat expected{create ? Seat::Kind::Create : Seat::Kind::Join, name, asker->nickname,
-                            directory->ServerId()};
-        if (!seat || !(*seat == expected))
-            return SendJoinFailed(*asker, ErrorCode::BadSeat,
-                                  "no seat is held for you in " + Quoted(name) + ": try again from the lobby");
-        if (!asker->room.empty()) return SendJoinFailed(*asker, ErrorCode::AlreadyInRoom, "already in a room");
-        if (draining) return SendJoinFailed(*asker, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
-        if (create) {
-            CreateHere(*asker, message);
-            if (!FindRoom(name)) directory->Release(name);
-            return;
-        }
-        Room* room = FindRoom(name);
-        if (!room) return SendJoinFailed(*asker, ErrorCode::NoSuchRoom, "no room named " + Quoted(name));
-        JoinHere(*asker, *room);
-    });
+    // Only the seat held for this nickname and room is taken: a token tried with anything else is refused and the
+    // seat stays for its player.
+    const Seat expected{create ? Seat::Kind::Create : Seat::Kind::Join, name, peer.nickname, directory->ServerId()};
+    directory->TakeSeat(message.body[field::seat.key].get<std::string>(), expected,
+                        [this, link, ticket, name, create, message](std::optional<Seat> seat) {
+                            Peer* asker = Answered(link, ticket);
+                            if (!asker)
+                                return;  // a seat taken and not used: the player went; nothing is held for it any more
+                            if (!seat)
+                                return SendJoinFailed(
+                                    *asker, ErrorCode::BadSeat,
+                                    "no seat is held for you in " + Quoted(name) + ": try again from the lobby");
+                            if (!asker->room.empty())
+                                return SendJoinFailed(*asker, ErrorCode::AlreadyInRoom, "already in a room");
+                            if (draining)
+                                return SendJoinFailed(*asker, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
+                            if (create) {
+                                CreateHere(*asker, message);
+                                if (!FindRoom(name)) directory->Release(name);
+                                return;
+                            }
+                            Room* room = FindRoom(name);
+                            if (!room)
+                                return SendJoinFailed(*asker, ErrorCode::NoSuchRoom, "no room named " + Quoted(name));
+                            JoinHere(*asker, *room);
+                        });
 }
 
 void RoomServer::RefuseClaim(Peer& peer, const std::string& name, const DirectoryResult& result) {

@@ -6,6 +6,7 @@
 #include "catalogue/scenes.h"
 #include "enemies/register_enemies.h"
 #include "hero/register_hero.h"
+#include "multiplayer/duel_ledger.h"
 #include "multiplayer/register_multiplayer.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/registry.h"
@@ -22,6 +23,7 @@
 #include "feedback/register_feedback.h"
 
 #include <array>
+#include <memory>
 #include <utility>
 
 void RegisterGame(rt::Registry& registry) {
@@ -62,7 +64,11 @@ void SetUpGame(rt::Runtime& runtime) {
             physics->SetLayersCollide(a.number, b.number, false);
     }
     // Two windows on one machine find each other without any set-up: the first serves the rooms itself.
-    if (auto* client = runtime.GetSystem<rt::RoomClient>()) client->HostServersWith(rooms::HostEmbeddedServer);
+    if (auto* client = runtime.GetSystem<rt::RoomClient>()) {
+        client->HostServersWith(rooms::HostEmbeddedServer);
+        // What the duel's checks of the other members' calls and scores go by.
+        runtime.AddSystem(std::make_unique<multiplayer::DuelLedger>(*client));
+    }
 }
 
 rt::GameDefinition MakeGameDefinition() {

@@ -12,7 +12,9 @@
 class Bullet2 final : public rt::Component {
 public:
     /// Damage per hit, health points.
-    int32_t damage = 25;
+    /// A shot's damage unless its template says otherwise.
+    static constexpr int32_t kDamage = 25;
+    int32_t damage = kDamage;
     /// The shot's own body.
     rt::Ref<rt::Rigidbody2D> rb;
 

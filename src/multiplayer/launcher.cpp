@@ -363,6 +363,11 @@ void Launcher::SendMapChoice(int32_t choice) {
 }
 
 void Launcher::MapChoosingRPC(int32_t mapInt) {
+    // Any member may choose, but only one of the three choices: another value would show no map at all.
+    if (mapInt < 1 || mapInt > 3) {
+        Logger().Error(GetObject().Path() + ": Launcher: map choice " + std::to_string(mapInt) + " ignored");
+        return;
+    }
     MapChooser::mapInt = mapInt;
 }
 

@@ -1,6 +1,7 @@
 #include "multiplayer/player_health_multi.h"
 
 #include "catalogue/tags.h"
+#include "multiplayer/duel_ledger.h"
 #include "multiplayer/player_manager.h"
 #include "multiplayer/rooms.h"
 #include "platform/base/log.h"
@@ -8,8 +9,10 @@
 #include "platform/core/runtime.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
+#include "platform/net/rpc_args.h"
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -29,8 +32,17 @@ void PlayerHealthMulti::OnCreate() {
             playerManager = manager->GetComponent<PlayerManager>();
     }
     if (player1Text) player1Text->text = std::to_string(scoreIntPlayer1);
-    view->OnRpc<int>(kTakeDamageCall, &PlayerHealthMulti::RPC_TakeDamge);
-    view->OnRpc(kPlayerKilledCall, [this](const rt::RpcCall&) { RPC_PlayerKilled(); });
+    view->OnRpc(kTakeDamageCall, [this](const rt::RpcCall& call) { OnTakeDamageCall(call); });
+    view->OnRpc(kPlayerKilledCall, [this](const rt::RpcCall& call) {
+        // A death is the body owner's to announce (0: offline, the only copy).
+        if (call.sender != 0 && call.sender != view->Owner()) {
+            Logger().Error(GetObject().Path() + ": PlayerHealthMulti: a death announced by actor " +
+                           std::to_string(call.sender) + ", not the body's owner, ignored");
+            return;
+        }
+        if (multiplayer::DuelLedger* ledger = multiplayer::Ledger(GetRuntime())) ledger->DeathAnnounced(view->Owner());
+        RPC_PlayerKilled();
+    });
 }
 
 void PlayerHealthMulti::OnStart() {
@@ -53,7 +65,7 @@ void PlayerHealthMulti::OnStart() {
 void PlayerHealthMulti::LogActorOne() {
     const rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
     if (const rt::RoomMember* first = client.Member(1))
-        Logger().Info(first->nickname + " " + std::to_string(client.Score(1)));
+        Logger().Info(first->nickname + " " + std::to_string(multiplayer::CheckedScore(GetRuntime(), 1)));
 }
 
 void PlayerHealthMulti::OnFrame() {
@@ -74,6 +86,31 @@ void PlayerHealthMulti::RPC_TakeDamge(int32_t damage) {
         view->Rpc(kPlayerKilledCall, {}, true);
         Die();
     }
+}
+
+void PlayerHealthMulti::OnTakeDamageCall(const rt::RpcCall& call) {
+    const auto args = rt::net::TypedArgs<int32_t>(call.args);
+    if (!args) {
+        Logger().Error(GetObject().Path() + ": PlayerHealthMulti: a hit from actor " + std::to_string(call.sender) +
+                       " without one whole number, ignored");
+        return;
+    }
+    const int32_t damage = std::get<0>(*args);
+    // A hit this game saw itself is its own physics' word. One another member forwards is taken only as a damage a
+    // real source makes, and a shot's no more often than the shots fired at this body explain.
+    const rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    const bool forwarded = call.sender != 0 && call.sender != client.LocalActor();
+    if (forwarded && view->IsMine() && damage >= 1 && currentHealth > 0.0f) {
+        if (multiplayer::DuelLedger* ledger = multiplayer::Ledger(GetRuntime()); ledger && !ledger->TakeHit(damage)) {
+            if (!refusedHitLogged)
+                Logger().Error(GetObject().Path() + ": PlayerHealthMulti: a hit of " + std::to_string(damage) +
+                               " from actor " + std::to_string(call.sender) +
+                               " that no shot or hazard explains, ignored");
+            refusedHitLogged = true;
+            return;
+        }
+    }
+    RPC_TakeDamge(damage);
 }
 
 void PlayerHealthMulti::RPC_PlayerKilled() {

@@ -1,7 +1,8 @@
 // The networked body's health. Any copy that is hit forwards the damage to every copy ("RPC_TakeDamge"); only the
 // owner's copy counts it. At 0 the owner's copy announces the death ("RPC_PlayerKilled") and hands the body to its
 // PlayerManager; every other member counts the death as its kill and adds one to the dead member's room score.
-// A body dies once: damage that reaches it after its health is gone changes nothing.
+// A body dies once: damage that reaches it after its health is gone changes nothing. A hit another member forwards
+// counts only as far as the duel's ledger explains it (see duel_ledger.h).
 #pragma once
 
 #include "catalogue/damage.h"
@@ -14,7 +15,8 @@
 
 namespace rt {
 class NetworkView;
-}
+struct RpcCall;
+}  // namespace rt
 
 class PlayerManager;
 
@@ -54,5 +56,8 @@ public:
 
 private:
     void LogActorOne();
+    /// Answers "RPC_TakeDamge": checks a hit another member forwards against the duel's ledger first.
+    void OnTakeDamageCall(const rt::RpcCall& call);
     rt::Ref<rt::NetworkView> view;
+    bool refusedHitLogged = false;  // a refused hit is said once per body
 };

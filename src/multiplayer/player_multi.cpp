@@ -66,6 +66,13 @@ void PlayerMulti::OnCreate() {
                            ", not the body's owner, ignored");
             return;
         }
+        // The match ends when this member's own clock says so, whoever's body calls it.
+        if (Timer::timerScript.Alive() && !Timer::timerScript->TimeNearlyUp()) {
+            if (!earlyEndLogged)
+                Logger().Error(GetObject().Path() + ": PlayerMulti: endGame before this member's time is up, ignored");
+            earlyEndLogged = true;
+            return;
+        }
         endGame();
     });
     rt::RoomListener listener;

@@ -69,5 +69,6 @@ private:
     [[nodiscard]] bool Owned() const;
 
     rt::Ref<rt::NetworkView> view;
+    bool earlyEndLogged = false;  // an early match end is said once per body
     bool othersCopy = false;  // started as another member's copy (its body removed): never runs the owner's step
 };

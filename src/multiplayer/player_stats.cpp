@@ -1,6 +1,6 @@
 #include "multiplayer/player_stats.h"
 
-#include "multiplayer/rooms.h"
+#include "multiplayer/duel_ledger.h"
 #include "platform/base/log.h"
 #include "platform/core/runtime.h"
 #include "platform/net/network_view.h"
@@ -19,5 +19,5 @@ void PlayerStats::OnFrame() {
     Logger().Info(std::to_string(owner));
     if (owner != 1 && owner != 2) return;
     if (owner == 2) Logger().Info(" a");
-    score->text = std::to_string(multiplayer::Rooms(GetRuntime()).Score(owner));
+    score->text = std::to_string(multiplayer::CheckedScore(GetRuntime(), owner));
 }

@@ -1,5 +1,6 @@
 #include "multiplayer/score_ui.h"
 
+#include "multiplayer/duel_ledger.h"
 #include "multiplayer/rooms.h"
 #include "multiplayer/row_ui.h"
 #include "platform/base/error.h"
@@ -27,15 +28,19 @@ void ScoreUi::OnStart() {
     const rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
     const size_t members = client.Members().size();
     Logger().Info(std::to_string(members));
-    // A member's room score counts its deaths: paired with the other member's name it counts that one's kills.
+    // A member's room score (as this game counts it) counts its deaths: paired with the other member's name it counts
+    // that one's kills.
     if (members == 1) {
         // The one member left, whatever its actor number: when actor 1 has gone, its empty name and score of 0
         // would stand on the board in place of the player looking at it.
         const int actor = client.Members().front().actor;
-        scoreManager->AddScore(Score(ScoreUiNickname(client, actor), static_cast<float>(client.Score(actor))));
+        scoreManager->AddScore(
+            Score(ScoreUiNickname(client, actor), static_cast<float>(multiplayer::CheckedScore(GetRuntime(), actor))));
     } else if (members == 2) {
-        scoreManager->AddScore(Score(ScoreUiNickname(client, 1), static_cast<float>(client.Score(2))));
-        scoreManager->AddScore(Score(ScoreUiNickname(client, 2), static_cast<float>(client.Score(1))));
+        scoreManager->AddScore(
+            Score(ScoreUiNickname(client, 1), static_cast<float>(multiplayer::CheckedScore(GetRuntime(), 2))));
+        scoreManager->AddScore(
+            Score(ScoreUiNickname(client, 2), static_cast<float>(multiplayer::CheckedScore(GetRuntime(), 1))));
     }
     const std::vector<Score> ranked = scoreManager->GetHighScores();
     for (size_t i = 0; i < ranked.size(); ++i) {

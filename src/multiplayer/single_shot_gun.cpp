@@ -1,5 +1,6 @@
 #include "multiplayer/single_shot_gun.h"
 
+#include "multiplayer/duel_ledger.h"
 #include "platform/base/log.h"
 #include "platform/core/runtime.h"
 #include "platform/net/network_view.h"
@@ -14,7 +15,24 @@ void SingleShotGun::OnCreate() {
     singleShotGun = this;
     for (const rt::GameObject* object = &GetObject(); object && !view; object = object->Parent())
         view = object->GetComponent<rt::NetworkView>();
-    if (view) view->OnRpc(kInstantiationCall, [this](const rt::RpcCall&) { Instantiation(); });
+    if (view) view->OnRpc(kInstantiationCall, [this](const rt::RpcCall& call) { OnInstantiationCall(call); });
+}
+
+void SingleShotGun::OnInstantiationCall(const rt::RpcCall& call) {
+    // A gun fires only as its owner's call, one shot a call: not as a call made every frame (whose latest value
+    // alone travels), not from another member. Each shot fired at this member's body is what its hits are paid by.
+    const bool fromOwner = call.sender == 0 || call.sender == view->Owner();  // 0: offline, the only copy
+    if (call.everyFrame || !fromOwner) {
+        if (!refusedCallLogged)
+            Logger().Error(GetObject().Path() + ": SingleShotGun: a shot from actor " + std::to_string(call.sender) +
+                           (call.everyFrame ? " as a call made every frame" : ", not the gun's owner") + ", ignored");
+        refusedCallLogged = true;
+        return;
+    }
+    if (!view->IsMine()) {
+        if (multiplayer::DuelLedger* ledger = multiplayer::Ledger(GetRuntime())) ledger->ShotFired();
+    }
+    Instantiation();
 }
 
 void SingleShotGun::Use() {

@@ -9,7 +9,8 @@
 
 namespace rt {
 class NetworkView;
-}
+struct RpcCall;
+}  // namespace rt
 
 class SingleShotGun final : public Gun {
 public:
@@ -36,5 +37,9 @@ public:
     void OnCreate() override;
 
 private:
+    /// Makes the shot of an "Instantiation" call that its gun's owner sent as a plain call.
+    void OnInstantiationCall(const rt::RpcCall& call);
+
     rt::Ref<rt::NetworkView> view;
+    bool refusedCallLogged = false;  // a refused call is said once per gun
 };

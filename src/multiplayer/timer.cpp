@@ -13,6 +13,7 @@
 #include "platform/ui/text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -104,7 +105,23 @@ void Timer::RunningStep(double networkTime) {
 }
 
 void Timer::TimerRPC(int32_t time) {
+    // Every running member sends its own elapsed time, which agrees with this member's: one far from it is
+    // nobody's clock and is not shown.
+    if (const auto elapsed = OwnElapsed(); elapsed && std::abs(static_cast<double>(time) - *elapsed) > kClockSlack)
+        return;
     if (timerUI) timerUI->text = std::to_string(time);
+}
+
+std::optional<double> Timer::OwnElapsed() const {
+    if (!startTimer) return std::nullopt;
+    const rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    if (!client.InRoom()) return timerIncrementValue;
+    return client.Time() - startTime;
+}
+
+bool Timer::TimeNearlyUp() const {
+    const auto elapsed = OwnElapsed();
+    return !elapsed || *elapsed >= timer - kEndSlack;  // a member with no start yet has no time of its own
 }
 
 void Timer::EndGame() {

@@ -7,6 +7,7 @@
 #include "platform/net/protocol/net_value.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,26 @@ public:
     void RunningStep(double networkTime);
     /// Reads the start time from the room on a member that is not the master client.
     void SendToClient();
-    /// Shows `time` (elapsed seconds) in timerUI.
+    /// How far, in seconds, another member's clock may be from this one's: more than the truncation to whole
+    /// seconds and the delay of a call, far less than a match.
+    static constexpr double kClockSlack = 2.0;
+    /// How long before this member's own end of the match another member's end is taken: room for clocks that
+    /// disagree a little on a loaded machine, far less than a match.
+    static constexpr double kEndSlack = 5.0;
+
+    /// Shows `time` (elapsed seconds) in timerUI, unless it is further than kClockSlack from this member's own
+    /// elapsed time.
     void TimerRPC(int32_t time);
+    /// True once this member's own elapsed time has reached the duration but for kEndSlack (also while this
+    /// member has no start time: it has no time of its own to go by).
+    [[nodiscard]] bool TimeNearlyUp() const;
     /// Hides the play layer and shows the scoreboard; a second call changes nothing further.
     void EndGame();
 
 private:
+    /// This member's own elapsed time: from the network clock in a room, else the running step's; none before the
+    /// start time is known.
+    [[nodiscard]] std::optional<double> OwnElapsed() const;
     void OnRoomProperties(const std::vector<std::string>& keys);
     void OnMasterChanged();
     /// Fixes the match's start now on this member and publishes it to the room.

@@ -32,7 +32,7 @@ TEST_F(FleetTest, LostRedisRefusesRequestsAtOnceAndFoundAgainRegistersAgain) {
     Of("alpha").Claim("other", "alpha", [&](DirectoryResult result) { refused = result; });
     Of("alpha").HoldSeat({Seat::Kind::Join, "duel", "n", "beta"},
                          [&](DirectoryResult result, std::string) { seatError = result.error; });
-    Of("alpha").TakeSeat(std::string(32, 'a'), [&](std::optional<Seat> seat) { taken = seat; });
+    Of("alpha").TakeSeat(std::string(32, 'a'), Seat{}, [&](std::optional<Seat> seat) { taken = seat; });
     Of("alpha").Poll(0.0);
     ASSERT_TRUE(refused && seatError && taken);
     EXPECT_EQ(refused->error, kDirectoryDownText);

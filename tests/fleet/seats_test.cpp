@@ -17,10 +17,10 @@ protected:
         if (!PumpUntil([&] { return answer.has_value(); })) return "error: no answer";
         return *answer;
     }
-    /// Takes the seat of `token` through `through`.
-    std::optional<Seat> Take(const std::string& through, const std::string& token) {
+    /// Takes the seat of `token` through `through`, as the `expected` one.
+    std::optional<Seat> Take(const std::string& through, const std::string& token, const Seat& expected) {
         std::optional<std::optional<Seat>> answer;
-        Of(through).TakeSeat(token, [&](std::optional<Seat> seat) { answer = std::move(seat); });
+        Of(through).TakeSeat(token, expected, [&](std::optional<Seat> seat) { answer = std::move(seat); });
         EXPECT_TRUE(PumpUntil([&] { return answer.has_value(); })) << "no answer for " << token;
         return answer.value_or(std::nullopt);
     }
@@ -42,14 +42,20 @@ TEST_F(Seats, SeatIsTakenOnceWithWhatItWasHeldFor) {
     EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_NE(Hold("alpha", join), token);  // every seat a token of its own
 
-    EXPECT_EQ(Take("beta", token), join);
-    EXPECT_EQ(Take("beta", token), std::nullopt);
-    EXPECT_EQ(Take("alpha", token), std::nullopt);
+    // A token tried for another nickname, room, kind or server is refused and leaves the seat to its player.
+    for (const Seat& other :
+         {Seat{Seat::Kind::Join, "duel", "Unal", "beta"}, Seat{Seat::Kind::Join, "duel", "\u00dcnal\u202e", "beta"},
+          Seat{Seat::Kind::Join, "duel2", "\u00dcnal", "beta"}, Seat{Seat::Kind::Create, "duel", "\u00dcnal", "beta"},
+          Seat{Seat::Kind::Join, "duel", "\u00dcnal", "alpha"}})
+        EXPECT_EQ(Take("beta", token, other), std::nullopt) << other.nickname << " " << other.room;
+    EXPECT_EQ(Take("beta", token, join), join);
+    EXPECT_EQ(Take("beta", token, join), std::nullopt);
+    EXPECT_EQ(Take("alpha", token, join), std::nullopt);
 
     // Tokens that are not 32 hex digits are nobody's.
     for (const std::string& bad :
          std::vector<std::string>{"", "0123", std::string(32, 'G'), std::string(33, 'a'), std::string(32, 'A')})
-        EXPECT_EQ(Take("beta", bad), std::nullopt) << bad;
+        EXPECT_EQ(Take("beta", bad, join), std::nullopt) << bad;
 }
 
 TEST_F(Seats, CreateSeatHandsTheClaimOverToTheServerThatAdmitsIt) {
@@ -63,7 +69,7 @@ TEST_F(Seats, CreateSeatHandsTheClaimOverToTheServerThatAdmitsIt) {
     const std::string token = Hold("alpha", create);
     ASSERT_EQ(token.size(), 32U) << token;
 
-    EXPECT_EQ(Take("beta", token), create);
+    EXPECT_EQ(Take("beta", token, create), create);
     ServerReport report;
     report.rooms = {{"duel", 1, 2, true, true}};
     Of("beta").Report(report);
@@ -82,7 +88,7 @@ TEST_F(Seats, SeatNotTakenInTimeIsGone) {
     const std::string token = Hold("alpha", {Seat::Kind::Join, "duel", "late", "alpha"});
     ASSERT_EQ(token.size(), 32U) << token;
     ASSERT_TRUE(PumpUntil([&] { return !Get(KeyOf(kSeatKeyPrefix, token)); }));
-    EXPECT_EQ(Take("alpha", token), std::nullopt);
+    EXPECT_EQ(Take("alpha", token, {Seat::Kind::Join, "duel", "late", "alpha"}), std::nullopt);
 }
 
 TEST_F(Seats, MalformedSeatsAreRefusedOrIgnored) {
@@ -106,7 +112,7 @@ TEST_F(Seats, MalformedSeatsAreRefusedOrIgnored) {
     for (const std::string& record : records) {
         const std::string token = std::string(30, 'a') + std::to_string(10 + index++);
         (void)Raw({"SET", KeyOf(kSeatKeyPrefix, token), Sealed(SealPurpose::Seat, token, record), "PX", "5000"});
-        EXPECT_EQ(Take("alpha", token), std::nullopt) << record;
+        EXPECT_EQ(Take("alpha", token, {Seat::Kind::Join, "duel", "n", "alpha"}), std::nullopt) << record;
         EXPECT_FALSE(Get(KeyOf(kSeatKeyPrefix, token))) << "taken once, even when bad: " << record;
     }
     EXPECT_EQ(LinesOf("alpha", "seat that is not well formed").size(), 1U);
@@ -117,7 +123,7 @@ TEST_F(Seats, MalformedSeatsAreRefusedOrIgnored) {
     for (const std::string& value : {good, Sealed(SealPurpose::Seat, other, good)}) {
         const std::string token = std::string(30, 'c') + std::to_string(10 + index++);
         (void)Raw({"SET", KeyOf(kSeatKeyPrefix, token), value, "PX", "5000"});
-        EXPECT_EQ(Take("alpha", token), std::nullopt) << value;
+        EXPECT_EQ(Take("alpha", token, {Seat::Kind::Join, "duel", "n", "alpha"}), std::nullopt) << value;
     }
     EXPECT_EQ(LinesOf("alpha", "seat that is not signed with the fleet's key").size(), 1U);
 }

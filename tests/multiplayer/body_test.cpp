@@ -43,13 +43,6 @@ int CountLines(rt::Runtime& rt, const std::string& text) {
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == text; }));
 }
 
-int CountObjects(rt::Runtime& rt, const std::string& name) {
-    int n = 0;
-    for (const auto& object : rt.Scenes().Active().Objects())
-        n += object->name == name && !object->IsDestroying() && !object->IsDestroyed();
-    return n;
-}
-
 // ---- one copy, offline: the owner's copy; remote calls run at once ----
 
 class OfflineBody : public ::testing::Test {
@@ -397,6 +390,7 @@ TEST_F(Duel, TheOtherMembersDeathCountsOneKillAndOneOnItsRoomScore) {
 
 TEST_F(Duel, TheRemoteMembersHitIsForwardedToTheOwner) {
     RemoteBody();
+    remote.client.Rpc(remoteBody, "Instantiation", {}, true, false, 1);  // the shot (away to the right-hand wall)
     remote.client.Rpc(View(*OwnBody()).ViewId(), "RPC_TakeDamge", {25}, false);
     auto& health = *OwnBody()->GetComponent<PlayerHealthMulti>();
     ASSERT_TRUE(RunUntil(game, &remote, [&] { return health.currentHealth == 75.0f; }));
@@ -440,7 +434,8 @@ TEST_F(Duel, NameLabelsHideOverTheOwnBodyAndStatsShowTheOwnersRoomScore) {
     EXPECT_FALSE(own.FindChild("Name")->FindChild("Text")->ActiveSelf());
     EXPECT_TRUE(other.FindChild("Name")->FindChild("Text")->ActiveSelf());
     EXPECT_EQ(other.FindChild("Name")->FindChild("Text")->GetComponent<rt::Text>()->text, "Ben");
-    remote.client.SetScore(3);
+    for (int death = 0; death < 3; ++death)
+        remote.client.Rpc(remoteBody, "RPC_PlayerKilled", {}, true);  // this game scores each one
     ASSERT_TRUE(RunUntil(game, &remote, [&] { return game.client.Score(2) == 3; }));
     game.h.Step();
     EXPECT_EQ(other.FindChild("Stats")->FindChild("Text")->GetComponent<rt::Text>()->text, "3");

@@ -2,6 +2,7 @@
 
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scene_manager.h"
 
 #include "register_game.h"
 
@@ -56,6 +57,13 @@ bool MeetInRoom(GamePeer& game, RemotePeer& remote, const std::string& room) {
     if (!RunUntil(game, &remote, [&] { return game.client.InRoom(); })) return false;
     remote.client.JoinRoom(room);
     return RunUntil(game, &remote, [&] { return remote.client.InRoom() && game.client.Members().size() == 2; });
+}
+
+int CountObjects(rt::Runtime& runtime, const std::string& name) {
+    int n = 0;
+    for (const auto& object : runtime.Scenes().Active().Objects())
+        n += object->name == name && !object->IsDestroying() && !object->IsDestroyed();
+    return n;
 }
 
 }  // namespace duel::testing

@@ -37,6 +37,9 @@ using RemotePeer = rooms::testing::Recorder;
 /// pass; returns `done()`.
 bool RunUntil(GamePeer& game, RemotePeer* remote, const std::function<bool()>& done, double seconds = 5.0);
 
+/// The objects of the active scene with that name that are not being destroyed.
+int CountObjects(rt::Runtime& runtime, const std::string& name);
+
 /// Connects the game peer and then the remote member to `address`; false when either does not get the welcome.
 bool ConnectBoth(GamePeer& game, RemotePeer& remote, const std::string& address);
 

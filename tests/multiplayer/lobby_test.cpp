@@ -404,6 +404,17 @@ TEST_F(Lobby, MapChoiceReachesEveryMemberBufferedForLaterOnes) {
     ben.client.Rpc(1, "MapChoosingRPC", {std::string("two")}, false);
     ASSERT_TRUE(Until([&] { return !game.h.Errors().empty(); }, &ben));
     EXPECT_EQ(MapChooser::mapInt, 2);
+
+    // Any member may choose, the other one included, but only one of the three maps: a choice outside 1-3 would
+    // leave both maps hidden.
+    for (const int outside : {9, 0, -1, 4}) {
+        const size_t errors = game.h.Errors().size();
+        ben.client.Rpc(1, "MapChoosingRPC", {outside}, true);
+        ASSERT_TRUE(Until([&] { return game.h.Errors().size() > errors; }, &ben)) << outside;
+        EXPECT_EQ(MapChooser::mapInt, 2) << outside;
+    }
+    ben.client.Rpc(1, "MapChoosingRPC", {1}, true);
+    ASSERT_TRUE(Until([&] { return MapChooser::mapInt == 1; }, &ben));
 }
 
 TEST_F(Lobby, StartGameHandsOnTheDurationAndHidesTheRoomButLeavesItOpen) {

@@ -2,6 +2,7 @@
 // room server where the room matters.
 #include "catalogue/prefs.h"
 #include "catalogue/scenes.h"
+#include "multiplayer/duel_ledger.h"
 #include "multiplayer/game_resetter.h"
 #include "multiplayer/pause_m.h"
 #include "multiplayer/player_health_multi.h"
@@ -25,8 +26,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +91,12 @@ TEST(Timer, RunningStepShowsTruncatedSecondsAndMarksTimeUpAtTheDuration) {
         EXPECT_EQ(game.h.At("Label").GetComponent<rt::Text>()->text, c.label);
         EXPECT_EQ(game.h.Rt().GetPrefs().GetInt(catalogue::kTimeEnd.key, 0), c.timeUp ? 1 : 0);
     }
+    // Another member's clock far from this one's is nobody's: not shown. One that agrees within the slack is.
+    for (const int far : {999, 240, -5})
+        TheTimer().TimerRPC(far);
+    EXPECT_EQ(game.h.At("Label").GetComponent<rt::Text>()->text, "250");
+    TheTimer().TimerRPC(251);
+    EXPECT_EQ(game.h.At("Label").GetComponent<rt::Text>()->text, "251");
 }
 
 TEST(Timer, OtherMemberTakesStartAndDurationFromTheRoomAndShowsItsElapsedSeconds) {
@@ -265,6 +274,13 @@ TEST(ScoreBoard, RanksEachMembersKillsFromTheOtherMembersDeaths) {
             ASSERT_TRUE(RunUntil(game, nullptr, [&] { return game.client.InRoom(); }));
         }
         game.Open(catalogue::kMultiplayer);  // the master's GameResseter zeroes the scores first
+        // The deaths behind the scores, as the bodies' owners would announce them: the board shows a score only as
+        // far as announced deaths explain it.
+        auto& ledger = *multiplayer::Ledger(game.h.Rt());
+        for (int actor = 1; actor <= 2; ++actor) {
+            for (int death = 0; death < 6; ++death)
+                ledger.DeathAnnounced(actor);
+        }
         game.h.Rt().GetPrefs().SetString(catalogue::kScores.key, R"({"scores":[{"name":"stale","score":9}]})");
         if (c.firstLeaves) {
             game.client.SetScore(c.score2);
@@ -401,6 +417,22 @@ protected:
         return 0;
     }
     bool Shows(const std::string& path) { return game.h.At(path).ActiveSelf(); }
+    /// The remote member's manager and body (at the right-hand spawn point, facing the right-hand wall); its view.
+    int RemoteBody() {
+        const int manager = remote.client.Instantiate("NetworkTemplates/PlayerManager", {}, 0);
+        const int body =
+            remote.client.Instantiate("NetworkTemplates/PlayerMultiplayer", {8, -4.5f, 0}, 0, 0, {manager});
+        EXPECT_TRUE(RunUntil(game, &remote, [&] { return game.client.LocalObject(body) != nullptr; }));
+        game.h.Step(2);
+        return body;
+    }
+    /// Waits until every call the remote member sent so far has reached this game: a call of its own comes back.
+    void Barrier() {
+        const size_t before = remote.rpcs.size();
+        remote.client.Rpc(OwnBodyView(), "Barrier", {}, false, true);
+        ASSERT_TRUE(RunUntil(game, &remote, [&] { return remote.rpcs.size() > before; }));
+        game.h.Step(2);
+    }
 
     // A dropped master is noticed within half a second; a drop's rejoin window is as short.
     rooms::launch::ServerProcess server{{"--peer-timeout-ms", "500", "--rejoin-seconds", "0.5"}};
@@ -447,18 +479,20 @@ TEST_F(RealMatch, OnlyTheBodysOwnerEndsTheMatchThroughIt) {
     EXPECT_FALSE(Shows("Canvas/ScoreBoard"));
     EXPECT_TRUE(Shows("Canvas/Play"));
 
-    // The remote member's own body ending the match is the match end.
-    const int manager = remote.client.Instantiate("NetworkTemplates/PlayerManager", {}, 0);
-    const int theirs = remote.client.Instantiate("NetworkTemplates/PlayerMultiplayer", {8, -4.5f, 0}, 0, 0, {manager});
-    ASSERT_TRUE(RunUntil(game, &remote, [&] { return game.client.LocalObject(theirs) != nullptr; }));
-    game.h.Step(2);
+    // The remote member's own body ending the match is the match end once this member's own time is nearly up too
+    // (here 1.5 s before this member's own timer would end it).
+    const int theirs = RemoteBody();
+    remote.client.SetRoomProperties({{"StartTime", remote.client.Time() - 298.5}});
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return TheTimer().timerIncrementValue > 298.0; }));
     remote.client.Rpc(theirs, "endGame", {}, false);
     ASSERT_TRUE(RunUntil(game, &remote, [&] { return Shows("Canvas/ScoreBoard"); }));
+    EXPECT_LT(TheTimer().timerIncrementValue, 300.0) << "ended by the call, not by this member's own timer";
 }
 
 TEST_F(RealMatch, AHitOfLessThanOneChangesNothing) {
     Start({{"MatchDuration", 300.0}, {"StartTime", 0.0}});
     const int own = OwnBodyView();
+    remote.client.Rpc(RemoteBody(), "Instantiation", {}, true, false, 1);  // the shot whose hit the last one is
     auto& health = *game.client.LocalObject(own)->GetComponent<PlayerHealthMulti>();
     for (const int damage : {0, -1, -1000000})
         remote.client.Rpc(own, "RPC_TakeDamge", {damage}, false);
@@ -478,6 +512,105 @@ TEST_F(RealMatch, TheOtherMemberMovesThisMembersScoreOnlyByOneDeath) {
     ASSERT_TRUE(RunUntil(game, &remote, [&] { return game.client.Score(self) == 1; }));
     game.h.Step(3);
     EXPECT_EQ(game.client.Score(self), 1);
+}
+
+// A hostile other member (the master, here) calling what its game never would: nothing changes on this member's game,
+// and its scoreboard shows what happened.
+TEST_F(RealMatch, AHostileMembersCallsChangeNothingOnThisMembersGameOrScoreboard) {
+    Start({{"MatchDuration", 300.0}, {"StartTime", 0.0}});
+    const int own = OwnBodyView();
+    const int self = game.client.LocalActor();
+    const int theirs = RemoteBody();
+    const int them = remote.client.LocalActor();
+    auto& health = *game.client.LocalObject(own)->GetComponent<PlayerHealthMulti>();
+    const auto shots = [&] { return CountObjects(game.h.Rt(), "Bullet2"); };
+    game.h.Step(60);  // the shots of the body's start are gone
+
+    const std::vector<std::pair<const char*, std::function<void()>>> cheats = {
+        {"hits no shot made, of any size",
+         [&] {
+             for (const int damage : {1000000, 1000000, 1000000, 1000000, 1000000, 25, 50, 100})
+                 remote.client.Rpc(own, "RPC_TakeDamge", {damage}, false);
+         }},
+        {"this member's deaths scored without a death",
+         [&] {
+             for (int i = 0; i < 50; ++i)
+                 remote.client.AddScore(self, 1);
+         }},
+        {"its own deaths set at will", [&] { remote.client.SetScore(std::numeric_limits<int>::min()); }},
+        {"a death of this member's body announced for it",
+         [&] { remote.client.Rpc(own, "RPC_PlayerKilled", {}, true); }},
+        {"the match ended early through its own body", [&] { remote.client.Rpc(theirs, "endGame", {}, false); }},
+        {"shots as calls made every frame, and through this member's gun",
+         [&] {
+             for (int i = 0; i < 50; ++i)
+                 remote.client.FrameCall(theirs, "Instantiation", {}, 1);
+             remote.client.Rpc(own, "Instantiation", {}, true, false, 1);
+         }},
+    };
+    for (const auto& [what, cheat] : cheats) {
+        SCOPED_TRACE(what);
+        cheat();
+        Barrier();
+        EXPECT_EQ(health.currentHealth, 100.0f);
+        EXPECT_EQ(shots(), 0);
+        EXPECT_FALSE(Shows("Canvas/ScoreBoard"));
+        EXPECT_EQ(multiplayer::CheckedScore(game.h.Rt(), self), 0);
+        EXPECT_EQ(multiplayer::CheckedScore(game.h.Rt(), them), 0);
+    }
+    EXPECT_TRUE(game.client.InRoom());
+    EXPECT_EQ(game.client.Score(self), 50) << "the room holds what was sent; this game does not take it";
+
+    // The match ends as its time runs out, and the board shows no kill for either member.
+    remote.client.SetRoomProperties({{"StartTime", remote.client.Time() - 301.0}});
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return Shows("Canvas/ScoreBoard"); }));
+    game.h.Step();
+    EXPECT_EQ(RowsOf(game.h), (std::vector<Row>{{"0", "Ben", "0"}, {"1", "Ann", "0"}}));  // a tie: actor 1 first
+}
+
+// What an honest other member does still counts: hits of its shots (one shot seen hitting on both members costs
+// twice), a burst of shots and their hits arriving at once, a shot landing after its shooter's body has gone, the
+// compressor's touch seen on the other member, a death and its score.
+TEST_F(RealMatch, AnHonestMembersShotsHitsAndKillsCountAsBefore) {
+    Start({{"MatchDuration", 300.0}, {"StartTime", 0.0}});
+    const int own = OwnBodyView();
+    const int self = game.client.LocalActor();
+    int theirs = RemoteBody();
+    auto* health = game.client.LocalObject(own)->GetComponent<PlayerHealthMulti>();
+    const auto hit = [&](int damage, float left) {
+        remote.client.Rpc(own, "RPC_TakeDamge", {damage}, false);
+        ASSERT_TRUE(RunUntil(game, &remote, [&] { return health->currentHealth == left; })) << health->currentHealth;
+    };
+    // One shot, seen hitting on both members: twice its damage; a third hit is more than the shot explains.
+    remote.client.Rpc(theirs, "Instantiation", {}, true, false, 1);
+    hit(25, 75.0f);
+    hit(25, 50.0f);
+    remote.client.Rpc(own, "RPC_TakeDamge", {25}, false);
+    // The shooter fires again and its body is gone before the hit lands.
+    remote.client.Rpc(theirs, "Instantiation", {}, true, false, 1);
+    remote.client.Destroy(theirs);
+    hit(25, 25.0f);
+    // The compressor's touch, seen on the other member: a death, announced once and scored once.
+    const auto deaths = [&] {
+        return std::count_if(remote.rpcs.begin(), remote.rpcs.end(),
+                             [](const rt::RpcCall& c) { return c.name == "RPC_PlayerKilled"; });
+    };
+    remote.client.Rpc(own, "RPC_TakeDamge", {101}, false);
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return deaths() == 1; }));
+    remote.client.AddScore(self, 1);  // the other member's game scores the announced death
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return multiplayer::CheckedScore(game.h.Rt(), self) == 1; }));
+
+    // The next body: a rifle held down, its shots and their hits arriving together.
+    ASSERT_TRUE(RunUntil(
+        game, &remote, [&] { return OwnBodyView() != 0 && OwnBodyView() != own; }, 8.0));
+    const int next = OwnBodyView();
+    health = game.client.LocalObject(next)->GetComponent<PlayerHealthMulti>();
+    theirs = RemoteBody();
+    for (int i = 0; i < 3; ++i)
+        remote.client.Rpc(theirs, "Instantiation", {}, true, false, 2);
+    for (int i = 0; i < 3; ++i)
+        remote.client.Rpc(next, "RPC_TakeDamge", {25}, false);
+    ASSERT_TRUE(RunUntil(game, &remote, [&] { return health->currentHealth == 25.0f; }));
 }
 
 struct LeaveCase {

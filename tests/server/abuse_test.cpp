@@ -1,5 +1,6 @@
 // A peer that breaks the rules, speaking the protocol by hand: the server refuses or disconnects it, and the
 // other members' room goes on.
+#include "platform/net/protocol/rpc_wire.h"
 #include "support/launch/launch.h"
 
 #include "raw_peer.h"
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 namespace rooms::testing {
@@ -198,6 +200,12 @@ TEST_F(Abuse, DisconnectsAPeerThatSendsMalformedOrOversizedInput) {
     const std::vector<Case> cases = {
         {"nickname of 33 bytes", pack(MsgType::SetNickname, {{"nick", big}})},
         {"room name of 33 bytes", pack(MsgType::JoinRoom, {{"room", big}})},
+        // Invisible format characters let a name pass for another (U+202E shows "Ann" for "nnA").
+        {"nickname with a right-to-left override", pack(MsgType::SetNickname, {{"nick", "\u202ennA"}})},
+        {"nickname with a zero-width space", pack(MsgType::SetNickname, {{"nick", "A\u200Bnn"}})},
+        {"room name with a bidirectional isolate", pack(MsgType::JoinRoom, {{"room", "arena\u2066"}})},
+        {"room name with a tag character",
+         pack(MsgType::CreateRoom, {{"room", "are\U000E0061na"}, {"listed", true}, {"open", true}, {"max", 2}})},
         {"property value of 1025 bytes", pack(MsgType::SetPlayerProps, {{"actor", 2}, {"props", {{"k", value}}}})},
         {"call arguments over 1 KiB",
          pack(MsgType::Rpc, {{"view", 5}, {"name", "x"}, {"args", {value}}, {"buffered", false}})},
@@ -243,6 +251,75 @@ TEST_F(Abuse, DisconnectsAFlood) {
     ASSERT_TRUE(reason);
     EXPECT_EQ(*reason, static_cast<uint32_t>(DisconnectReason::Flood));
     ExpectRoomGoesOn();
+}
+
+// Each kind of message has a budget of its own: sent well beyond it in a burst, each one alone disconnects its sender
+// as a flood, whatever the others' budgets.
+TEST_F(Abuse, DisconnectsAFloodOfEachKindByItsOwnBudget) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int channel;
+        int count;  // well beyond the burst and what a second of refill adds
+    };
+    const Json sync = Json::array({static_cast<int>(MsgType::Sync), 2001, 0.0, 0.0, 0.0, 0.0, 1, 0.0});
+    const Json frameCall = Json::array({static_cast<int>(MsgType::FrameCall), 3, "TimerRPC", Json::array({1})});
+    const Json props = {{"t", static_cast<int>(MsgType::SetPlayerProps)}, {"actor", 2}, {"props", {{"k", 1}}}};
+    const Json ping = {{"t", static_cast<int>(MsgType::Ping)}, {"ct", 1.0}};
+    const std::vector<Case> cases = {
+        {"object states", Json::to_msgpack(sync), 1, static_cast<int>(3 * rt::net::kSyncBurst)},
+        {"calls made every frame", Json::to_msgpack(frameCall), 1, static_cast<int>(3 * rt::net::kFrameCallBurst)},
+        {"plain calls", rt::net::RpcBytes(3, "TimerRPC", {1}, false, false), 0,
+         static_cast<int>(3 * rt::net::kMessageBurst)},
+        {"requests", Json::to_msgpack(props), 0, static_cast<int>(3 * rt::net::kMessageBurst)},
+        {"pings", Json::to_msgpack(ping), 0, static_cast<int>(3 * rt::net::kPingBurst)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto raw = Intruder();
+        // Reliable, so that none is dropped on the way: the count that arrives is the count sent.
+        for (int i = 0; i < c.count; ++i)
+            raw->SendBytes(c.bytes, c.channel, 1);
+        const auto reason = raw->WaitDisconnected(5.0);
+        ASSERT_TRUE(reason);
+        EXPECT_EQ(*reason, static_cast<uint32_t>(DisconnectReason::Flood));
+    }
+    ExpectRoomGoesOn();
+}
+
+// A member's answers to another member's calls (a hit of each shot it was sent) never make it a flood: each call
+// relayed to it pays for one of its own, beyond its own budget.
+TEST_F(Abuse, AMembersAnswersToAnothersCallsAreNotCountedAsAFlood) {
+    auto answerer = Intruder();
+    // Its own budget spent to the last token.
+    const std::vector<uint8_t> own = rt::net::RpcBytes(3, "TimerRPC", {1}, false, false);
+    for (int i = 0; i < static_cast<int>(rt::net::kMessageBurst) - 1; ++i)
+        answerer->SendBytes(own, 0, 1);
+    // Ann calls 700 times, buffered and plain; once they have all arrived the member answers each at once.
+    constexpr int kCalls = 700;
+    for (int i = 0; i < kCalls; ++i)
+        ann.client.Rpc(annView, "Instantiation", {}, i % 2 == 0);
+    const auto calls = [&] {
+        return std::count_if(answerer->received.begin(), answerer->received.end(),
+                             [](const rt::net::Message& m) { return m.type == MsgType::RpcEvent; });
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            ann.client.Poll();
+            answerer->Pump(0.001);
+        },
+        [&] { return calls() >= kCalls; }, 10.0));
+    const std::vector<uint8_t> answer = rt::net::RpcBytes(annView, "RPC_TakeDamge", {25}, false, false);
+    for (int i = 0; i < kCalls; ++i)
+        answerer->SendBytes(answer, 0, 1);
+    answerer->Pump(0.3);
+    EXPECT_FALSE(answerer->Disconnected());
+    answerer->Send(MsgType::Ping, {{"ct", 1.0}});
+    EXPECT_TRUE(answerer->WaitFor(MsgType::Pong));
+    // Answers beyond what it was sent are its own again: a flood once its budget is gone.
+    for (int i = 0; i < static_cast<int>(2 * rt::net::kMessageBurst); ++i)
+        answerer->SendBytes(answer, 0, 1);
+    EXPECT_EQ(answerer->WaitDisconnected(5.0), static_cast<uint32_t>(DisconnectReason::Flood));
 }
 
 TEST_F(Abuse, RefusesWrongVersionsIdentitiesAndSilentPeers) {

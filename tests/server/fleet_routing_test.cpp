@@ -25,6 +25,16 @@ std::pair<int, std::string> Refusal(RawPeer& peer, MsgType type, const Json& bod
     return {answer->body["code"].get<int>(), answer->body["text"].get<std::string>()};
 }
 
+/// A raw player asks server `port` to make `room`: the answer, which must be a redirect.
+std::optional<Message> CreateRedirected(uint16_t port, const std::string& room) {
+    RawPeer ann(port);
+    if (!ann.Handshake()) return std::nullopt;
+    ann.Send(MsgType::CreateRoom, CreateBody(room));
+    auto answer = ann.WaitForRoomAnswer();
+    if (answer && answer->type != MsgType::Redirect) ADD_FAILURE() << answer->body.dump();
+    return answer && answer->type == MsgType::Redirect ? answer : std::nullopt;
+}
+
 TEST(Fleet, ARoomMadeOnOneServerIsListedInTheLobbyOfAnotherAndLeavesItWhenItEnds) {
     FleetServers fleet(3);
     auto lobby = InLobby("watcher", fleet.Address(2));
@@ -94,12 +104,14 @@ TEST(Fleet, ASeatAdmitsOnlyWhatItWasHeldFor) {
         std::string nickname;  // the hello's there
         bool madeUpToken;
         double seatSeconds;
+        bool stillHeld;  // the refused try leaves the seat to its player
     };
     const Case cases[] = {
-        {"another room", "other", "raw", false, 10.0},
-        {"another nickname", "duel", "someone", false, 10.0},
-        {"a token nobody held", "duel", "raw", true, 10.0},
-        {"an expired seat", "duel", "raw", false, 0.0},
+        {"another room", "other", "raw", false, 10.0, true},
+        {"another nickname", "duel", "someone", false, 10.0, true},
+        {"a look-alike nickname", "duel", "\u202eraw", false, 10.0, true},
+        {"a token nobody held", "duel", "raw", true, 10.0, false},
+        {"an expired seat", "duel", "raw", false, 0.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,9 +132,21 @@ TEST(Fleet, ASeatAdmitsOnlyWhatItWasHeldFor) {
         RawPeer there(fleet.Port(0));
         ASSERT_TRUE(there.WaitConnected());
         there.Send(MsgType::Hello, {{"app", rt::net::kApplicationName}, {"build", "test"}, {"nick", c.nickname}});
-        ASSERT_TRUE(there.WaitFor(MsgType::Welcome));
-        EXPECT_EQ(Refusal(there, MsgType::JoinRoom, {{"room", c.room}, {"seat", seat}}).first,
-                  static_cast<int>(ErrorCode::BadSeat));
+        if (!rt::net::HasNoInvisibleFormat(c.nickname)) {
+            // Such a nickname is refused at the hello already, and the seat is left alone.
+            EXPECT_EQ(there.WaitDisconnected(), static_cast<uint32_t>(rt::net::DisconnectReason::Malformed));
+        } else {
+            ASSERT_TRUE(there.WaitFor(MsgType::Welcome));
+            EXPECT_EQ(Refusal(there, MsgType::JoinRoom, {{"room", c.room}, {"seat", seat}}).first,
+                      static_cast<int>(ErrorCode::BadSeat));
+        }
+        if (!c.stillHeld) continue;
+        RawPeer holder(fleet.Port(0));
+        ASSERT_TRUE(holder.Handshake());  // nickname "raw", the one the seat was held for
+        holder.Send(MsgType::JoinRoom, {{"room", "duel"}, {"seat", seat}});
+        const auto joined = holder.WaitForRoomAnswer();
+        ASSERT_TRUE(joined);
+        EXPECT_EQ(joined->type, MsgType::Joined) << joined->body.dump();
     }
 }
 
@@ -144,12 +168,8 @@ TEST(Fleet, ABusyServerSendsANewRoomToTheLeastLoadedServerWithTheNameClaimedForI
     auto marker = InRoom("m", fleet.Address(1), "marker");
     ASSERT_TRUE(marker && WaitListing(*lobby, "marker"));
 
-    RawPeer ann(fleet.Port(0));
-    ASSERT_TRUE(ann.Handshake());
-    ann.Send(MsgType::CreateRoom, CreateBody("duel"));
-    const auto redirect = ann.WaitForRoomAnswer();
+    const auto redirect = CreateRedirected(fleet.Port(0), "duel");
     ASSERT_TRUE(redirect);
-    ASSERT_EQ(redirect->type, MsgType::Redirect) << redirect->body.dump();
     EXPECT_EQ(redirect->body["address"], fleet.Address(2));
     EXPECT_EQ(fleet.board->ClaimOf("duel"), "s2");
 
@@ -163,6 +183,23 @@ TEST(Fleet, ABusyServerSendsANewRoomToTheLeastLoadedServerWithTheNameClaimedForI
     ASSERT_EQ(joined->type, MsgType::Joined) << joined->body.dump();
     EXPECT_TRUE(WaitListing(*lobby, "duel", true, 3.0, {}, 1));
     EXPECT_EQ(fleet.board->ClaimOf("duel"), "s2");
+}
+
+TEST(Fleet, AFullServerHandsANewRoomToItsFleetInsteadOfRefusingIt) {
+    ServerOptions options;
+    options.maxRooms = 2;
+    FleetServers fleet(2, options);
+    auto first = InRoom("a", fleet.Address(0), "first");
+    auto second = InRoom("b", fleet.Address(0), "second");
+    ASSERT_TRUE(first && second);
+    auto lobby = InLobby("watcher", fleet.Address(0));
+    auto marker = InRoom("m", fleet.Address(1), "marker");  // s0 has heard of s1 once its room is listed
+    ASSERT_TRUE(lobby && marker && WaitListing(*lobby, "marker"));
+
+    const auto redirect = CreateRedirected(fleet.Port(0), "duel");
+    ASSERT_TRUE(redirect);
+    EXPECT_EQ(redirect->body["address"], fleet.Address(1));
+    EXPECT_EQ(fleet.board->ClaimOf("duel"), "s1");
 }
 
 TEST(Fleet, WithoutItsDirectoryAServerKeepsItsRoomsAndListsThemButMakesNoNewOnes) {

@@ -150,6 +150,42 @@ TEST(Room, KeepsCallsUnderARuleOnlyWhileTheyMatterAndNeverRefusesThem) {
               static_cast<long>(rt::net::kMaxBufferedCallsPerRoom));
 }
 
+// Calls under a rule take their part of the room's state budget like any kept call: once it is spent the oldest of
+// the same view and name make room, a call that still does not fit is delivered but not kept, and none is refused;
+// many names (a group each) cannot grow the room past its budget either.
+TEST(Room, CallsUnderARuleStayWithinTheRoomsStateAndAreNeverRefused) {
+    Fixture f;
+    const int a = f.Join(101);
+    f.Join(102);
+    f.room.ForgetStaleCalls(10.0);
+    const auto big = [](int n) {
+        std::vector<uint8_t> bytes(1000, 0);
+        bytes[0] = 0x85;
+        bytes[1] = static_cast<uint8_t>(n);
+        return bytes;
+    };
+    const std::vector<uint8_t> small{0x85, 1, 2, 3};
+    for (int i = 0; i < 2 * static_cast<int>(rt::net::kMaxKeptCallsPerName); ++i) {
+        ASSERT_EQ(f.room.KeepCall(a, 7, "Instantiation", 3, big(i % 256)), std::nullopt) << i;
+        ASSERT_EQ(f.room.KeepCall(a, 8, "Instantiation", 3, big(i % 256)), std::nullopt) << i;
+        ASSERT_LE(f.room.StateBytes(), rt::net::kMaxRoomStateBytes) << i;
+    }
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(f.room.KeepCall(a, 9, "n" + std::to_string(i), 3, small), std::nullopt) << i;
+        ASSERT_LE(f.room.StateBytes(), rt::net::kMaxRoomStateBytes) << i;
+    }
+    EXPECT_EQ(f.room.KeepCall(a, 5, "Load", 0, big(1)), ErrorCode::TooMany);  // the budget is spent for whole calls
+
+    f.Join(103);
+    // The newest shot of each view is among what a joiner gets.
+    EXPECT_EQ(std::count(f.sentBytes[103].begin(), f.sentBytes[103].end(), big((2 * 200 - 1) % 256)), 2);
+
+    f.room.ForgetStaleCalls(13.5);  // every rule has run out: the budget is free again
+    EXPECT_EQ(f.room.KeepCall(a, 5, "Load", 0, big(1)), std::nullopt);
+    f.Join(104);
+    EXPECT_EQ(f.sentBytes[104], std::vector<std::vector<uint8_t>>{big(1)});
+}
+
 TEST(Room, AJoinerGetsTheKeptCallsInTheOrderTheyWereMadeWhateverTheirRule) {
     Fixture f;
     const int a = f.Join(101);

@@ -108,12 +108,13 @@ void MemoryDirectory::HoldSeat(const Seat& seat, std::function<void(DirectoryRes
     answers.push_back([done = std::move(done), result, token] { done(result, token); });
 }
 
-void MemoryDirectory::TakeSeat(const std::string& token, std::function<void(std::optional<Seat>)> done) {
+void MemoryDirectory::TakeSeat(const std::string& token, const Seat& expected,
+                               std::function<void(std::optional<Seat>)> done) {
     std::optional<Seat> seat;
     {
         const std::lock_guard lock(board->mutex);
         const auto it = board->seats.find(token);
-        if (board->reachable && it != board->seats.end()) {
+        if (board->reachable && it != board->seats.end() && it->second.seat == expected) {
             if (it->second.until > std::chrono::steady_clock::now()) seat = it->second.seat;
             board->seats.erase(it);
         }

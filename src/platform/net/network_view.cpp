@@ -61,7 +61,7 @@ void NetworkView::RpcEveryFrame(const std::string& name, const net::NetValues& a
     if (RoomClient* client = Client(); client && client->InRoom() && viewId != 0) {
         client->FrameCall(viewId, name, args, sub);
     } else {
-        Deliver(RpcCall{viewId, name, args, 0, sub});
+        Deliver(RpcCall{viewId, name, args, 0, sub, true});
     }
 }
 

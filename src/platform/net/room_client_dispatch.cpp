@@ -197,6 +197,7 @@ struct RoomClient::Incoming {
     static void FrameCallEvent(RoomClient& c, const Json& b) {
         RpcCall call{b[field::view.key].get<int>(), b[field::name.key].get<std::string>(),
                      net::ValuesFromJson(b[field::args.key]), b[field::sender.key].get<int>()};
+        call.everyFrame = true;
         ViewDirectory::SplitSubView(call);
         // Not held for a view still to come: the next one follows within a fraction of a second.
         if (c.FindView(call.view, call.sub)) c.Deliver(call);

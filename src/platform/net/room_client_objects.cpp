@@ -68,6 +68,7 @@ void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& ar
 void RoomClient::FrameCall(int view, const std::string& name, const net::NetValues& args, int sub) {
     if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
     RpcCall call{view, ViewDirectory::WireName(sub, name), args, room.localActor};
+    call.everyFrame = true;
     frameCalls.Add(call);
     OnRpc(std::move(call));
 }

@@ -31,6 +31,7 @@ std::string RoomClient::RoomRequestRefusal(const std::string& name) const {
     if (name.size() > net::kMaxRoomNameBytes)
         return "the room name is longer than " + std::to_string(net::kMaxRoomNameBytes) + " bytes";
     if (!net::IsCleanUtf8(name)) return "the room name holds characters that cannot be sent";
+    if (!net::HasNoInvisibleFormat(name)) return "the room name holds invisible formatting characters";
     return {};
 }
 
@@ -91,9 +92,11 @@ void RoomClient::SetRoomOpen(bool open) {
 }
 
 void RoomClient::SetNickname(const std::string& name) {
+    // Invisible formatting characters would let the name pass for another: the server refuses them, so they go.
     nickname = name.substr(0, net::kMaxNicknameBytes);
     while (!nickname.empty() && !net::IsCleanUtf8(nickname))
         nickname.pop_back();  // a character cut in half at the limit, or one that cannot travel
+    nickname = net::WithoutInvisibleFormat(nickname);
     if (room.localActor != 0) room.MemberEntry(room.localActor).nickname = nickname;
     Send(MsgType::SetNickname, {{field::nick.key, nickname}});
 }

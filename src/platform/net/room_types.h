@@ -43,6 +43,7 @@ struct RpcCall {
     net::NetValues args;
     int sender = 0;  ///< the calling member's actor number, as the server stamped it
     int sub = 0;     ///< which network view of the object it is for: 0 the first in build order, 1 the next, …
+    bool everyFrame = false;  ///< it came as a call made every frame (only its latest value travels)
 };
 
 /// One synchronisation state of a networked body.

@@ -35,6 +35,8 @@ Json SampleOf(const FieldSpec& spec) {
             return true;
         case FieldKind::Text:
         case FieldKind::Name:
+        case FieldKind::ShownText:
+        case FieldKind::ShownName:
             return "x";
         case FieldKind::Path:
             return "NetworkTemplates/Shot";
@@ -66,6 +68,7 @@ Json SampleBody(const MessageSpec& spec) {
 // A value of the wrong type for a field.
 Json WrongFor(const FieldSpec& spec) {
     const bool textual = spec.kind == FieldKind::Bool || spec.kind == FieldKind::Text || spec.kind == FieldKind::Name ||
+                         spec.kind == FieldKind::ShownText || spec.kind == FieldKind::ShownName ||
                          spec.kind == FieldKind::Path;
     return textual ? Json(7) : Json("text");
 }

@@ -106,6 +106,16 @@ TEST_F(RuntimeNet, HostsAnEmbeddedServerWhenNothingAnswersOnLoopback) {
     EXPECT_GT(rooms["bytesSent"].get<uint64_t>(), 0u);
 }
 
+TEST_F(RuntimeNet, SendsATypedNicknameWithoutItsInvisibleFormatCharacters) {
+    // A right-to-left override and a zero-width space would make "Ben" look like another name.
+    ben.client.SetNickname("\u202eB\u200ben\u2066");
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] {
+        const RoomMember* member = ann.client.Member(2);
+        return member && member->nickname == "Ben";
+    }));
+    EXPECT_TRUE(ben.client.IsConnected()) << "not refused by the server";
+}
+
 TEST_F(RuntimeNet, DisconnectLeavesAtOnceAndItsGoodbyeReachesTheRoomInLaterFrames) {
     std::vector<int> left;
     RoomListener l;

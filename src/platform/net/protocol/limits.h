@@ -42,6 +42,15 @@ inline constexpr int kMaxRoomMembersSetting = 16;        ///< the largest member
 inline constexpr size_t kMaxBufferedCallsPerRoom = 512;  ///< calls kept whole (without a `keep` rule)
 inline constexpr int kMaxKeepSeconds = 60;               ///< the longest `keep` rule of a buffered call
 inline constexpr size_t kMaxKeptCallsPerName = 200;      ///< a view's newest calls of one name kept under a rule
+/// What a room may hold, in bytes of the server's memory as the room counts them (its buffered calls, objects and
+/// properties, each with its bookkeeping): a duel's room whose call buffer is full of shots takes about 282 KiB, so
+/// kMaxRooms rooms take at most 288 MiB. A buffered call beyond it is delivered but not kept (one kept whole draws
+/// TooMany, one under a `keep` rule lets the oldest of its view and name go first and is never refused); an object
+/// or a property beyond it is refused (TooMany).
+inline constexpr size_t kMaxRoomStateBytes = 288 * 1024;
+/// Rooms that connections from one IP address may have made and that still exist (their members may be away): as
+/// many as the players one shared address may connect (kDefaultPeersPerAddress), each making its own room.
+inline constexpr size_t kMaxRoomsPerAddress = 32;
 inline constexpr size_t kMaxRooms = 1024;
 inline constexpr size_t kMaxRoomsPerListMessage = 40;
 inline constexpr int kMaxSceneIndex = 1023;
@@ -70,6 +79,15 @@ inline constexpr double kFrameCallBurst = 480.0;
 /// How often a client sends the latest of its calls made every frame, in seconds: their receivers keep only the
 /// latest value, so the calls of one view and name within this time travel as one.
 inline constexpr double kFrameCallSendSeconds = 1.0 / 15.0;
+/// What a peer's requests may cost the server, in bytes the server sends in answer to them (a room's state to a
+/// joiner, the full room list to the lobby): the work of such a request grows with its answer. A peer that spends its
+/// budget, or whose IP address spends its own, is disconnected. A joiner of the fullest room (kMaxRoomStateBytes)
+/// fits the peer's burst; the address's leaves room for the players behind one shared address. A megabyte of
+/// answers takes the server about 25 ms: an address's burst delays nobody by more than that.
+inline constexpr double kCostBytesPerSecond = 128.0 * 1024;
+inline constexpr double kCostBurstBytes = 512.0 * 1024;
+inline constexpr double kAddressCostBytesPerSecond = 1024.0 * 1024;
+inline constexpr double kAddressCostBurstBytes = 1024.0 * 1024;
 /// Pings have their own small budget, so a client's clock watch never eats into its requests.
 inline constexpr double kPingsPerSecond = 20.0;
 inline constexpr double kPingBurst = 40.0;

@@ -144,6 +144,10 @@ std::string Describe(const FieldSpec& spec) {
             return "text ≤ " + std::to_string(spec.max) + " bytes";
         case FieldKind::Name:
             return "text 1–" + std::to_string(spec.max) + " bytes";
+        case FieldKind::ShownText:
+            return "text ≤ " + std::to_string(spec.max) + " bytes, no invisible format characters";
+        case FieldKind::ShownName:
+            return "text 1–" + std::to_string(spec.max) + " bytes, no invisible format characters";
         case FieldKind::Path:
             return "template path";
         case FieldKind::Props:

@@ -68,14 +68,16 @@ enum class FieldKind {
     Int,     ///< an integer within [min, max]
     Double,  ///< a finite number within ±kMaxCoordinate (an integer too)
     Bool,
-    Text,    ///< UTF-8 without control characters, at most max bytes
-    Name,    ///< a text of 1 to max bytes
-    Path,    ///< a template path (IsTemplatePath)
-    Props,   ///< properties: up to kMaxPropertiesPerOwner keyed values
-    Values,  ///< a list of up to kMaxValuesPerList values, at most max bytes packed
-    Vec2,    ///< [x, y] numbers; two items in a channel-1 array
-    Vec3,    ///< [x, y, z] numbers
-    Rooms,   ///< a list of up to kMaxRoomsPerListMessage room listings (kRoomListingFields)
+    Text,       ///< UTF-8 without control characters, at most max bytes
+    Name,       ///< a text of 1 to max bytes
+    ShownText,  ///< a Text other players read (a nickname): no invisible format characters (HasNoInvisibleFormat)
+    ShownName,  ///< a Name other players read (a room name): no invisible format characters
+    Path,       ///< a template path (IsTemplatePath)
+    Props,      ///< properties: up to kMaxPropertiesPerOwner keyed values
+    Values,     ///< a list of up to kMaxValuesPerList values, at most max bytes packed
+    Vec2,       ///< [x, y] numbers; two items in a channel-1 array
+    Vec3,       ///< [x, y, z] numbers
+    Rooms,      ///< a list of up to kMaxRoomsPerListMessage room listings (kRoomListingFields)
 };
 
 /// One field: its key on the wire, its kind and limits, and a note for the reference.
@@ -108,11 +110,11 @@ inline constexpr int64_t kIntMax = INT32_MAX;
 
 inline constexpr FieldSpec app{"app", K::Text, 0, kMaxAppFieldBytes, false, "the application name, \"runfire\""};
 inline constexpr FieldSpec build{"build", K::Text, 0, kMaxAppFieldBytes, false, "the build version"};
-inline constexpr FieldSpec nick{"nick", K::Text, 0, kMaxNicknameBytes};
+inline constexpr FieldSpec nick{"nick", K::ShownText, 0, kMaxNicknameBytes};
 inline constexpr FieldSpec clientTime{"ct", K::Double, 0, 0, false, "client clock seconds"};
 inline constexpr FieldSpec serverTime{"st", K::Double, 0, 0, false, "server clock seconds"};
 inline constexpr FieldSpec time{"time", K::Double};
-inline constexpr FieldSpec room{"room", K::Name, 0, kMaxRoomNameBytes};
+inline constexpr FieldSpec room{"room", K::ShownName, 0, kMaxRoomNameBytes};
 inline constexpr FieldSpec listed{"listed", K::Bool};
 inline constexpr FieldSpec open{"open", K::Bool};
 inline constexpr FieldSpec max{"max", K::Int, 1, kMaxRoomMembersSetting, false, "the member limit"};

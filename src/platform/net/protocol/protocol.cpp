@@ -2,6 +2,7 @@
 
 #include "platform/net/protocol/unique_keys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -43,6 +44,10 @@ bool IsText(const Json& j, size_t maxBytes) {
     if (!j.is_string()) return false;
     const auto& s = j.get_ref<const std::string&>();
     return s.size() <= maxBytes && IsCleanUtf8(s);
+}
+
+bool IsShownText(const Json& j) {
+    return HasNoInvisibleFormat(j.get_ref<const std::string&>());
 }
 
 bool IsValue(const Json& j) {
@@ -111,6 +116,10 @@ bool Check(const FieldSpec& spec, const Json& j) {
             return IsText(j, static_cast<size_t>(spec.max));
         case FieldKind::Name:
             return IsName(j, static_cast<size_t>(spec.max));
+        case FieldKind::ShownText:
+            return IsText(j, static_cast<size_t>(spec.max)) && IsShownText(j);
+        case FieldKind::ShownName:
+            return IsName(j, static_cast<size_t>(spec.max)) && IsShownText(j);
         case FieldKind::Path:
             return j.is_string() && IsTemplatePath(j.get_ref<const std::string&>());
         case FieldKind::Props:
@@ -326,6 +335,58 @@ bool IsCleanUtf8(std::string_view text) {
         i += extra + 1;
     }
     return true;
+}
+
+namespace {
+
+// Characters that change how a text around them is shown without showing themselves: bidirectional embeddings,
+// overrides and isolates, zero-width spaces and joiners, invisible operators, the byte-order mark, tag characters
+// and the blank fillers that render as nothing. A name holding one can pass for another.
+bool IsInvisibleFormat(uint32_t cp) {
+    static constexpr std::pair<uint32_t, uint32_t> kRanges[] = {
+        {0x00AD, 0x00AD}, {0x061C, 0x061C}, {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+        {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFEFF, 0xFEFF},
+        {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFB}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const auto& [first, last] : kRanges) {
+        if (cp >= first && cp <= last) return true;
+    }
+    return false;
+}
+
+// The length in bytes of the character at text[i] and its code point (the text is taken as well-formed).
+std::pair<size_t, uint32_t> CodePointAt(std::string_view text, size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
+    uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return {std::min(text.size() - i, static_cast<size_t>(extra) + 1), cp};
+}
+
+}  // namespace
+
+bool HasNoInvisibleFormat(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto [length, cp] = CodePointAt(text, i);
+        if (IsInvisibleFormat(cp)) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string WithoutInvisibleFormat(std::string_view text) {
+    std::string kept;
+    for (size_t i = 0; i < text.size();) {
+        const auto [length, cp] = CodePointAt(text, i);
+        if (!IsInvisibleFormat(cp)) kept.append(text.substr(i, length));
+        i += length;
+    }
+    return kept;
+}
+
+bool IsShownName(std::string_view text) {
+    return IsCleanUtf8(text) && HasNoInvisibleFormat(text);
 }
 
 bool IsTemplatePath(std::string_view path) {

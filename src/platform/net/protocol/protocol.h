@@ -89,6 +89,13 @@ struct DecodeResult {
 
 /// True when the text is well-formed UTF-8 without control characters.
 [[nodiscard]] bool IsCleanUtf8(std::string_view text);
+/// True when the (well-formed) UTF-8 text holds none of the invisible format characters that let one name pass for
+/// another: bidirectional overrides and isolates, zero-width characters, tags.
+[[nodiscard]] bool HasNoInvisibleFormat(std::string_view text);
+/// The text without those invisible format characters (a typed nickname is sent without them).
+[[nodiscard]] std::string WithoutInvisibleFormat(std::string_view text);
+/// True for a text shown to other players (a nickname, a room name): clean UTF-8 without invisible format characters.
+[[nodiscard]] bool IsShownName(std::string_view text);
 /// True for a template path: segments of [A-Za-z0-9_] joined by '/', at most kMaxTemplatePathBytes.
 [[nodiscard]] bool IsTemplatePath(std::string_view path);
 /// Splits properties into groups that each encode within `budgetBytes`.
