@@ -57,6 +57,7 @@ bool RoomClient::Connect(const std::string& target, const std::string& version) 
     AbandonMove(true);
     rebuild.watch.Stop();
     rebuild.held.clear();
+    roomLost.reset();
     link.address = target;
     link.appVersion = version;
     link.attempt = 0;
@@ -110,6 +111,7 @@ void RoomClient::OnConnectTimeout() {
 }
 
 void RoomClient::Disconnect() {
+    roomLost.reset();
     if (state == RoomClientState::Disconnected) return;
     rebuild.watch.Stop();
     rebuild.announced = false;
