@@ -4,6 +4,7 @@
 #include "platform/render/graphics.h"
 #include "platform/storage/files.h"
 #include "platform/storage/preferences.h"
+#include "platform/storage/record.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
@@ -21,6 +22,9 @@
 #include "scene_json.h"
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -189,6 +193,55 @@ TEST_F(Settings, WithoutPlayerDataTheJoystickKeepsItsSizeAndEveryFrameLogsTheMis
     h.Step(2);
     EXPECT_EQ(JoystickSize(), (Vec2{80, 80}));
     EXPECT_EQ(h.Errors(), std::vector<std::string>(3, "Save file not found in" + SavingSystem::PlayerPath(h.Rt())));
+}
+
+// The joystick-size component asks for "player.data" in every frame: whatever happens to the file between two
+// frames shows in the second, however the file was changed.
+TEST_F(Settings, EveryFrameSeesWhatBecameOfPlayerDataSinceTheLastOne) {
+    const std::filesystem::path path = SavingSystem::PlayerPath(h.Rt());
+    SavePlayerData(150, 120);
+    OpenGame();
+    EXPECT_EQ(JoystickSize(), (Vec2{150, 120}));
+
+    // Replaced, as the settings screen saves it (a new file renamed over the old one).
+    SavePlayerData(200, 100);
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{200, 100}));
+    EXPECT_EQ(JoySTickSize::joySTickSize->Le, 200);
+
+    // Rewritten in place with bytes of the same length: only the modification time tells.
+    PlayerData data;
+    data.length = 300;
+    data.width = 100;
+    const std::optional<std::string> bytes = EncodeRecord(data.ToRecord(), nullptr);
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), std::filesystem::file_size(path));
+    const auto before = std::filesystem::last_write_time(path);
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << *bytes;
+    std::filesystem::last_write_time(path, before + std::chrono::nanoseconds(1));
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{300, 100}));
+
+    // Unchanged, the size is still applied in every frame: a size set by anything else lasts one frame.
+    h.At("Canvas/Joystick").GetComponent<RectTransform>()->size = Vec2{90, 90};
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{300, 100}));
+    EXPECT_TRUE(h.Errors().empty());
+
+    // Broken: moved aside in the next frame, and missing from then on.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a record";
+    h.Step(2);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const std::vector<std::string> errors = h.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("Record file " + path.string() + " is not valid", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1], "Save file not found in" + path.string());
+    EXPECT_EQ(JoystickSize(), (Vec2{300, 100}));  // the last size applied stays
+
+    // Saved again: read again.
+    SavePlayerData(100, 200);
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{100, 200}));
 }
 
 struct RefusedCase {

@@ -25,6 +25,13 @@ inline nlohmann::json ObjectEntry(const std::string& name, std::vector<nlohmann:
     return extra;
 }
 
+/// An instance of the template `templateName`, with further keys (`extra`: "name", "position" ...) replacing the
+/// template's.
+inline nlohmann::json TemplateEntry(const std::string& templateName, nlohmann::json extra = nlohmann::json::object()) {
+    extra["template"] = templateName;
+    return extra;
+}
+
 /// A scene named `name` with `objects` as its roots and further keys (`extra`: "templates" ...), as the text a
 /// scene loader reads.
 inline std::string SceneText(const std::string& name, std::vector<nlohmann::json> objects,
@@ -48,14 +55,6 @@ std::vector<nlohmann::json> Objects(const Entries&... entries) {
     std::vector<nlohmann::json> objects;
     (AppendEntries(objects, entries), ...);
     return objects;
-}
-
-/// Object entries as the text of a scene's "objects" list, for fixtures that join pieces with ", ".
-inline std::string EntriesText(const std::vector<nlohmann::json>& entries) {
-    std::string text;
-    for (const auto& entry : entries)
-        text += (text.empty() ? "" : ", ") + entry.dump();
-    return text;
 }
 
 }  // namespace rt::testing

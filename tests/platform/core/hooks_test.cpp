@@ -59,6 +59,27 @@ TEST_F(Hooks, ALookupThatFoundNoComponentFindsOneAddedAfterIt) {
     EXPECT_EQ(a.GetComponent<Component>(), &added);
 }
 
+// The frame loop passes over objects without a frame hook: one that gains a component, one made after the first
+// frames and one destroyed between them all keep their places in scene order.
+TEST_F(Hooks, FramesReachObjectsThatGainAComponentOrAreMadeLaterInSceneOrder) {
+    h.Open(R"({"name": "S", "objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Recorder", "id": "b"}]},
+        {"name": "C"}]})");
+    h.Step();
+    h.At("C").AddComponent<Recorder>().id = "c";
+    h.At("A").AddComponent<Recorder>().id = "a";
+    h.Rt().CreateObject("D").AddComponent<Recorder>().id = "d";
+    h.At("B").Destroy();
+    journal.clear();
+    h.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.OnStart", "a.OnStart", "d.OnStart", "a.OnFrame", "b.OnFrame",
+                                                 "c.OnFrame", "d.OnFrame", "b.OnDisable", "b.OnDestroy"}));
+    h.Rt().CreateObject("E").AddComponent<Recorder>().id = "e";
+    journal.clear();
+    h.Step(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"e.OnStart", "a.OnFrame", "c.OnFrame", "d.OnFrame", "e.OnFrame",
+                                                 "a.OnFrame", "c.OnFrame", "d.OnFrame", "e.OnFrame"}));
+}
+
 TEST_F(Hooks, SwitchingAParentOffSwitchesItsChildrenOffAndBackOn) {
     h.Open(SceneText("S", {ObjectEntry("P", {}, {ObjectEntry("C", {ComponentEntry("Recorder", {{"id", "c"}})})})}));
     journal.clear();

@@ -160,7 +160,7 @@ public:
 TEST(Clone, ACloneMadeInOnStartStartsInTheNextFrame) {
     Harness h([](Registry& registry) { RT_COMPONENT(SelfCloner, RT_FIELD(self)); });
     h.Open(SceneText(
-        "S", {nlohmann::json{{"template", "Seed"}}},
+        "S", {TemplateEntry("Seed")},
         {{"templates", {{"Seed", ObjectEntry("Seed", {ComponentEntry("SelfCloner", {{"self", "template:Seed"}})})}}}}));
     h.Step(3);
     EXPECT_EQ(h.Rt().Scenes().Active().Objects().size(), 4u) << "one clone per frame, not a clone storm";
