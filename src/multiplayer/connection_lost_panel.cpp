@@ -14,6 +14,14 @@ void ConnectionLostPanel::OnCreate() {
     multiplayer::Rooms(GetRuntime()).AddListener(*this, std::move(listener));
 }
 
+void ConnectionLostPanel::OnStart() {
+    // A match scene that loads after the connection already ended (its end was told to the scene before) would
+    // otherwise show a match nobody plays in, with no way back.
+    const rt::RoomClient& client = multiplayer::Rooms(GetRuntime());
+    if (client.State() == rt::RoomClientState::Disconnected && client.RoomLostReason())
+        OnDisconnected(*client.RoomLostReason());
+}
+
 void ConnectionLostPanel::MainMenu() {
     if (RoomManager::InstanceRoomManger.Alive()) RoomManager::InstanceRoomManger->GetObject().Destroy();
     Scenes().LoadScene(catalogue::kLoading);

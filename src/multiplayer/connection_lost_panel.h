@@ -17,6 +17,8 @@ public:
 
     /// Listens for the end of the connection.
     void OnCreate() override;
+    /// Shows the panel at once when the connection ended before this scene loaded, while in a room.
+    void OnStart() override;
     /// Ends the room manager and loads the loading scene that leads to the menu, on this peer.
     void MainMenu();
 

@@ -758,6 +758,41 @@ TEST(ConnectionLostPanel, ALostConnectionShowsThePanelAndItsControlReachesTheMen
     EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), catalogue::kLoading);
 }
 
+TEST(ConnectionLostPanel, AMatchSceneOpenedAfterTheConnectionEndedShowsThePanelOnlyWhenItWasLost) {
+    struct Case {
+        const char* name;
+        bool serverEnds;  // else the player leaves with a goodbye
+        bool shown;
+    };
+    for (const Case& c : {Case{"the server ended it", true, true}, Case{"the player left", false, false}}) {
+        auto server = std::make_unique<rooms::launch::ServerProcess>();
+        GamePeer game;
+        RemotePeer remote("Ben");
+        ASSERT_TRUE(ConnectBoth(game, remote, server->Address())) << c.name;
+        ASSERT_TRUE(MeetInRoom(game, remote)) << c.name;
+        if (c.serverEnds) {
+            server.reset();
+        } else {
+            game.client.Disconnect();
+        }
+        ASSERT_TRUE(RunUntil(
+            game, nullptr, [&] { return game.client.State() == rt::RoomClientState::Disconnected; }, 15.0))
+            << c.name;
+        game.h.Step();
+
+        game.Open(catalogue::kMultiplayer);
+        game.h.Step(3);
+        EXPECT_EQ(game.h.At("Canvas/ConnectionLost").ActiveSelf(), c.shown) << c.name;
+        if (!c.shown) continue;
+        EXPECT_EQ(
+            game.h.At("Canvas/ConnectionLost/Message").GetComponent<rt::Text>()->text.rfind("Connection lost: ", 0), 0u)
+            << c.name;
+        game.h.At("Canvas/ConnectionLost/MainMenu").GetComponent<rt::Button>()->Click();
+        game.h.Step();
+        EXPECT_EQ(game.h.Rt().Scenes().Active().Index(), catalogue::kLoading) << c.name;
+    }
+}
+
 TEST(MatchScene, HoldsThePathsTheBodyTemplateAndScriptsAddress) {
     GamePeer game;
     game.Open(catalogue::kMultiplayer);

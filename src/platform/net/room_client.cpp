@@ -57,6 +57,7 @@ bool RoomClient::Connect(const std::string& target, const std::string& version) 
     AbandonMove(true);
     rebuild.watch.Stop();
     rebuild.held.clear();
+    roomLost.reset();
     link.address = target;
     link.appVersion = version;
     link.attempt = 0;
@@ -110,6 +111,7 @@ void RoomClient::OnConnectTimeout() {
 }
 
 void RoomClient::Disconnect() {
+    roomLost.reset();
     if (state == RoomClientState::Disconnected) return;
     rebuild.watch.Stop();
     rebuild.announced = false;
@@ -227,7 +229,11 @@ void RoomClient::OnReceived(std::string_view bytes) {
     // The marker's Pong waits with the room state it follows; the clock's own Pongs are read at once.
     const bool marker = decoded.message->type == MsgType::Pong &&
                         decoded.message->body[field::clientTime.key].get<double>() == kMemberListMarker;
-    if (waitingForScene && (decoded.message->type != MsgType::Pong || marker)) {
+    // A refused rejoin ends the connection at once: held, it would come after the rejoin's marker Pong, which is
+    // read at once and would settle the refused rebuild as a success.
+    const bool refusedRejoin =
+        decoded.message->type == MsgType::JoinFailed && rebuild.Rebuilding() && rebuild.ticket.has_value();
+    if (waitingForScene && !refusedRejoin && (decoded.message->type != MsgType::Pong || marker)) {
         if (held.size() < 4096) held.push_back(std::move(*decoded.message));
     } else {
         Dispatch(*decoded.message);

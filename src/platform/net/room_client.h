@@ -96,6 +96,9 @@ public:
     [[nodiscard]] bool InRoom() const { return state == RoomClientState::InRoom; }
     /// True from `reconnecting` until `reconnected` or the final `disconnected`.
     [[nodiscard]] bool Reconnecting() const { return rebuild.announced; }
+    /// Why the last connection ended while this member was in a room, when it ended without Disconnect (lost,
+    /// refused or closed by the server): what a screen opened afterwards tells. Empty again from the next Connect.
+    [[nodiscard]] const std::optional<std::string>& RoomLostReason() const { return roomLost; }
     /// True from a Redirect's arrival until its room is joined on the server it names or the move fails.
     [[nodiscard]] bool Moving() const { return move != nullptr; }
     /// The "host:port" of the server this client is connected (or connecting) to.
@@ -316,6 +319,7 @@ private:
     std::unique_ptr<net::RoomMove> move;  // a Redirect being followed, or none
     net::RejoinReplay replay;
     RoomClientState state = RoomClientState::Disconnected;
+    std::optional<std::string> roomLost;  // see RoomLostReason
 
     bool inLobby = false;
     bool lobbyBeforeRoom = false;    // in the lobby when the room was joined: the server puts it back there on leaving

@@ -130,6 +130,7 @@ void RoomClient::EndConnection(const std::string& reason) {
     rebuild.held.clear();
     rebuild.announced = false;
     const bool wasInRoom = InRoom();
+    roomLost = wasInRoom ? std::optional<std::string>(reason) : std::nullopt;
     ResetRoom(true);
     inLobby = false;
     state = RoomClientState::Disconnected;

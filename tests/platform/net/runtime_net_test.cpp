@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace rt {
@@ -321,6 +322,54 @@ TEST(RoomClientConnect, ReportsAPortTakenByAnotherProgram) {
     EXPECT_NE(reason.find("not a room server"), std::string::npos) << reason;
     EXPECT_FALSE(client.IsHosting());
     EXPECT_FALSE(client.IsConnected());
+}
+
+TEST(RoomClientRejoin, ARefusalWhileASceneLoadIsPendingEndsTheConnection) {
+    // The server restarts: the new process holds no room, so the rejoin is refused.
+    rooms::launch::ServerPlace place;
+    place.port = rooms::launch::FreeUdpPort();
+    auto server = std::make_unique<rooms::launch::ServerProcess>(std::vector<std::string>{},
+                                                                 rooms::launch::BuiltServerBinary(), place);
+    Game ann("Ann");
+    net::LinkWatch::Timing timing;
+    timing.quiet = 0.3;
+    timing.abandon = 0.6;
+    timing.window = 8.0;
+    timing.firstRetry = 0.1;
+    timing.maxRetry = 0.3;
+    ann.client.WatchLinkWith(timing);
+    std::vector<std::string> joinFailures;
+    int reconnected = 0;
+    RoomListener l;
+    l.joinFailed = [&](const std::string& text) { joinFailures.push_back(text); };
+    l.reconnected = [&] { ++reconnected; };
+    ann.client.AddListener(l);
+    ASSERT_TRUE(ann.client.Connect(server->Address(), "test"));
+    ASSERT_TRUE(Frames({&ann}, [&] { return ann.client.IsConnected(); }));
+    ann.client.CreateRoom("duel", {true, true, 2});
+    ASSERT_TRUE(Frames({&ann}, [&] { return ann.client.InRoom(); }));
+
+    ASSERT_EQ(::kill(server->Pid(), SIGKILL), 0);
+    ASSERT_EQ(server->Wait(std::chrono::seconds(5)), std::optional<int>(-1));
+    server = std::make_unique<rooms::launch::ServerProcess>(std::vector<std::string>{},
+                                                            rooms::launch::BuiltServerBinary(), place);
+    // A synced load starts in every frame of the rebuild, so the answers to the rejoin arrive while one is pending
+    // (the load switches in at the frame's end, which lets the rebuilt link's welcome through).
+    Frames(
+        {&ann},
+        [&] {
+            if (ann.client.InRoom() && ann.client.Reconnecting()) ann.client.LoadSceneSynced(1);
+            return !ann.disconnects.empty() || reconnected > 0;
+        },
+        8.0);
+    Frames(
+        {&ann}, [] { return false; }, 0.3);  // whatever was held is read
+
+    EXPECT_EQ(ann.client.State(), RoomClientState::Disconnected);
+    ASSERT_EQ(ann.disconnects.size(), 1u);
+    EXPECT_NE(ann.disconnects[0].find("no longer holds"), std::string::npos) << ann.disconnects[0];
+    EXPECT_EQ(reconnected, 0) << "a refused rejoin is no rebuilt link";
+    EXPECT_TRUE(joinFailures.empty()) << "the refusal ends the connection, it is no failed join";
 }
 
 TEST(RoomClientConnect, RefusesMalformedAddresses) {
