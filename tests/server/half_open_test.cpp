@@ -165,14 +165,15 @@ TEST_P(Reflection, AnUnprovenAddressGetsBackNoMoreThanItSent) {
     size_t sent = 0;
     size_t received = 0;
     if (c.plainConnects > 0) {
+        // The connects go out once and are never answered, as from a spoofed source: whatever the server sends
+        // back waits in the socket and is read (and counted) at the end, without ENet seeing it.
         PlainConnects connects("127.0.0.60", server.Port(), c.plainConnects);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(1500);
-        while (Clock::now() < deadline) {
-            connects.Service();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         sent = connects.host->totalSentData;
-        received = connects.host->totalReceivedData;
+        std::vector<uint8_t> buffer(65536);
+        ssize_t n = 0;
+        while ((n = recv(connects.host->socket, buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0)
+            received += static_cast<size_t>(n);
     } else {
         RawUdp attacker("127.0.0.61", server.Port());
         for (const auto& datagram : c.raw)
