@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -117,6 +118,7 @@ struct ClientSession {
 
 // What the layer keeps for one marked socket.
 struct Endpoint {
+    std::mutex lock;  // one host's state: hosts on other threads never wait for it
     bool server = false;
     // Server side.
     ServerKey key;
@@ -132,8 +134,9 @@ struct Endpoint {
 };
 
 struct Registry {
-    std::mutex lock;
+    std::shared_mutex lock;  // guards endpoints
     std::unordered_map<ENetSocket, std::shared_ptr<Endpoint>> endpoints;
+    std::mutex trustLock;                             // guards trusted
     std::unordered_map<uint64_t, PublicKey> trusted;  // pinned, or first key seen, per server address
 };
 
@@ -239,8 +242,11 @@ size_t ClientReceive(Endpoint& e, Registry& r, ENetSocket socket, const ENetAddr
     if (data[0] == kCookie && length == kCookieAnswer && !s.established) {
         PublicKey offered;
         std::memcpy(offered.data(), data + 1 + kCookieBytes, 32);
-        const auto known = r.trusted.find(remote);
-        if (known != r.trusted.end() && known->second != offered) return 0;  // not the server we know: never finish
+        {
+            const std::lock_guard trust(r.trustLock);
+            const auto known = r.trusted.find(remote);
+            if (known != r.trusted.end() && known->second != offered) return 0;  // not the server we know
+        }
         if (crypto_kx_client_session_keys(s.keys.rx.data(), s.keys.tx.data(), e.clientPublic.data(),
                                           e.clientSecret.data(), offered.data()) != 0)
             return 0;
@@ -255,7 +261,10 @@ size_t ClientReceive(Endpoint& e, Registry& r, ENetSocket socket, const ENetAddr
     if (!opened) return 0;
     if (!s.established) {
         s.established = true;
-        r.trusted.try_emplace(remote, s.serverKey);
+        {
+            const std::lock_guard trust(r.trustLock);
+            r.trusted.try_emplace(remote, s.serverKey);
+        }
         for (const auto& datagram : s.held)
             SendSealed(s.keys, socket, from, datagram.data(), datagram.size());
         s.held.clear();
@@ -278,6 +287,7 @@ size_t ServerReceive(Endpoint& e, ENetSocket socket, const ENetAddress& from, co
 }
 
 std::shared_ptr<Endpoint> Find(Registry& r, ENetSocket socket) {
+    const std::shared_lock guard(r.lock);
     const auto found = r.endpoints.find(socket);
     return found == r.endpoints.end() ? nullptr : found->second;
 }
@@ -304,7 +314,7 @@ void SealServerHost(_ENetHost* host, const ServerKey& key) {
 
 void PinServerKey(uint32_t address, uint16_t port, const PublicKey& key) {
     Registry& r = TheRegistry();
-    const std::lock_guard guard(r.lock);
+    const std::lock_guard guard(r.trustLock);
     r.trusted[Remote(address, port)] = key;
 }
 
@@ -324,10 +334,9 @@ void Forget(_ENetHost* host) {
 }
 
 std::optional<PublicKey> AcceptedKey(_ENetHost* host, uint32_t address, uint16_t port) {
-    Registry& r = TheRegistry();
-    const std::lock_guard guard(r.lock);
-    const auto e = Find(r, host->socket);
+    const auto e = Find(TheRegistry(), host->socket);
     if (!e) return std::nullopt;
+    const std::lock_guard guard(e->lock);
     const auto found = e->remotes.find(Remote(address, port));
     if (found == e->remotes.end() || !found->second.established) return std::nullopt;
     return found->second.serverKey;
@@ -359,10 +368,8 @@ extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress* address, c
                                 size_t bufferCount) {
     using namespace rt::net::wire;
     Registry& r = TheRegistry();
-    std::unique_lock guard(r.lock);
     const auto e = Find(r, socket);
     if (!e || !address) {
-        guard.unlock();
         msghdr header{};
         sockaddr_in sin{};
         if (address) {
@@ -378,6 +385,7 @@ extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress* address, c
         if (sent < 0) return errno == EWOULDBLOCK ? 0 : -1;
         return static_cast<int>(sent);
     }
+    const std::lock_guard guard(e->lock);
     uint8_t* plain = e->scratch.data();
     size_t length = 0;
     for (size_t i = 0; i < bufferCount; ++i) {
@@ -407,9 +415,9 @@ extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress* address, c
 extern "C" int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t bufferCount) {
     using namespace rt::net::wire;
     Registry& r = TheRegistry();
-    std::unique_lock guard(r.lock);
     const auto e = Find(r, socket);
-    if (!e) guard.unlock();
+    std::unique_lock<std::mutex> guard;
+    if (e) guard = std::unique_lock(e->lock);
     for (int tries = 0; tries < 256; ++tries) {
         sockaddr_in sin{};
         msghdr header{};
