@@ -20,6 +20,8 @@ public:
 
     /// An empty data folder for the next run: no preferences or saves left by an earlier one.
     [[nodiscard]] std::filesystem::path FreshDataDir() const;
+    /// The folder itself, for other folders of a run.
+    [[nodiscard]] const std::filesystem::path& Root() const { return root; }
 
 private:
     std::filesystem::path root;

@@ -56,8 +56,9 @@ double Seconds() {
 // The rifle shoots in every frame the button is held: `--shot-rate 60`.
 constexpr double kDuelFrameRate = 60.0;
 constexpr double kPistolShotsPerSecond = kDuelFrameRate / 61.0;
-constexpr int kTimerSceneView = 2;  // the match timer's scene view
-constexpr int kAddressesFrom = 2;   // clients use 127.0.0.2 onwards
+constexpr int kShotKeepSeconds = 3;  // as the game's gun sends its shots (SingleShotGun::kShotKeepSeconds)
+constexpr int kTimerSceneView = 2;   // the match timer's scene view
+constexpr int kAddressesFrom = 2;    // clients use 127.0.0.2 onwards
 
 enum class Mix { Fixed, Duel };
 
@@ -269,7 +270,7 @@ void SendDuelFrame(Member& m, double now, double start, double syncPeriod, doubl
         m.nextSync = std::max(m.nextSync + syncPeriod, now);
     }
     if (now >= m.nextRpc) {
-        m.client->Rpc(m.ownView, "Instantiation", {}, true);
+        m.client->Rpc(m.ownView, "Instantiation", {}, true, false, 0, kShotKeepSeconds);
         ++m.rpcSent;
         m.nextRpc = std::max(m.nextRpc + shotPeriod, now);
     }

@@ -34,6 +34,11 @@ bool Merge(Properties& into, const Properties& changed) {
 // What the server's memory holds for one kept entry beyond its own bytes (the JSON tree's nodes, the containers'
 // links), measured with the server's resident memory: about 520 bytes a buffered shot with no arguments.
 constexpr size_t kCallBookkeepingBytes = 480;
+// A call kept as the bytes it was relayed in: its entry (about 100 bytes), the allocation's header and its place in
+// the containers, rounded up.
+constexpr size_t kKeptBytesBookkeepingBytes = 160;
+// The group of one view and name under a keep rule: its map entries and the deque's first block.
+constexpr size_t kRuledGroupBookkeepingBytes = 720;
 constexpr size_t kObjectBookkeepingBytes = 900;
 constexpr size_t kPropertyBookkeepingBytes = 96;
 
@@ -54,9 +59,7 @@ size_t Room::StateBytes() const {
         bytes += PropertiesBytes(m.properties);
     for (const NetObject& o : objects)
         bytes += o.bytes;
-    for (const BufferedCall& c : buffered)
-        bytes += c.bytes;
-    return bytes;
+    return bytes + callBytes;
 }
 
 bool Room::MergeWithin(Properties& owner, const Properties& changed) {
@@ -69,7 +72,8 @@ bool Room::MergeWithin(Properties& owner, const Properties& changed) {
     return true;
 }
 
-Room::Room(RoomSettings settings, SendFn send) : settings(std::move(settings)), send(std::move(send)) {}
+Room::Room(RoomSettings settings, SendFn send, SendBytesFn sendBytes)
+    : settings(std::move(settings)), send(std::move(send)), sendBytes(std::move(sendBytes)) {}
 
 Room::Member* Room::Find(int actor) {
     for (auto& m : members) {
@@ -163,8 +167,25 @@ void Room::SendState(Member& member, bool rejoined) {
     }
     for (const auto& object : objects)
         SendTo(member, MsgType::Instantiated, object.body);
+    // Every kept call, whole or under a rule, in the order they were kept.
+    std::vector<const BufferedCall*> calls;
     for (const auto& call : buffered)
-        SendTo(member, MsgType::RpcEvent, call.body);
+        calls.push_back(&call);
+    for (const auto& [view, names] : ruled) {
+        for (const auto& [name, group] : names) {
+            for (const auto& call : group)
+                calls.push_back(&call);
+        }
+    }
+    std::sort(calls.begin(), calls.end(),
+              [](const BufferedCall* a, const BufferedCall* b) { return a->order < b->order; });
+    for (const BufferedCall* call : calls) {
+        if (call->bytes.empty()) {
+            SendTo(member, MsgType::RpcEvent, call->body);
+        } else if (member.link != 0) {
+            sendBytes(std::span<const uint64_t>(&member.link, 1), call->bytes, 0);
+        }
+    }
 }
 
 void Room::SendProperties(const Member* to, int exceptActor, int actor, const Properties& changed) {
@@ -182,7 +203,13 @@ void Room::Leave(int actor, bool tellLeaver, bool onPurpose) {
     Member* member = Find(actor);
     if (!member) return;
     if (tellLeaver) SendTo(*member, MsgType::Left, Json::object());
-    std::erase_if(buffered, [actor](const BufferedCall& c) { return c.sender == actor; });
+    const auto fromActor = [actor](const BufferedCall& c) { return c.sender == actor; };
+    std::erase_if(buffered, fromActor);
+    for (auto& [view, names] : ruled) {
+        for (auto& [name, group] : names)
+            std::erase_if(group, fromActor);
+    }
+    RecountCallBytes();
     std::vector<int> owned;
     for (const auto& o : objects) {
         if (o.owner == actor) owned.push_back(o.view);
@@ -236,6 +263,8 @@ void Room::RemoveObject(int view) {
     if (Member* owner = Find(it->owner)) --owner->objectCount;
     objects.erase(it);
     std::erase_if(buffered, [view](const BufferedCall& c) { return c.view == view; });
+    ruled.erase(view);
+    RecountCallBytes();
 }
 
 void Room::SetNickname(int actor, const std::string& nickname) {
@@ -363,12 +392,14 @@ std::optional<ErrorCode> Room::Rpc(int actor, const Json& body) {
     // A full buffer keeps no more calls for later joiners, but the members in the room still get this one (a duel's
     // shots are buffered calls; a long match must not stop delivering them). The sender hears that it was not kept.
     const bool keep = body[field::buffered.key].get<bool>();
-    const size_t bytes = keep ? kCallBookkeepingBytes + rt::net::PackedSize(event) : 0;
-    const bool full = buffered.size() >= rt::net::kMaxBufferedCallsPerRoom || !Fits(bytes);
-    if (keep && !full) buffered.push_back({view, actor, event, bytes});
+    const int keepSeconds = body.value(field::keep.key, 0);
+    const std::string& name = body[field::name.key].get_ref<const std::string&>();
+    const bool kept =
+        keep &&
+        Keep({view, actor, event, {}, 0, keepSeconds, clock, kCallBookkeepingBytes + rt::net::PackedSize(event)}, name);
     // An echo call goes back to its sender too, which has not run it yet.
     SendToOthers(actor, MsgType::RpcEvent, event, body.value(field::echo.key, false));
-    if (keep && full) return ErrorCode::TooMany;
+    if (keep && !kept) return ErrorCode::TooMany;
     return std::nullopt;
 }
 
@@ -382,6 +413,86 @@ std::optional<ErrorCode> Room::CallReceivers(int actor, int view, bool echo, std
     }
     if (echo && caller->link != 0) receivers.push_back(caller->link);
     return std::nullopt;
+}
+
+std::optional<ErrorCode> Room::KeepCall(int actor, int view, std::string_view name, int keepSeconds,
+                                        std::vector<uint8_t> event) {
+    if (!sendBytes) return std::nullopt;
+    const size_t cost = kKeptBytesBookkeepingBytes + event.size();
+    if (!Keep({view, actor, nullptr, std::move(event), 0, keepSeconds, clock, cost}, name)) return ErrorCode::TooMany;
+    return std::nullopt;
+}
+
+bool Room::Keep(BufferedCall call, std::string_view name) {
+    call.order = nextOrder++;
+    if (call.keepSeconds == 0) {
+        if (buffered.size() >= rt::net::kMaxBufferedCallsPerRoom || !Fits(call.cost)) return false;
+        callBytes += call.cost;
+        buffered.push_back(std::move(call));
+        return true;
+    }
+    const int view = call.view;
+    auto& names = ruled[view];
+    auto group = names.find(name);
+    if (group == names.end()) {
+        group = names.emplace(std::string(name), RuledCalls{}).first;
+        callBytes += kRuledGroupBookkeepingBytes;
+    }
+    RuledCalls& calls = group->second;
+    // The oldest go first: those the rule has let go, then any beyond the count.
+    while (!calls.empty() &&
+           (clock - calls.front().keptAt > calls.front().keepSeconds || calls.size() >= rt::net::kMaxKeptCallsPerName))
+        DropOldest(calls);
+    // Within the room's budget too, still delivered when even its own group's calls cannot make room for it.
+    while (!calls.empty() && !Fits(call.cost))
+        DropOldest(calls);
+    if (Fits(call.cost)) {
+        callBytes += call.cost;
+        calls.push_back(std::move(call));
+    }
+    if (calls.empty()) {
+        names.erase(group);
+        callBytes -= kRuledGroupBookkeepingBytes;
+    }
+    if (names.empty()) ruled.erase(view);
+    return true;
+}
+
+void Room::RecountCallBytes() {
+    callBytes = 0;
+    for (const BufferedCall& c : buffered)
+        callBytes += c.cost;
+    for (const auto& [view, names] : ruled) {
+        for (const auto& [name, group] : names) {
+            callBytes += kRuledGroupBookkeepingBytes;
+            for (const BufferedCall& c : group)
+                callBytes += c.cost;
+        }
+    }
+}
+
+void Room::DropOldest(RuledCalls& calls) {
+    callBytes -= calls.front().cost;
+    calls.pop_front();
+}
+
+void Room::ForgetStaleCalls(double now) {
+    clock = now;
+    for (auto view = ruled.begin(); view != ruled.end();) {
+        auto& names = view->second;
+        for (auto group = names.begin(); group != names.end();) {
+            RuledCalls& calls = group->second;
+            while (!calls.empty() && now - calls.front().keptAt > calls.front().keepSeconds)
+                DropOldest(calls);
+            if (!calls.empty()) {
+                ++group;
+                continue;
+            }
+            group = names.erase(group);
+            callBytes -= kRuledGroupBookkeepingBytes;
+        }
+        view = names.empty() ? ruled.erase(view) : std::next(view);
+    }
 }
 
 std::optional<ErrorCode> Room::LoadScene(int actor, const Json& body) {

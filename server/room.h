@@ -10,15 +10,20 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rooms {
 
 /// Delivers one message to each of the given connections (by link token); it is encoded once for all of them.
 using SendFn = std::function<void(std::span<const uint64_t> links, const rt::net::Message& message)>;
+/// Delivers bytes already encoded (a relayed call as the server relays it) to each of the given connections.
+using SendBytesFn =
+    std::function<void(std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel)>;
 
 /// How a room was created.
 struct RoomSettings {
@@ -40,7 +45,8 @@ struct RoomListing {
 
 class Room {
 public:
-    Room(RoomSettings settings, SendFn send);
+    /// `sendBytes` replays the calls kept by KeepCall to joiners; without it KeepCall keeps nothing.
+    Room(RoomSettings settings, SendFn send, SendBytesFn sendBytes = {});
 
     /// Adds a member on a link; sends it the room's state and tells the others. Returns its actor number.
     int Join(uint64_t link, const std::string& nickname, std::string secret);
@@ -63,6 +69,16 @@ public:
     /// links of the other members present, then the caller's own when `echo`, to whom the server relays the call as
     /// it came.
     std::optional<rt::net::ErrorCode> CallReceivers(int actor, int view, bool echo, std::vector<uint64_t>& receivers);
+    /// Keeps a buffered call that CallReceivers allowed and the server relayed from its bytes, for members who join
+    /// later: `event` is the relayed RpcEvent as it went out. A call with a keep rule (`keepSeconds` > 0) is kept
+    /// while it is that young, with at most kMaxKeptCallsPerName of the view's newest calls of its name, within the
+    /// room's state budget, and never refused; one kept whole is refused with TooMany once kMaxBufferedCallsPerRoom
+    /// of those are kept or the budget is spent (the members present still got it).
+    std::optional<rt::net::ErrorCode> KeepCall(int actor, int view, std::string_view name, int keepSeconds,
+                                               std::vector<uint8_t> event);
+    /// Lets go of kept calls whose keep rule has run out by `now` (seconds, the server's clock); the time calls
+    /// kept from now on are stamped with.
+    void ForgetStaleCalls(double now);
     /// Changes a member's nickname and tells everyone.
     void SetNickname(int actor, const std::string& nickname);
 
@@ -96,9 +112,24 @@ private:
     struct BufferedCall {
         int view = 0;
         int sender = 0;
-        nlohmann::json body;  // the RpcEvent message's fields
-        size_t bytes = 0;     // what it takes of the room's state budget
+        nlohmann::json body;         // the RpcEvent message's fields, for a call the room relayed itself
+        std::vector<uint8_t> bytes;  // else the RpcEvent as the server relayed it (body is then null)
+        uint64_t order = 0;          // when it was kept, among all the room's kept calls
+        int keepSeconds = 0;         // its keep rule, 0 for none, and the time it was kept
+        double keptAt = 0.0;
+        size_t cost = 0;  // what it takes of the room's state budget
     };
+    // The calls of one view and name under a keep rule, oldest first.
+    using RuledCalls = std::deque<BufferedCall>;
+
+    // Keeps a call, or refuses one kept whole when their bound or the room's budget is reached (false). A call
+    // under a rule is never refused: the oldest of its view and name make room for it, and when even that is not
+    // enough it is not kept.
+    bool Keep(BufferedCall call, std::string_view name);
+    // Lets go of the oldest call of a group under a rule.
+    void DropOldest(RuledCalls& calls);
+    // Counts callBytes again after calls were let go of in bulk (a member or an object gone).
+    void RecountCallBytes();
 
     Member* Find(int actor);
     NetObject* FindObject(int view);
@@ -125,12 +156,17 @@ private:
 
     RoomSettings settings;
     SendFn send;
+    SendBytesFn sendBytes;
     std::vector<Member> members;  // by ascending actor number
     int nextActor = 1;
     int master = 0;
     rt::net::Properties properties;
-    std::vector<NetObject> objects;  // in creation order
-    std::deque<BufferedCall> buffered;
+    std::vector<NetObject> objects;                                       // in creation order
+    std::deque<BufferedCall> buffered;                                    // kept whole
+    std::map<int, std::map<std::string, RuledCalls, std::less<>>> ruled;  // by view and name
+    size_t callBytes = 0;  // the budget the kept calls take, whole and under a rule
+    uint64_t nextOrder = 0;
+    double clock = 0.0;  // the server's time at the last ForgetStaleCalls
     int scene = -1;
 };
 

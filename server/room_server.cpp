@@ -111,6 +111,7 @@ void RoomServer::Run(const std::atomic<bool>& stop) {
 }
 
 void RoomServer::Shutdown() {
+    ReleaseHeld();
     if (!host || peers.empty()) return;
     for (auto& [link, peer] : peers)
         enet_peer_disconnect(peer.peer, static_cast<uint32_t>(DisconnectReason::ServerShutdown));
@@ -153,6 +154,7 @@ int RoomServer::Serve(double maxWaitSeconds) {
     Tick();
     PublishRoomChanges();
     if (directory) ReportToFleet(false);
+    ReleaseHeld();
     enet_host_flush(host);
     return handled;
 }
@@ -256,11 +258,18 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         if (!(frameCall ? peer.frameCalls : peer.syncs).Take(Now()))
             return Kick(peer, DisconnectReason::Flood,
                         frameCall ? "too many calls made every frame" : "too many states");
+        // The most frequent messages of all: in their plain form checked and relayed straight from their bytes.
+        if (peer.ready) {
+            if (const std::optional<int> view =
+                    rt::net::ReadArrayView(bytes, frameCall ? MsgType::FrameCall : MsgType::Sync)) {
+                return frameCall ? RelayFrameCall(peer, *view, bytes, nullptr) : RelaySync(peer, *view, bytes, nullptr);
+            }
+        }
     }
     if (channel == 0 && peer.ready) {
         // Calls are the most frequent reliable message: one in its plain form is checked and relayed straight from
-        // its bytes. Anything else, buffered calls included, takes the general decoder.
-        if (const std::optional<rt::net::RpcWire> call = rt::net::ReadRpc(bytes); call && !call->buffered) {
+        // its bytes, and a buffered one kept as those bytes. Anything else takes the general decoder.
+        if (const std::optional<rt::net::RpcWire> call = rt::net::ReadRpc(bytes)) {
             if (!TakeCallToken(peer)) return Kick(peer, DisconnectReason::Flood, "too many messages");
             return RelayCall(peer, *call);
         }
@@ -288,8 +297,10 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         SendTo(peer, MsgType::Welcome, {{field::time.key, Now()}});
         return;
     }
-    if (message.type == MsgType::Sync) return RelaySync(peer, message, bytes);
-    if (message.type == MsgType::FrameCall) return RelayFrameCall(peer, message, bytes);
+    if (message.type == MsgType::Sync)
+        return RelaySync(peer, message.body[field::view.key].get<int>(), bytes, &message);
+    if (message.type == MsgType::FrameCall)
+        return RelayFrameCall(peer, message.body[field::view.key].get<int>(), bytes, &message);
     HandleCharged(peer, message);
 }
 
@@ -334,17 +345,16 @@ void RoomServer::TrimMemory(double now) {
     (void)malloc_trim(0);
 }
 
-void RoomServer::RelaySync(Peer& peer, const Message& message, std::string_view bytes) {
-    if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, message.type);
-    const int view = message.body[field::view.key].get<int>();
+void RoomServer::RelaySync(Peer& peer, int view, std::string_view bytes, const Message* decoded) {
+    if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, MsgType::Sync);
     if (const auto error = peer.inRoom->SyncReceivers(peer.actor, view, relayReceivers))
-        return SendError(peer, *error, message.type);
+        return SendError(peer, *error, MsgType::Sync);
     if (relayReceivers.empty()) return;
-    // The decoded state was checked field by field; its bytes are relayed with the sender appended.
+    // The state was checked field by field; its bytes are relayed with the sender appended.
     const std::vector<uint8_t> event = rt::net::SyncEventFromSync(bytes, peer.actor);
     if (event.empty()) {
         // Valid, but packed unusually (say a wider array header): the general path re-encodes it.
-        (void)peer.inRoom->Handle(peer.actor, message);
+        if (decoded) (void)peer.inRoom->Handle(peer.actor, *decoded);
         return;
     }
     SendRelayed(event, 1);
@@ -354,26 +364,32 @@ void RoomServer::RelayCall(Peer& peer, const rt::net::RpcWire& call) {
     if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, MsgType::Rpc);
     if (const auto error = peer.inRoom->CallReceivers(peer.actor, call.view, call.echo, relayReceivers))
         return SendError(peer, *error, MsgType::Rpc);
-    if (relayReceivers.empty()) return;
-    const std::vector<uint8_t> event = rt::net::RpcEventBytes(call, peer.actor);
+    if (relayReceivers.empty() && !call.buffered) return;
+    std::vector<uint8_t> event = rt::net::RpcEventBytes(call, peer.actor);
     if (event.size() > rt::net::kMaxDatagramBytes) {
         Say("dropped an outgoing message that does not fit a datagram");
         return;
     }
-    SendRelayed(event, 0);
+    if (!relayReceivers.empty()) SendRelayed(event, 0);
+    // A full buffer keeps no more calls for later joiners; the members present still got this one, and the sender
+    // hears that it was not kept.
+    if (call.buffered) {
+        if (const auto error =
+                peer.inRoom->KeepCall(peer.actor, call.view, call.name, call.keepSeconds, std::move(event)))
+            SendError(peer, *error, MsgType::Rpc);
+    }
 }
 
-void RoomServer::RelayFrameCall(Peer& peer, const Message& message, std::string_view bytes) {
+void RoomServer::RelayFrameCall(Peer& peer, int view, std::string_view bytes, const Message* decoded) {
     // To the others only: the caller ran its own copy when it made the call.
-    if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, message.type);
-    if (const auto error =
-            peer.inRoom->CallReceivers(peer.actor, message.body[field::view.key].get<int>(), false, relayReceivers))
-        return SendError(peer, *error, message.type);
+    if (!peer.inRoom) return SendError(peer, ErrorCode::NotInRoom, MsgType::FrameCall);
+    if (const auto error = peer.inRoom->CallReceivers(peer.actor, view, false, relayReceivers))
+        return SendError(peer, *error, MsgType::FrameCall);
     if (relayReceivers.empty()) return;
     std::vector<uint8_t> event = rt::net::FrameCallEventFromFrameCall(bytes, peer.actor);
-    if (event.empty()) {
+    if (event.empty() && decoded) {
         // Valid, but packed unusually (say a wider array header): encoded afresh.
-        Json body = message.body;
+        Json body = decoded->body;
         body[field::sender.key] = peer.actor;
         event = rt::net::Encode(Message{MsgType::FrameCallEvent, std::move(body)});
     }
@@ -398,19 +414,43 @@ bool RoomServer::TakeCallToken(Peer& peer) {
 }
 
 void RoomServer::SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel) {
-    // One packet for every receiver in relayReceivers; ENet frees it after the last send. Only calls are relayed
-    // on channel 0, and on channel 1 calls made every frame are told from states by their type (the second byte).
+    // Only calls are relayed on channel 0, and on channel 1 calls made every frame are told from states by their
+    // type (the second byte): each receiver of a call may answer it.
     const bool call = channel == 0 || (bytes.size() > 1 && bytes[1] == static_cast<uint8_t>(MsgType::FrameCallEvent));
+    SendBytes(relayReceivers, bytes, channel, call);
+}
+
+void RoomServer::SendBytes(std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel,
+                           bool answerable) {
+    // One packet for every receiver; ENet frees it after the last send.
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
-    for (const uint64_t link : relayReceivers) {
-        const auto it = peers.find(link);
-        if (it == peers.end() || it->second.closing) continue;
-        enet_peer_send(it->second.peer, channel, packet);
-        if (call) it->second.answers.Give(1.0, Now());
-        ++figures.messagesOut;
-        figures.bytesOut += bytes.size();
+    const double now = answerable ? Now() : 0.0;
+    for (const uint64_t link : links) {
+        if (Peer* peer = Hold(link, channel, packet); peer && answerable) peer->answers.Give(1.0, now);
     }
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+RoomServer::Peer* RoomServer::Hold(uint64_t link, uint8_t channel, ENetPacket* packet) {
+    const auto it = peers.find(link);
+    if (it == peers.end() || it->second.closing) return nullptr;
+    ++packet->referenceCount;  // ours until ReleaseHeld hands it to ENet
+    held.push_back({link, channel, packet});
+    // What a request costs is what it made the server send to its peer, whenever that leaves.
+    if (link == chargedLink) chargedBytes += packet->dataLength;
+    ++figures.messagesOut;
+    figures.bytesOut += packet->dataLength;
+    return &it->second;
+}
+
+void RoomServer::ReleaseHeld() {
+    for (const HeldSend& send : held) {
+        --send.packet->referenceCount;
+        const auto it = peers.find(send.link);
+        if (it != peers.end() && !it->second.closing) enet_peer_send(it->second.peer, send.channel, send.packet);
+        if (send.packet->referenceCount == 0) enet_packet_destroy(send.packet);
+    }
+    held.clear();
 }
 
 void RoomServer::Handle(Peer& peer, const Message& message) {
@@ -470,7 +510,10 @@ void RoomServer::CreateHere(Peer& peer, const Message& message) {
     RoomSettings settings{name, message.body[field::listed.key].get<bool>(), message.body[field::open.key].get<bool>(),
                           message.body[field::max.key].get<int>()};
     auto room = std::make_unique<Room>(
-        std::move(settings), [this](std::span<const uint64_t> links, const Message& m) { SendLinks(links, m); });
+        std::move(settings), [this](std::span<const uint64_t> links, const Message& m) { SendLinks(links, m); },
+        [this](std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel) {
+            SendBytes(links, bytes, channel);
+        });
     Room& created = *room;
     rooms.emplace(name, std::move(room));
     ++roomsOfAddress[peer.address];
@@ -592,6 +635,7 @@ void RoomServer::Tick() {
     for (const auto& [name, room] : rooms) {
         const int before = room->MemberCount();
         room->ExpireAway(now, options.rejoinSeconds);
+        room->ForgetStaleCalls(now);
         if (room->MemberCount() != before) names.push_back(name);
     }
     for (const auto& name : names) {
@@ -639,14 +683,8 @@ void RoomServer::SendLinks(std::span<const uint64_t> links, const Message& messa
     const int channel = rt::net::ChannelOf(message.type);
     // One packet shared by every receiver: ENet counts its references and frees it after the last send.
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
-    for (const uint64_t link : links) {
-        const auto it = peers.find(link);
-        if (it == peers.end() || it->second.closing) continue;
-        enet_peer_send(it->second.peer, static_cast<uint8_t>(channel), packet);
-        if (link == chargedLink) chargedBytes += bytes.size();
-        ++figures.messagesOut;
-        figures.bytesOut += bytes.size();
-    }
+    for (const uint64_t link : links)
+        Hold(link, static_cast<uint8_t>(channel), packet);
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 

@@ -30,6 +30,7 @@
 struct _ENetHost;
 struct _ENetPeer;
 struct _ENetEvent;
+struct _ENetPacket;
 
 namespace rooms {
 
@@ -145,10 +146,20 @@ private:
     TokenBucket& AddressCost(uint32_t address);
     /// Gives memory that bursts left free back to the system, now and then.
     void TrimMemory(double now);
-    void RelaySync(Peer& peer, const rt::net::Message& message, std::string_view bytes);
+    // `decoded` is the message as the general decoder read it, or null when it was read in place.
+    void RelaySync(Peer& peer, int view, std::string_view bytes, const rt::net::Message* decoded);
     void RelayCall(Peer& peer, const rt::net::RpcWire& call);
-    void RelayFrameCall(Peer& peer, const rt::net::Message& message, std::string_view bytes);
+    void RelayFrameCall(Peer& peer, int view, std::string_view bytes, const rt::net::Message* decoded);
     void SendRelayed(const std::vector<uint8_t>& bytes, uint8_t channel);
+    // `answerable` gives each receiver a token for its answers (a relayed call).
+    void SendBytes(std::span<const uint64_t> links, const std::vector<uint8_t>& bytes, uint8_t channel,
+                   bool answerable = false);
+    // Sends wait until the end of the pass and then go to ENet in the order they were made: ENet sends what is
+    // queued for every peer each time it is serviced, and a pass services it up to nine times while reading. A
+    // send is counted (figures, the cost of the request being handled) when it is held. Returns the receiver, or
+    // null when it is gone or closing.
+    Peer* Hold(uint64_t link, uint8_t channel, _ENetPacket* packet);
+    void ReleaseHeld();
     /// Takes a token for a plain call of `peer`: from its own budget, else from what others' calls gave it.
     [[nodiscard]] bool TakeCallToken(Peer& peer);
     /// Gives the members that a buffered call of `caller` on `view` reached a token each for their answers.
@@ -219,6 +230,12 @@ private:
     double lastService = 0.0;
     bool backlog = false;                  // the last service left events waiting inside ENet
     std::vector<uint64_t> relayReceivers;  // reused for every relayed state and call
+    struct HeldSend {
+        uint64_t link;
+        uint8_t channel;
+        _ENetPacket* packet;  // one reference held for this send
+    };
+    std::vector<HeldSend> held;  // sends of this pass, for ReleaseHeld
     // Cost accounting: while a request is handled, the bytes sent to its peer are added up here.
     uint64_t chargedLink = 0;
     size_t chargedBytes = 0;

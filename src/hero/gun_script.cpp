@@ -30,7 +30,12 @@ void GunScript::CloneShot() {
 
 void GunScript::ShowLabel() {
     if (!magazineText) return;
-    magazineText->text = std::to_string(magazine) + "/" + std::to_string(magzineSize);
+    // Written in every frame; put together again only when the numbers, the label or its text changed.
+    rt::Text& label = *magazineText;
+    if (&label == shown.label && label.text == shown.text && magazine == shown.magazine && magzineSize == shown.size)
+        return;
+    label.text = std::to_string(magazine) + "/" + std::to_string(magzineSize);
+    shown = {&label, label.text, magazine, magzineSize};
 }
 
 rt::Routine GunScript::Reload() {

@@ -3,7 +3,7 @@
 // fixed-magazine guns; a variant says how a shot is made and how the magazine is refilled.
 #pragma once
 
-#include "hero/shoot_button.h"
+#include "hero/press_state_button.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
@@ -11,6 +11,7 @@
 #include "platform/ui/text.h"
 
 #include <cstdint>
+#include <string>
 
 class GunScript : public rt::Component {
 public:
@@ -52,7 +53,16 @@ protected:
     void CloneShot();
 
 private:
+    // What ShowLabel last wrote, and where.
+    struct Shown {
+        const rt::Text* label = nullptr;
+        std::string text;
+        int32_t magazine = 0;
+        int32_t size = 0;
+    };
+
     void ShowLabel();
     rt::Routine Reload();
     rt::RoutineHandle reload;  // the automatic reload, while it runs
+    Shown shown;
 };

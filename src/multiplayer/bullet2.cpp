@@ -3,6 +3,7 @@
 #include "catalogue/damage.h"
 #include "catalogue/scenes.h"
 #include "platform/base/log.h"
+#include "platform/core/component_as.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/collider.h"
 #include "world/iam_an_object.h"
@@ -21,7 +22,7 @@ void Bullet2::OnTriggerEnter(rt::Collider& other) {
     if (entering.GetComponent<IamAnObject>()) GetObject().Destroy();
     for (const auto& component : entering.Components()) {
         if (component->IsDestroyed()) continue;
-        if (auto* damageable = dynamic_cast<catalogue::IDamagable*>(component.get())) {
+        if (auto* damageable = rt::ComponentAs<catalogue::IDamagable>(component.get())) {
             damageable->TakeDamge(damage);
             GetObject().Destroy();
             return;

@@ -40,7 +40,8 @@ void SingleShotGun::Use() {
 }
 
 void SingleShotGun::Shoot() {
-    if (view->IsMine()) view->Rpc(kInstantiationCall, {}, true);
+    // Buffered for a member who joins during the match, but only for as long as a shot lives.
+    if (view->IsMine()) view->Rpc(kInstantiationCall, {}, true, false, kShotKeepSeconds);
     if (auto* audio = GetRuntime().FindFirstActive<AudioMangerMulti>()) audio->Play(std::string(sounds::kPistolShot));
     Logger().Info("Shoot");
 }

@@ -23,6 +23,8 @@ public:
 
     /// The remote call that makes a shot on every member.
     static constexpr const char* kInstantiationCall = "Instantiation";
+    /// How long a shot's call matters to a later joiner: a shot's lifetime (ShotLifetime on Match/Bullet2).
+    static constexpr int kShotKeepSeconds = 3;
 
     /// Calls Shoot.
     void Use() override;

@@ -3,7 +3,6 @@
 #include "platform/base/math.h"
 #include "platform/ui/rect_transform.h"
 #include "progress/joy_stick_bounds.h"
-#include "progress/saving_system.h"
 
 #include <stdexcept>
 
@@ -12,7 +11,7 @@ void JoySTickSize::OnCreate() {
 }
 
 void JoySTickSize::OnFrame() {
-    const auto saved = SavingSystem::LoadPlayer(GetRuntime());
+    const auto saved = reader.Load(GetRuntime());
     if (!saved) return;  // the loader has logged why
     Le = saved->length;
     We = saved->width;

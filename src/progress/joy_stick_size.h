@@ -4,6 +4,7 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/ui/image.h"
+#include "progress/saving_system.h"
 
 #include <cstdint>
 
@@ -20,7 +21,10 @@ public:
 
     /// Becomes the static instance.
     void OnCreate() override;
-    /// Loads "player.data"; with a length of 1 or more the image becomes length wide and width high, each brought
-    /// into 60..400.
+    /// Loads "player.data" (from memory while the file is unchanged); with a length of 1 or more the image becomes
+    /// length wide and width high, each brought into 60..400.
     void OnFrame() override;
+
+private:
+    PlayerDataReader reader;  // read again only when the file changed
 };

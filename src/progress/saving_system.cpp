@@ -7,14 +7,16 @@
 namespace {
 
 // Reads one record file; a missing file is logged with its path, a broken one was moved aside by the files service.
+// `readStamp`, when given, receives the stamp of the file a record was read from.
 template <class Data>
-std::optional<Data> LoadSaveRecordFile(rt::Runtime& runtime, const std::string& path) {
+std::optional<Data> LoadSaveRecordFile(rt::Runtime& runtime, const std::string& path,
+                                       rt::FileStamp* readStamp = nullptr) {
     rt::Files& files = runtime.GetFiles();
     if (!files.Exists(path)) {
         runtime.GetLog().Error("Save file not found in" + path);
         return std::nullopt;
     }
-    const std::optional<rt::Record> record = files.LoadRecord(path);
+    const std::optional<rt::Record> record = files.LoadRecord(path, readStamp);
     if (!record) return std::nullopt;
     return Data::FromRecord(*record);
 }
@@ -32,6 +34,23 @@ void SavingSystem::SavePlayer(const SavingNumbers& numbers) {
 
 std::optional<PlayerData> SavingSystem::LoadPlayer(rt::Runtime& runtime) {
     return LoadSaveRecordFile<PlayerData>(runtime, PlayerPath(runtime));
+}
+
+std::optional<PlayerData> PlayerDataReader::Load(rt::Runtime& runtime) {
+    const std::string path = SavingSystem::PlayerPath(runtime);
+    const std::optional<rt::FileStamp> now = runtime.GetFiles().Stamp(path);
+    if (now && now == stamp) return data;
+    stamp.reset();
+    if (!now) {
+        runtime.GetLog().Error("Save file not found in" + path);
+        return std::nullopt;
+    }
+    rt::FileStamp read;
+    const std::optional<PlayerData> loaded = LoadSaveRecordFile<PlayerData>(runtime, path, &read);
+    if (!loaded) return std::nullopt;  // logged, or moved aside: read again next time
+    stamp = read;
+    data = *loaded;
+    return loaded;
 }
 
 std::string NumSavingSystem::NumbersPath(rt::Runtime& runtime) {

@@ -2,6 +2,7 @@
 // one record written crash-safely by the runtime's files service.
 #pragma once
 
+#include "platform/storage/files.h"
 #include "progress/player_data.h"
 
 #include <optional>
@@ -21,6 +22,19 @@ public:
     /// The PlayerData in "player.data"; nothing when there is none (with the error line "Save file not found in"
     /// followed by the path) or when the file holds something else.
     [[nodiscard]] static std::optional<PlayerData> LoadPlayer(rt::Runtime& runtime);
+};
+
+/// "player.data" as SavingSystem::LoadPlayer reads it, for a reader that asks every frame: while the file's stamp
+/// (device, inode, size, modification time) stays the one this object last read, the answer comes from memory at
+/// the cost of one stat. A missing file is still logged on every call, and anything unreadable or broken is read
+/// (and logged, or moved aside) again on every call, as LoadPlayer does.
+class PlayerDataReader {
+public:
+    [[nodiscard]] std::optional<PlayerData> Load(rt::Runtime& runtime);
+
+private:
+    std::optional<rt::FileStamp> stamp;  // of the file `data` was read from
+    PlayerData data;
 };
 
 class NumSavingSystem {

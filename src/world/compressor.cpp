@@ -2,6 +2,7 @@
 
 #include "catalogue/damage.h"
 #include "platform/base/log.h"
+#include "platform/core/component_as.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 
@@ -10,7 +11,7 @@ void Compressor::OnTriggerEnter(rt::Collider& other) {
     Logger().Info(entering.name + " (" + other.TypeName() + ")");
     for (const auto& component : entering.Components()) {
         if (component->IsDestroyed()) continue;
-        if (auto* damageable = dynamic_cast<catalogue::IDamagable*>(component.get())) {
+        if (auto* damageable = rt::ComponentAs<catalogue::IDamagable>(component.get())) {
             damageable->TakeDamge(kDamage);
             return;
         }

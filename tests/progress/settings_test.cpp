@@ -4,6 +4,7 @@
 #include "platform/render/graphics.h"
 #include "platform/storage/files.h"
 #include "platform/storage/preferences.h"
+#include "platform/storage/record.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
@@ -18,8 +19,12 @@
 #include "progress/settings_menu.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,42 +32,61 @@ namespace rt::testing {
 namespace {
 
 // The main menu's settings screen with the progress component and its controls bound to the screen.
-constexpr const char* kMenu = R"({"name": "MainMenus", "objects": [
-    {"name": "Progress", "components": [{"type": "SavingNumbers"}]},
-    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        {"name": "Settings", "components": [{"type": "SettingsMenu", "lenght": "@Canvas/Length",
-            "weidth": "@Canvas/Width", "textDisplay": "@Canvas/Shown", "textDisplay2": "@Canvas/Shown2", "sizeMessage": "@Canvas/Message"}]},
-        {"name": "Length", "components": [{"type": "InputField", "text": "150",
-            "onEndEdit": "@Canvas/Settings:SettingsMenu.ReadInput"}]},
-        {"name": "Width", "components": [{"type": "Text", "text": "120"}]},
-        {"name": "Shown", "components": [{"type": "Text"}]},
-        {"name": "Shown2", "components": [{"type": "Text"}]},
-        {"name": "Message", "components": [{"type": "Text"}]},
-        {"name": "Volume", "components": [{"type": "Slider", "minValue": -80, "maxValue": 20,
-            "onValueChanged": "@Canvas/Settings:SettingsMenu.SetVolume"}]},
-        {"name": "Quality", "components": [{"type": "Dropdown", "options": ["Low", "Medium", "High"], "value": 2,
-            "onValueChanged": "@Canvas/Settings:SettingsMenu.SetQuality"}]},
-        {"name": "Control", "components": [{"type": "Dropdown", "options": ["Joystick", "Arrows", "Joystick"],
-            "onValueChanged": "@Canvas/Settings:SettingsMenu.Controller"}]}]}]})";
+std::string MenuScene() {
+    const auto text = [](const std::string& name, nlohmann::json fields = nlohmann::json::object()) {
+        return ObjectEntry(name, {ComponentEntry("Text", std::move(fields))});
+    };
+    const auto dropdown = [](const std::string& name, std::vector<std::string> options, const std::string& handler,
+                             nlohmann::json fields = nlohmann::json::object()) {
+        fields.update(
+            {{"options", std::move(options)}, {"onValueChanged", "@Canvas/Settings:SettingsMenu." + handler}});
+        return ObjectEntry(name, {ComponentEntry("Dropdown", std::move(fields))});
+    };
+    return SceneText(
+        "MainMenus",
+        {ObjectEntry("Progress", {ComponentEntry("SavingNumbers")}),
+         ObjectEntry(
+             "Canvas", {ComponentEntry("Canvas")},
+             {ObjectEntry("Settings", {ComponentEntry("SettingsMenu", {{"lenght", "@Canvas/Length"},
+                                                                       {"weidth", "@Canvas/Width"},
+                                                                       {"textDisplay", "@Canvas/Shown"},
+                                                                       {"textDisplay2", "@Canvas/Shown2"},
+                                                                       {"sizeMessage", "@Canvas/Message"}})}),
+              ObjectEntry("Length",
+                          {ComponentEntry("InputField", {{"text", "150"},
+                                                         {"onEndEdit", "@Canvas/Settings:SettingsMenu.ReadInput"}})}),
+              text("Width", {{"text", "120"}}), text("Shown"), text("Shown2"), text("Message"),
+              ObjectEntry("Volume",
+                          {ComponentEntry("Slider", {{"minValue", -80},
+                                                     {"maxValue", 20},
+                                                     {"onValueChanged", "@Canvas/Settings:SettingsMenu.SetVolume"}})}),
+              dropdown("Quality", {"Low", "Medium", "High"}, "SetQuality", {{"value", 2}}),
+              dropdown("Control", {"Joystick", "Arrows", "Joystick"}, "Controller")})});
+}
 
 // A game scene with both movement controls shown and an 80 × 80 joystick image.
-constexpr const char* kGame = R"({"name": "MainGame", "objects": [
-    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        {"name": "Joystick", "components": [{"type": "RectTransform", "size": [80, 80]}, {"type": "Image"}]},
-        {"name": "Arrows"},
-        {"name": "Layout", "components": [{"type": "JoyController", "joyStick": "@Canvas/Joystick",
-            "arrowM": "@Canvas/Arrows"}, {"type": "JoySTickSize", "joyS": "@Canvas/Joystick"}]}]}]})";
+std::string GameScene() {
+    return SceneText(
+        "MainGame",
+        {ObjectEntry(
+            "Canvas", {ComponentEntry("Canvas")},
+            {ObjectEntry("Joystick", {ComponentEntry("RectTransform", {{"size", {80, 80}}}), ComponentEntry("Image")}),
+             ObjectEntry("Arrows"),
+             ObjectEntry("Layout", {ComponentEntry("JoyController",
+                                                   {{"joyStick", "@Canvas/Joystick"}, {"arrowM", "@Canvas/Arrows"}}),
+                                    ComponentEntry("JoySTickSize", {{"joyS", "@Canvas/Joystick"}})})})});
+}
 
 class Settings : public ::testing::Test {
 protected:
     Harness h{RegisterProgress};
 
     void OpenMenu() {
-        h.Open(kMenu, "menu.json");
+        h.Open(MenuScene(), "menu.json");
         h.Step();
     }
     void OpenGame() {
-        h.Open(kGame, "game.json");
+        h.Open(GameScene(), "game.json");
         h.Step();
     }
     SettingsMenu& Menu() { return *h.At("Canvas/Settings").GetComponent<SettingsMenu>(); }
@@ -169,6 +193,55 @@ TEST_F(Settings, WithoutPlayerDataTheJoystickKeepsItsSizeAndEveryFrameLogsTheMis
     h.Step(2);
     EXPECT_EQ(JoystickSize(), (Vec2{80, 80}));
     EXPECT_EQ(h.Errors(), std::vector<std::string>(3, "Save file not found in" + SavingSystem::PlayerPath(h.Rt())));
+}
+
+// The joystick-size component asks for "player.data" in every frame: whatever happens to the file between two
+// frames shows in the second, however the file was changed.
+TEST_F(Settings, EveryFrameSeesWhatBecameOfPlayerDataSinceTheLastOne) {
+    const std::filesystem::path path = SavingSystem::PlayerPath(h.Rt());
+    SavePlayerData(150, 120);
+    OpenGame();
+    EXPECT_EQ(JoystickSize(), (Vec2{150, 120}));
+
+    // Replaced, as the settings screen saves it (a new file renamed over the old one).
+    SavePlayerData(200, 100);
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{200, 100}));
+    EXPECT_EQ(JoySTickSize::joySTickSize->Le, 200);
+
+    // Rewritten in place with bytes of the same length: only the modification time tells.
+    PlayerData data;
+    data.length = 300;
+    data.width = 100;
+    const std::optional<std::string> bytes = EncodeRecord(data.ToRecord(), nullptr);
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), std::filesystem::file_size(path));
+    const auto before = std::filesystem::last_write_time(path);
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << *bytes;
+    std::filesystem::last_write_time(path, before + std::chrono::nanoseconds(1));
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{300, 100}));
+
+    // Unchanged, the size is still applied in every frame: a size set by anything else lasts one frame.
+    h.At("Canvas/Joystick").GetComponent<RectTransform>()->size = Vec2{90, 90};
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{300, 100}));
+    EXPECT_TRUE(h.Errors().empty());
+
+    // Broken: moved aside in the next frame, and missing from then on.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a record";
+    h.Step(2);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const std::vector<std::string> errors = h.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("Record file " + path.string() + " is not valid", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1], "Save file not found in" + path.string());
+    EXPECT_EQ(JoystickSize(), (Vec2{300, 100}));  // the last size applied stays
+
+    // Saved again: read again.
+    SavePlayerData(100, 200);
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{100, 200}));
 }
 
 struct RefusedCase {

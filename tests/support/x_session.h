@@ -95,6 +95,8 @@ public:
 
     /// The game's log so far.
     [[nodiscard]] std::string Log() const;
+    /// The game's process id while it runs.
+    [[nodiscard]] pid_t Pid() const { return process.Pid(); }
 
 private:
     const XServer& x;

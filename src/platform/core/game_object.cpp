@@ -103,8 +103,10 @@ Component& GameObject::Attach(std::shared_ptr<Component> component) {
     component->owner = this;
     const Component& added = *component;
     if (!component->type) component->type = runtime.GetRegistry().FindComponent(typeid(added));
+    const bool hooksBefore[] = {hasPhysicsStep, hasFrame};
     hasPhysicsStep = hasPhysicsStep || !component->type || component->type->hasPhysicsStep;
     hasFrame = hasFrame || !component->type || component->type->hasFrame;
+    if (scene && (hooksBefore[0] != hasPhysicsStep || hooksBefore[1] != hasFrame)) scene->LayoutChanged();
     components.push_back(component);
     found.clear();
     Component& c = *component;

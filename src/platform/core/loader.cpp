@@ -185,7 +185,7 @@ GameObject& ObjectBuilder::BuildTree(const Json& spec, GameObject* parent, const
 
 void ObjectBuilder::ApplyPlacement(GameObject& object, const Json& spec, const std::string& path) {
     auto field = [&](const char* key, auto&& read) {
-        if (auto v = spec.find(key); v != spec.end()) ReadField(path + ": " + key, [&] { read(*v); });
+        if (auto v = spec.find(key); v != spec.end()) ReadField([&] { return path + ": " + key; }, [&] { read(*v); });
     };
     field("tag", [&](const Json& v) {
         if (!v.is_string()) FailType("a text", v);
@@ -236,22 +236,26 @@ void ObjectBuilder::AddComponents(GameObject& object, const Json& list, const st
             const FieldInfo* field = type->FindField(key);
             if (!field) Fail(path, "unknown field " + typeName + "." + key);
             const Json& fieldValue = value;  // a lambda may not capture a structured binding in every compiler
-            ReadField(path + ": " + typeName + "." + key, [&] { field->read(component.get(), fieldValue, *this); });
+            const std::string& fieldName = key;
+            ReadField([&] { return path + ": " + typeName + "." + fieldName; },
+                      [&] { field->read(component.get(), fieldValue, *this); });
         }
         object.Attach(std::move(component));
     }
 }
 
-void ObjectBuilder::ReadField(const std::string& where, const std::function<void()>& read) {
+void ObjectBuilder::ReadField(const std::function<std::string()>& where, const std::function<void()>& read) {
     const size_t first = deferred.size();
     try {
         read();
     } catch (const FieldError& e) {
-        throw LoadError(source + ": " + where + ": " + e.what());
+        throw LoadError(source + ": " + where() + ": " + e.what());
     }
     // References the field deferred report under its location when they fail to resolve.
+    if (deferred.size() == first) return;
+    const std::string location = where();
     for (size_t i = first; i < deferred.size(); ++i)
-        deferred[i].where = where;
+        deferred[i].where = location;
 }
 
 void ObjectBuilder::Defer(std::function<void()> resolve) {

@@ -74,9 +74,9 @@ private:
     [[nodiscard]] static GameObject* FindInScope(const Scope& scope, std::string_view path);
     void ApplyPlacement(GameObject& object, const Json& spec, const std::string& path);
     void AddComponents(GameObject& object, const Json& list, const std::string& path);
-    // Runs `read` for the field at `where` ("path: Type.field"): a FieldError becomes a LoadError naming it, and
-    // the references it defers are reported under it.
-    void ReadField(const std::string& where, const std::function<void()>& read);
+    // Runs `read` for the field at `where()` ("path: Type.field"): a FieldError becomes a LoadError naming it, and
+    // the references it defers are reported under it. The location is only put together when it is needed.
+    void ReadField(const std::function<std::string()>& where, const std::function<void()>& read);
     [[noreturn]] void Fail(const std::string& where, const std::string& message) const;
 
     Runtime& runtime;

@@ -31,17 +31,18 @@ public:
     Ref(std::nullptr_t) {}
     /// A handle to a live object or component.
     Ref(T* target) {
-        if (target) this->target = std::static_pointer_cast<T>(target->shared_from_this());
+        if (target) {
+            this->target = std::static_pointer_cast<T>(target->shared_from_this());
+            raw = target;
+        }
     }
-    Ref(const std::shared_ptr<T>& target) : target(target) {}
+    Ref(const std::shared_ptr<T>& target) : target(target), raw(target.get()) {}
     template <class U>
-    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : target(other.Lock()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Lock()) {}
 
-    /// The target, or nullptr once it is destroyed or when never set.
-    [[nodiscard]] T* Get() const {
-        T* p = target.lock().get();
-        return p && !p->IsDestroyed() ? p : nullptr;
-    }
+    /// The target, or nullptr once it is destroyed or when never set. The runtime's objects live on its one
+    /// thread, so a target that has not expired stays alive while this is read: no owner need be taken.
+    [[nodiscard]] T* Get() const { return raw && !target.expired() && !raw->IsDestroyed() ? raw : nullptr; }
     [[nodiscard]] std::shared_ptr<T> Lock() const {
         auto p = target.lock();
         return p && !p->IsDestroyed() ? p : nullptr;
@@ -67,6 +68,7 @@ private:
         return *p;
     }
     std::weak_ptr<T> target;
+    T* raw = nullptr;  // what `target` points to, read only while it has not expired
 };
 
 template <class T>

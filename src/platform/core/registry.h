@@ -15,6 +15,7 @@
 #include "platform/core/codec.h"
 #include "platform/core/operation.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,10 +46,12 @@ struct ComponentType {
     bool hasPhysicsStep = true;  ///< the class overrides OnPhysicsStep (the frame loop skips those that do not)
     bool hasFrame = true;        ///< the class overrides OnFrame
     /// Whether the class converts to another (an interface such as a pointer handler), by that class's type
-    /// record: filled by ComponentAs as it is asked, so that a cast that fails costs a look-up, not a search.
+    /// record, and where that part lies in the component: filled by ComponentAs as it is asked, so that a cast
+    /// costs a look-up, not a search of the class tree.
     struct Conversion {
         const std::type_info* target;
         bool converts;
+        std::ptrdiff_t offset = 0;  ///< bytes from the component's address to the converted one's
     };
     mutable std::vector<Conversion> conversions;
 

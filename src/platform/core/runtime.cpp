@@ -32,19 +32,35 @@ Runtime::~Runtime() {
 
 template <class F>
 void Runtime::ForEachActiveComponent(bool GameObject::*hook, F&& call) {
-    // Objects and components added during the pass are appended; index loops stay valid while vectors grow.
-    // Objects none of whose components has the hook are passed over.
+    // Only the objects that have the hook are visited, in scene order. Objects and components added during the
+    // pass cannot have started, so none of theirs is called in it. Should objects leave or move during the pass,
+    // it goes on from the next place, in the scene's order as it is then.
     for (Scene* scene : {&scenes->Active(), &scenes->Survivors()}) {
-        for (size_t i = 0; i < scene->objects.size(); ++i) {
-            GameObject& object = *scene->objects[i];
-            if (!(object.*hook) || !object.activeInHierarchy || object.destroyed || !object.live) continue;
-            for (size_t j = 0; j < object.components.size(); ++j) {
-                Component& c = *object.components[j];
-                if (!c.enabled || c.destroyed || !c.created) continue;
-                call(c);
-                if (!object.activeInHierarchy) break;
-            }
+        Scene::HookIndex& index = hook == &GameObject::hasFrame ? scene->frameHooks : scene->physicsStepHooks;
+        const uint64_t layout = scene->layoutRevision;
+        const std::vector<size_t>& places = scene->ObjectsWithHook(hook, index);
+        const size_t count = places.size();
+        size_t next = 0;  // the place in the scene's objects after the last one visited
+        for (size_t k = 0; k < count; ++k) {
+            if (scene->layoutRevision != layout) break;
+            next = places[k] + 1;
+            VisitComponents(*scene->objects[places[k]], hook, call);
         }
+        if (scene->layoutRevision == layout) continue;
+        for (size_t i = next; i < scene->objects.size(); ++i)
+            VisitComponents(*scene->objects[i], hook, call);
+    }
+}
+
+template <class F>
+void Runtime::VisitComponents(GameObject& object, bool GameObject::*hook, F&& call) {
+    if (!(object.*hook) || !object.activeInHierarchy || object.destroyed || !object.live) return;
+    // Index loop: components added during the pass are appended.
+    for (size_t j = 0; j < object.components.size(); ++j) {
+        Component& c = *object.components[j];
+        if (!c.enabled || c.destroyed || !c.created) continue;
+        call(c);
+        if (!object.activeInHierarchy) break;
     }
 }
 

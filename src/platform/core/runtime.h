@@ -123,6 +123,8 @@ private:
     void ReportHookError(Component& component, std::string_view hook, std::string_view what);
     template <class F>
     void ForEachActiveComponent(bool GameObject::*hook, F&& call);
+    template <class F>
+    void VisitComponents(GameObject& object, bool GameObject::*hook, F&& call);
     void DestroyPending();
     void EndObject(GameObject& object);
 

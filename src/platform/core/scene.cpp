@@ -56,7 +56,16 @@ void Scene::RemoveRoot(GameObject* object) {
 
 void Scene::Compact() {
     std::erase_if(roots, [](GameObject* o) { return o->IsDestroyed(); });
-    std::erase_if(objects, [](const std::shared_ptr<GameObject>& o) { return o->IsDestroyed(); });
+    if (std::erase_if(objects, [](const std::shared_ptr<GameObject>& o) { return o->IsDestroyed(); }) > 0)
+        LayoutChanged();
+}
+
+const std::vector<size_t>& Scene::ObjectsWithHook(bool GameObject::*hook, HookIndex& hooks) {
+    if (hooks.layout != layoutRevision) hooks = HookIndex{layoutRevision, 0, {}};
+    for (; hooks.scanned < objects.size(); ++hooks.scanned) {
+        if ((*objects[hooks.scanned]).*hook) hooks.places.push_back(hooks.scanned);
+    }
+    return hooks.places;
 }
 
 void Scene::MoveTo(GameObject& object, Scene& target) {
@@ -66,6 +75,8 @@ void Scene::MoveTo(GameObject& object, Scene& target) {
             tree.push_back(child);
     }
     if (!object.Parent()) RemoveRoot(&object);
+    LayoutChanged();
+    target.LayoutChanged();
     for (GameObject* moving : tree) {
         auto it = std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == moving; });
         if (it == objects.end()) continue;

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,10 +53,27 @@ private:
     /// Moves an object and its descendants into another scene, as a root there.
     void MoveTo(GameObject& object, Scene& target);
 
+    // The objects with a frame-loop hook (GameObject::hasFrame or hasPhysicsStep), by their place in `objects`,
+    // kept between frames: the loop passes over the few that have one instead of every object. It holds for the
+    // first `scanned` objects while `layout` is the scene's layout revision; objects added since are scanned
+    // when the loop next asks.
+    struct HookIndex {
+        uint64_t layout = ~uint64_t{0};
+        size_t scanned = 0;
+        std::vector<size_t> places;
+    };
+    // The hook index for `hook`, brought up to date.
+    const std::vector<size_t>& ObjectsWithHook(bool GameObject::*hook, HookIndex& index);
+    // Objects left, moved or gained a hook: every hook index is made again.
+    void LayoutChanged() { ++layoutRevision; }
+
     std::string name;
     int index;
     std::vector<std::shared_ptr<GameObject>> objects;
     std::vector<GameObject*> roots;
+    uint64_t layoutRevision = 0;
+    HookIndex frameHooks;
+    HookIndex physicsStepHooks;
 };
 
 }  // namespace rt

@@ -49,9 +49,9 @@ std::string NetworkView::OwnerNickname() const {
     return member ? member->nickname : std::string();
 }
 
-void NetworkView::Rpc(const std::string& name, const net::NetValues& args, bool buffered, bool echo) {
+void NetworkView::Rpc(const std::string& name, const net::NetValues& args, bool buffered, bool echo, int keepSeconds) {
     if (RoomClient* client = Client(); client && client->InRoom() && viewId != 0) {
-        client->Rpc(viewId, name, args, buffered, echo, sub);
+        client->Rpc(viewId, name, args, buffered, echo, sub, keepSeconds);
     } else {
         Deliver(RpcCall{viewId, name, args, 0, sub});  // offline: the local copy is every copy
     }

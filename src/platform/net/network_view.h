@@ -38,8 +38,10 @@ public:
     [[nodiscard]] const net::NetValues& InstantiationData() const { return data; }
 
     /// Calls a method by name on every copy of this view: this one at once, or with `echo` when the server sends the
-    /// call back (in the order the server saw it); offline this copy runs it at once either way.
-    void Rpc(const std::string& name, const net::NetValues& args = {}, bool buffered = false, bool echo = false);
+    /// call back (in the order the server saw it); offline this copy runs it at once either way. `keepSeconds`: a
+    /// buffered call's keep rule (RoomClient::Rpc).
+    void Rpc(const std::string& name, const net::NetValues& args = {}, bool buffered = false, bool echo = false,
+             int keepSeconds = 0);
     /// Calls a method by name on every copy, for a call made in every frame whose receivers keep only the latest
     /// value or change nothing on a repeat (a running timer, a match end said again): this copy runs each call at
     /// once; the others get the latest one a few times a second, unreliably (see RoomClient::FrameCall).

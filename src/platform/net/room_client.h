@@ -193,9 +193,11 @@ public:
     /// The local member runs it at once, or with `echo` when the server sends it back, in the order the server put
     /// it among the other members' calls (so every member runs the room's calls in one order).
     /// `sub` picks one of the object's several views (a gun on a body): 0 the first in build order, up to
-    /// kMaxSubViews - 1; on the wire the name carries it as "sub|name".
+    /// kMaxSubViews - 1; on the wire the name carries it as "sub|name". `keepSeconds` (1..net::kMaxKeepSeconds)
+    /// bounds a buffered call that matters to a later joiner only that long (a shot): the server keeps the view's
+    /// newest calls of that name within it, and never refuses one for a full buffer.
     void Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo = false,
-             int sub = 0);
+             int sub = 0, int keepSeconds = 0);
     /// Calls a method made every frame (a running timer's value, a repeated match end) on every member: this member
     /// runs it at once; the others get the latest call of this view and name, unreliably, a few times a second
     /// (net::kFrameCallSendSeconds), in the datagram of this member's next object state where there is one. Only for

@@ -55,11 +55,12 @@ void RoomClient::Destroy(int view) {
     OnDestroyed(view);
 }
 
-void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo, int sub) {
+void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& args, bool buffered, bool echo, int sub,
+                     int keepSeconds) {
     if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
     const std::string wireName = ViewDirectory::WireName(sub, name);
     // Packed without a JSON tree; it leaves with everything else of this frame when the frame loop polls.
-    if (link.transport->Up()) SendBytes(MsgType::Rpc, net::RpcBytes(view, wireName, args, buffered, echo));
+    if (link.transport->Up()) SendBytes(MsgType::Rpc, net::RpcBytes(view, wireName, args, buffered, echo, keepSeconds));
     // An echo call runs here when the server sends it back, like everyone else's, and only then.
     if (!echo) OnRpc(RpcCall{view, wireName, args, room.localActor});
 }

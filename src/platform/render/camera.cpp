@@ -1,5 +1,6 @@
 #include "platform/render/camera.h"
 
+#include "platform/core/component_as.h"
 #include "platform/core/runtime.h"
 #include "platform/render/painter.h"
 
@@ -17,7 +18,7 @@ Camera* FirstCamera(const Scene& scene, bool needMainTag) {
         if (!object->ActiveInHierarchy() || object->IsDestroyed() || object->IsDestroying()) continue;
         if (needMainTag && object->tag != "MainCamera") continue;
         for (const auto& c : object->Components()) {
-            auto* camera = dynamic_cast<Camera*>(c.get());
+            auto* camera = ComponentAs<Camera>(c.get());
             if (camera && camera->Enabled() && !camera->IsDestroyed()) return camera;
         }
     }

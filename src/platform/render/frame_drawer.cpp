@@ -1,5 +1,6 @@
 #include "platform/render/frame_drawer.h"
 
+#include "platform/core/component_as.h"
 #include "platform/core/runtime.h"
 #include "platform/render/camera.h"
 #include "platform/render/palette.h"
@@ -156,7 +157,7 @@ std::vector<SpriteRenderer*> SpritesInDrawOrder(Runtime& runtime) {
     std::vector<SpriteRenderer*> sprites;
     ForEachActiveObject(runtime, [&](GameObject& object) {
         for (const auto& c : object.Components()) {
-            if (auto* sprite = dynamic_cast<SpriteRenderer*>(c.get()); sprite && Usable(*sprite))
+            if (auto* sprite = ComponentAs<SpriteRenderer>(c.get()); sprite && Usable(*sprite))
                 sprites.push_back(sprite);
         }
     });
@@ -171,12 +172,11 @@ namespace {
 void CollectCanvasItems(GameObject& object, int order, std::vector<CanvasItem>& items) {
     if (!object.ActiveInHierarchy() || object.IsDestroyed() || !object.IsLive()) return;
     for (const auto& c : object.Components()) {
-        if (const auto* canvas = dynamic_cast<const CanvasOrder*>(c.get()); canvas && Usable(*c))
-            order = canvas->DrawOrder();
+        if (const auto* canvas = ComponentAs<CanvasOrder>(c.get()); canvas && Usable(*c)) order = canvas->DrawOrder();
     }
     for (size_t i = 0; i < object.Components().size(); ++i) {
         Component& c = *object.Components()[i];
-        if (auto* drawable = dynamic_cast<CanvasDrawable*>(&c); drawable && Usable(c))
+        if (auto* drawable = ComponentAs<CanvasDrawable>(&c); drawable && Usable(c))
             items.push_back({order, &c, drawable});
     }
     // By index: a drawing hook that adds an object must not invalidate the walk.

@@ -1,5 +1,7 @@
 #include "platform/render/renderer_choice.h"
 
+#include "platform/render/gl_probe.h"
+
 #include <array>
 
 namespace rt {
@@ -32,10 +34,19 @@ sdl::Renderer CreateSoftwareRenderer(SDL_Window* window) {
 
 }  // namespace
 
-sdl::Renderer CreateWindowRenderer(SDL_Window* window) {
+bool OpenGlKnownOnCpu() {
+    if (PlayerNamedRenderer()) return false;
+    return !GpuDeviceVisible() || IsSoftwareRasteriser(ProbeGlRendererName());
+}
+
+sdl::Renderer CreateWindowRenderer(SDL_Window* window, bool glKnownOnCpu) {
     const bool named = PlayerNamedRenderer();
     if (named && std::string_view(SDL_GetHint(SDL_HINT_RENDER_DRIVER)) == "software")
         return CreateSoftwareRenderer(window);
+    // Known beforehand to rasterise on the CPU: its driver is never loaded here.
+    if (!named && glKnownOnCpu) {
+        if (sdl::Renderer software = CreateSoftwareRenderer(window)) return software;
+    }
     sdl::Renderer renderer(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (renderer && !named && IsSoftwareRasteriser(GlRendererName())) {
         renderer.reset();

@@ -11,9 +11,15 @@
 
 namespace rt {
 
+/// What the choice needs before SDL's video starts in this process, unless the player named a renderer: true when
+/// OpenGL would rasterise on the CPU, known without loading its driver here (no GPU device at all, or a CPU
+/// rasteriser named by a short-lived child process: ProbeGlRendererName).
+[[nodiscard]] bool OpenGlKnownOnCpu();
+
 /// A renderer for the window: the accelerated one (presenting in step with the display) unless it rasterises on
-/// the CPU and the player named no renderer, else SDL's software renderer; null when none can be made.
-[[nodiscard]] sdl::Renderer CreateWindowRenderer(SDL_Window* window);
+/// the CPU and the player named no renderer, else SDL's software renderer; null when none can be made. With
+/// `glKnownOnCpu` (OpenGlKnownOnCpu's answer) OpenGL is not tried in this process.
+[[nodiscard]] sdl::Renderer CreateWindowRenderer(SDL_Window* window, bool glKnownOnCpu);
 
 /// The renderer's name as SDL gives it ("opengl", "software", ...), and for OpenGL renderers the driver's own name
 /// in brackets ("opengl (llvmpipe (LLVM 15.0.7, 256 bits))").

@@ -26,7 +26,8 @@ void SetIcon(SDL_Window* window) {
 
 }  // namespace
 
-WindowBackend::WindowBackend(const std::string& title, bool fullscreen) : subsystems(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {
+WindowBackend::WindowBackend(const std::string& title, bool fullscreen)
+    : glOnCpu(OpenGlKnownOnCpu()), subsystems(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {
     // When no display answers, SDL falls back to drivers that show nothing; only take them when asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -39,7 +40,7 @@ WindowBackend::WindowBackend(const std::string& title, bool fullscreen) : subsys
     if (!window) Fail("cannot open the window");
     SDL_SetWindowMinimumSize(window.get(), 320, 180);
     SetIcon(window.get());
-    renderer = CreateWindowRenderer(window.get());
+    renderer = CreateWindowRenderer(window.get(), glOnCpu);
     if (!renderer) Fail("cannot create a renderer for the window");
     rendererName = DescribeRenderer(renderer.get());
     SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);

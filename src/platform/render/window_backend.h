@@ -42,6 +42,7 @@ public:
     [[nodiscard]] double ShortestFrameSeconds() const;
 
 private:
+    bool glOnCpu;  // asked before `subsystems` starts SDL's video here
     sdl::Subsystems subsystems;
     sdl::Window window;
     sdl::Renderer renderer;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,13 @@ struct ReadResult {
     bool missing = false;
     bool tooLarge = false;
     std::string error;
+    FileStamp stamp;  // of the open file, once fstat succeeded
 };
+
+FileStamp StampOf(const struct stat& info) {
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), static_cast<uint64_t>(info.st_size),
+            static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
 
 ReadResult ReadBounded(const std::string& path, size_t maximum) {
     ReadResult result;
@@ -71,10 +78,17 @@ ReadResult ReadBounded(const std::string& path, size_t maximum) {
         result.error = "size " + std::to_string(info.st_size) + " is over the limit of " + std::to_string(maximum);
         return result;
     }
+    result.stamp = StampOf(info);
+    // Sized to the file, with one byte more to notice a file that grew since fstat; a growing file (or one whose
+    // size stat does not know) gets more room as it fills, up to one byte over the limit.
     std::string bytes;
-    bytes.resize(maximum + 1);  // one more than allowed, to notice a file that grew since fstat
+    bytes.resize(static_cast<size_t>(info.st_size) + 1);
     size_t filled = 0;
-    while (filled < bytes.size()) {
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > maximum) break;
+            bytes.resize(std::min(maximum + 1, std::max<size_t>(bytes.size() * 2, 4096)));
+        }
         const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
@@ -121,6 +135,12 @@ Files::Files(std::filesystem::path dataDirectory, Log& log) : log(log) {
 bool Files::Exists(const std::string& path) const {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
+}
+
+std::optional<FileStamp> Files::Stamp(const std::string& path) const {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return StampOf(info);
 }
 
 std::optional<std::string> Files::ReadAll(const std::string& path) {
@@ -210,13 +230,16 @@ bool Files::SaveRecord(const std::string& path, const Record& record) {
     return WriteAtomic(path, *bytes);
 }
 
-std::optional<Record> Files::LoadRecord(const std::string& path) {
+std::optional<Record> Files::LoadRecord(const std::string& path, FileStamp* readStamp) {
     ReadResult read = ReadBounded(path, RecordLimits::kMaxRecordBytes);
     if (read.missing) return std::nullopt;
     std::string reason = read.error;
     std::optional<Record> record;
     if (read.bytes) record = DecodeRecord(*read.bytes, &reason);
-    if (record) return record;
+    if (record) {
+        if (readStamp) *readStamp = read.stamp;
+        return record;
+    }
     if (!read.bytes && !read.tooLarge) {
         log.Error("Record file " + path + ": " + reason);  // unreadable, but maybe fine: leave it where it is
         return std::nullopt;

@@ -13,6 +13,16 @@
 
 namespace rt {
 
+/// What stat tells of a file's current content: two equal stamps of one path mean the file was not replaced,
+/// resized or written in between (to the file system's time resolution).
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 class Files {
 public:
     /// Largest file ReadAll accepts and WriteAtomic writes, in bytes.
@@ -24,6 +34,8 @@ public:
     [[nodiscard]] const std::string& DataPath() const { return dataPath; }
     /// True when something exists at the path.
     [[nodiscard]] bool Exists(const std::string& path) const;
+    /// The stamp of what is at the path (one stat); nothing when nothing is there or it cannot be stat'ed.
+    [[nodiscard]] std::optional<FileStamp> Stamp(const std::string& path) const;
     /// The whole file; nothing when it is missing (silently) or unreadable or over kMaxFileBytes (error line).
     [[nodiscard]] std::optional<std::string> ReadAll(const std::string& path);
     /// Replaces the file's content all at once (temp file, fsync, rename, fsync of the directory): after a crash
@@ -35,7 +47,8 @@ public:
     bool SaveRecord(const std::string& path, const Record& record);
     /// The record in the file; nothing when it is missing (silently) or not a valid record (one error line, and
     /// the file is renamed to "<path>.broken-<unix seconds>" so that the next save does not destroy it).
-    [[nodiscard]] std::optional<Record> LoadRecord(const std::string& path);
+    /// When `readStamp` is given it receives the stamp of the file the record was read from (from the open file).
+    [[nodiscard]] std::optional<Record> LoadRecord(const std::string& path, FileStamp* readStamp = nullptr);
 
 private:
     /// Removes the temp files that writers of `path` left behind when they were killed mid-write; once per path.

@@ -1,5 +1,6 @@
 #include "platform/ui/focus_navigation.h"
 
+#include "platform/core/component_as.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/render/frame_drawer.h"
@@ -32,7 +33,7 @@ bool Contains(const Rect& outer, const Rect& inner) {
 }
 
 bool Covers(const CanvasItem& later, const Button& button, const Rect& rect) {
-    const auto* image = dynamic_cast<const Image*>(later.component);
+    const auto* image = ComponentAs<Image>(later.component);
     return image && image->color.a >= kCoveringAlpha && !Within(image->GetObject(), button.GetObject()) &&
            Contains(image->DrawRect(), rect);
 }
@@ -48,7 +49,7 @@ std::vector<Button*> FocusNavigation::FrontButtons(Runtime& runtime) {
     const std::vector<CanvasItem> items = CanvasItemsInDrawOrder(runtime);
     std::vector<Button*> front;
     for (size_t i = 0; i < items.size(); ++i) {
-        auto* button = dynamic_cast<Button*>(items[i].component);
+        auto* button = ComponentAs<Button>(items[i].component);
         if (!button || !button->interactable) continue;
         const Rect rect = CanvasRect(button->GetObject());
         const bool covered = std::any_of(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(),

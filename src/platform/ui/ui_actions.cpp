@@ -1,5 +1,6 @@
 #include "platform/ui/ui_actions.h"
 
+#include "platform/core/component_as.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/input/text_input.h"
@@ -79,7 +80,7 @@ UiSystem& UiOf(Runtime& runtime) {
 
 bool TakesPointers(const GameObject& object) {
     for (const auto& c : object.Components()) {
-        if (dynamic_cast<const PointerHandler*>(c.get()) || dynamic_cast<const PointerListener*>(c.get())) return true;
+        if (ComponentAs<PointerHandler>(c.get()) || ComponentAs<PointerListener>(c.get())) return true;
     }
     return false;
 }

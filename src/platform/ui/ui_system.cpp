@@ -54,7 +54,7 @@ struct Topmost {
 
 bool TakesPointersFirst(const GameObject& object) {
     for (const auto& c : object.Components()) {
-        if (const auto* handler = dynamic_cast<const PointerHandler*>(c.get()); handler && Usable(*c))
+        if (const auto* handler = ComponentAs<PointerHandler>(c.get()); handler && Usable(*c))
             if (handler->TakesPointersFirst()) return true;
     }
     return false;
@@ -117,12 +117,12 @@ GameObject* UiSystem::TopmostAt(Runtime& runtime, Vec2 point) const {
 bool UiSystem::DismissPopups(Runtime& runtime, const GameObject* except) {
     std::vector<std::shared_ptr<Component>> open;
     for (const CanvasItem& item : CanvasItemsInDrawOrder(runtime)) {
-        const auto* handler = dynamic_cast<const PointerHandler*>(item.component);
+        const auto* handler = ComponentAs<PointerHandler>(item.component);
         if (handler && handler->TakesPointersFirst() && &item.component->GetObject() != except)
             open.push_back(item.component->shared_from_this());
     }
     for (const auto& c : open)
-        runtime.Guard(*c, "OnPressElsewhere", [&] { dynamic_cast<PointerHandler&>(*c).OnPressElsewhere(); });
+        runtime.Guard(*c, "OnPressElsewhere", [&] { ComponentAs<PointerHandler>(c.get())->OnPressElsewhere(); });
     return !open.empty();
 }
 

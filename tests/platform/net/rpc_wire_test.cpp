@@ -212,5 +212,92 @@ TEST(RpcWire, RefusesAKeyGivenTwiceAsTheDecoderDoes) {
     }
 }
 
+TEST(RpcWire, ReadsAndPacksTheKeepRuleAsTheDecoderDoes) {
+    struct Case {
+        const char* what;
+        Json keep;
+        bool valid;
+    };
+    const Case cases[] = {{"one second", 1, true},
+                          {"the longest", kMaxKeepSeconds, true},
+                          {"zero", 0, false},
+                          {"beyond the longest", kMaxKeepSeconds + 1, false},
+                          {"a number with a fraction", 2.5, false},
+                          {"a text", "3", false}};
+    for (const Case& c : cases) {
+        Json body = Call(Json::array());
+        body["buffered"] = true;
+        body["keep"] = c.keep;
+        const std::string bytes = Pack(body);
+        const auto call = ReadRpc(bytes);
+        EXPECT_EQ(Decode(bytes, Direction::ToServer).message.has_value(), c.valid) << c.what;
+        EXPECT_EQ(call.has_value(), c.valid) << c.what;
+        if (call) EXPECT_EQ(call->keepSeconds, c.keep.get<int>()) << c.what;
+    }
+    // Every field at once: eight keys.
+    const std::vector<uint8_t> packed = RpcBytes(9, "Instantiation", {}, true, true, 3);
+    const DecodeResult decoded = Decode(View(packed), Direction::ToServer);
+    ASSERT_TRUE(decoded.message);
+    EXPECT_EQ(decoded.message->body["keep"], 3);
+    const auto call = ReadRpc(View(packed));
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->keepSeconds, 3);
+    EXPECT_TRUE(call->echo);
+    EXPECT_EQ(ReadRpc(View(RpcBytes(9, "Instantiation", {}, true)))->keepSeconds, 0);  // no rule: kept whole
+}
+
+// States and calls made every frame travel as arrays: the in-place reader takes exactly what the decoder takes,
+// with the same view, and leaves everything else (refused or packed otherwise) to it.
+TEST(RpcWire, ReadsChannelOneArraysAsTheDecoderDoes) {
+    const int sync = static_cast<int>(MsgType::Sync);
+    const int frameCall = static_cast<int>(MsgType::FrameCall);
+    struct Case {
+        const char* what;
+        MsgType type;
+        Json items;
+        bool fast;  // read in place (the decoder accepts it too)
+    };
+    const Case cases[] = {
+        {"state", MsgType::Sync, {sync, 1001, 1.5, -2.0, 0.25, 0, 1, 12.5}, true},
+        {"state with integer numbers", MsgType::Sync, {sync, 1001, 3, -2, 0, 0, -1, 7}, true},
+        {"state at the coordinate limit", MsgType::Sync, {sync, 1001, kMaxCoordinate, 0.0, 0.0, 0.0, 0, 1.0}, true},
+        {"state beyond it", MsgType::Sync, {sync, 1001, kMaxCoordinate * 2, 0.0, 0.0, 0.0, 0, 1.0}, false},
+        {"state with view 0", MsgType::Sync, {sync, 0, 0.0, 0.0, 0.0, 0.0, 0, 1.0}, false},
+        {"state facing 2", MsgType::Sync, {sync, 1001, 0.0, 0.0, 0.0, 0.0, 2, 1.0}, false},
+        {"state with a text", MsgType::Sync, {sync, 1001, "x", 0.0, 0.0, 0.0, 0, 1.0}, false},
+        {"state an item short", MsgType::Sync, {sync, 1001, 0.0, 0.0, 0.0, 0.0, 0}, false},
+        {"state an item over", MsgType::Sync, {sync, 1001, 0.0, 0.0, 0.0, 0.0, 0, 1.0, 1}, false},
+        {"frame call", MsgType::FrameCall, {frameCall, 5, "TimerRPC", {59.5, 3, "a", true}}, true},
+        {"frame call without arguments", MsgType::FrameCall, {frameCall, 5, "TimerRPC", Json::array()}, true},
+        {"frame call without a name", MsgType::FrameCall, {frameCall, 5, "", Json::array()}, false},
+        {"frame call with a control character", MsgType::FrameCall, {frameCall, 5, "T\x01", Json::array()}, false},
+        {"frame call with a list argument", MsgType::FrameCall, {frameCall, 5, "T", {{1, 2}}}, false},
+        {"frame call with too many arguments",
+         MsgType::FrameCall,
+         {frameCall, 5, "T", Json(std::vector<int>(kMaxValuesPerList + 1, 1))},
+         false},
+        {"a state read as a frame call", MsgType::FrameCall, {sync, 1001, 0.0, 0.0, 0.0, 0.0, 0, 1.0}, false},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = Pack(c.items);
+        const std::optional<int> view = ReadArrayView(bytes, c.type);
+        const DecodeResult decoded = Decode(bytes, Direction::ToServer);
+        EXPECT_EQ(view.has_value(), c.fast) << c.what;
+        if (view) {
+            ASSERT_TRUE(decoded.message) << c.what << ": " << decoded.error;
+            EXPECT_EQ(decoded.message->type, c.type) << c.what;
+            EXPECT_EQ(decoded.message->body["view"].get<int>(), *view) << c.what;
+        }
+        if (!c.fast && decoded.message) EXPECT_NE(decoded.message->type, c.type) << c.what;
+    }
+    // Bytes after the array, and an array with a wider header than it needs, go to the decoder.
+    const std::string state = Pack(Json{sync, 1001, 0.0, 0.0, 0.0, 0.0, 0, 1.0});
+    EXPECT_FALSE(ReadArrayView(state + std::string(1, '\0'), MsgType::Sync));
+    std::string wide = state;
+    wide.replace(0, 1, std::string("\xdc\x00\x08", 3));
+    EXPECT_FALSE(ReadArrayView(wide, MsgType::Sync));
+    EXPECT_TRUE(Decode(wide, Direction::ToServer).message);
+}
+
 }  // namespace
 }  // namespace rt::net

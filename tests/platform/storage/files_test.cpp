@@ -142,5 +142,31 @@ TEST_F(FilesTest, ReadAllOfAMissingFileIsQuietAndOfADirectoryIsAnError) {
     EXPECT_EQ(ErrorLines(log).size(), 1u);
 }
 
+TEST_F(FilesTest, ReadAllTakesTheWholeFileWhateverSizeStatGives) {
+    // Files under /proc state a size of 0 and hold more.
+    const std::optional<std::string> status = files.ReadAll("/proc/self/status");
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->find("Pid:"), std::string::npos);
+    EXPECT_EQ(status->back(), '\n');
+}
+
+TEST_F(FilesTest, AStampChangesWithTheFileAndLoadRecordGivesTheStampOfWhatItRead) {
+    EXPECT_EQ(files.Stamp(path), std::nullopt);
+    const Record record{"Runfire.PlayerData", {}};
+    ASSERT_TRUE(files.SaveRecord(path, record));
+    const std::optional<FileStamp> saved = files.Stamp(path);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(files.Stamp(path), saved);
+
+    FileStamp read;
+    ASSERT_TRUE(files.LoadRecord(path, &read));
+    EXPECT_EQ(read, *saved);
+
+    ASSERT_TRUE(files.SaveRecord(path, record));  // the same bytes: skipped, so the same file
+    EXPECT_EQ(files.Stamp(path), saved);
+    test::WriteFile(path, "x");  // another writer
+    EXPECT_NE(files.Stamp(path), saved);
+}
+
 }  // namespace
 }  // namespace rt

@@ -38,12 +38,15 @@ inline constexpr size_t kSeatTokenBytes = 32;         ///< a seat token: 32 hex 
 
 /// Counts.
 inline constexpr int kMaxObjectsPerMember = 32;
-inline constexpr int kMaxRoomMembersSetting = 16;  ///< the largest member limit a room may be created with
-inline constexpr size_t kMaxBufferedCallsPerRoom = 512;
+inline constexpr int kMaxRoomMembersSetting = 16;        ///< the largest member limit a room may be created with
+inline constexpr size_t kMaxBufferedCallsPerRoom = 512;  ///< calls kept whole (without a `keep` rule)
+inline constexpr int kMaxKeepSeconds = 60;               ///< the longest `keep` rule of a buffered call
+inline constexpr size_t kMaxKeptCallsPerName = 200;      ///< a view's newest calls of one name kept under a rule
 /// What a room may hold, in bytes of the server's memory as the room counts them (its buffered calls, objects and
 /// properties, each with its bookkeeping): a duel's room whose call buffer is full of shots takes about 282 KiB, so
-/// kMaxRooms rooms take at most 288 MiB. A buffered call beyond it is delivered but not kept; an object or a
-/// property beyond it is refused (TooMany).
+/// kMaxRooms rooms take at most 288 MiB. A buffered call beyond it is delivered but not kept (one kept whole draws
+/// TooMany, one under a `keep` rule lets the oldest of its view and name go first and is never refused); an object
+/// or a property beyond it is refused (TooMany).
 inline constexpr size_t kMaxRoomStateBytes = 288 * 1024;
 /// Rooms that connections from one IP address may have made and that still exist (their members may be away): as
 /// many as the players one shared address may connect (kDefaultPeersPerAddress), each making its own room.

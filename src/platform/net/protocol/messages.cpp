@@ -56,7 +56,7 @@ const std::vector<MessageSpec>& Messages() {
         {T::Rpc,
          "Rpc",
          {f::view, f::name, f::args, f::buffered, Optional(f::sender, "ignored: the server stamps its own"),
-          Optional(f::echo, "absent: false")},
+          Optional(f::echo, "absent: false"), Optional(f::keep, "absent: kept whole; see *What a joiner receives*")},
          "view must be a scene view or an existing object; with `echo` the sender gets the `RpcEvent` too, after the "
          "others"},
         {T::LoadScene, "LoadScene", {f::index}, "master only; remembered as the room's scene"},

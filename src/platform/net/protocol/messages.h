@@ -134,6 +134,8 @@ inline constexpr FieldSpec name{"name", K::Name, 0, kMaxRpcNameBytes, false, "th
 inline constexpr FieldSpec args{"args", K::Values, 0, kMaxRpcArgsBytes};
 inline constexpr FieldSpec buffered{"buffered", K::Bool, 0, 0, false, "kept for members who join later"};
 inline constexpr FieldSpec echo{"echo", K::Bool};
+inline constexpr FieldSpec keep{"keep",          K::Int, 1,
+                                kMaxKeepSeconds, false,  "seconds a buffered call matters to a later joiner"};
 inline constexpr FieldSpec sender{"sender", K::Int, 0, kMaxActorNumber, false, "stamped by the server"};
 inline constexpr FieldSpec index{"index", K::Int, 0, kMaxSceneIndex, false, "scene index"};
 inline constexpr FieldSpec statePos{"pos", K::Vec2};

@@ -92,6 +92,36 @@ public:
         return true;
     }
 
+    /// A float32 or float64 at a tag seen to be one.
+    bool Float(double& value) {
+        const bool single = Peek() == 0xca;
+        ++at;
+        uint64_t raw = 0;
+        if (!Number(single ? 4 : 8, raw)) return false;
+        if (single) {
+            float f = 0.0f;
+            const auto bits = static_cast<uint32_t>(raw);
+            std::memcpy(&f, &bits, sizeof f);
+            value = f;
+        } else {
+            std::memcpy(&value, &raw, sizeof value);
+        }
+        return true;
+    }
+
+    /// A number as `Decode` takes a coordinate: an integer or a finite float, within ±kMaxCoordinate.
+    bool Coordinate() {
+        if (!Has(1)) return false;
+        const uint8_t tag = Peek();
+        if (tag == 0xca || tag == 0xcb) {
+            double value = 0.0;
+            if (!Float(value)) return false;
+            return std::isfinite(value) && std::fabs(value) <= kMaxCoordinate;
+        }
+        int64_t n = 0;
+        return Int(n) && std::fabs(static_cast<double>(n)) <= kMaxCoordinate;
+    }
+
     bool Bool(bool& out) {
         if (!Has(1) || (Peek() != 0xc2 && Peek() != 0xc3)) return false;
         out = Peek() == 0xc3;
@@ -110,18 +140,8 @@ public:
             return true;
         }
         if (tag == 0xca || tag == 0xcb) {
-            ++at;
-            uint64_t raw = 0;
-            if (!Number(tag == 0xca ? 4 : 8, raw)) return false;
             double value = 0.0;
-            if (tag == 0xca) {
-                float f = 0.0f;
-                const auto bits = static_cast<uint32_t>(raw);
-                std::memcpy(&f, &bits, sizeof f);
-                value = f;
-            } else {
-                std::memcpy(&value, &raw, sizeof value);
-            }
+            if (!Float(value)) return false;
             if (!std::isfinite(value)) return false;
             if (out) *out = value;
             return true;
@@ -247,7 +267,7 @@ struct CallFields {
 };
 
 constexpr unsigned kFieldType = 1, kFieldView = 2, kFieldName = 4, kFieldArgs = 8, kFieldBuffered = 16,
-                   kFieldSender = 32, kFieldEcho = 64;
+                   kFieldSender = 32, kFieldEcho = 64, kFieldKeep = 128;
 
 // Reads a call map of message type `type` (Rpc or RpcEvent); false on any other form or a value Decode refuses.
 // The arguments are stored in `values` unless it is null.
@@ -255,7 +275,7 @@ bool ReadCallFields(std::string_view bytes, MsgType type, CallFields& fields, Ne
     if (bytes.size() > kMaxDatagramBytes) return false;
     Reader reader(bytes);
     uint32_t count = 0;
-    if (!reader.Map(count) || count < 5 || count > 7) return false;
+    if (!reader.Map(count) || count < 5 || count > 8) return false;
     for (uint32_t i = 0; i < count; ++i) {
         std::string_view key;
         if (!reader.Text(key)) return false;
@@ -291,6 +311,10 @@ bool ReadCallFields(std::string_view bytes, MsgType type, CallFields& fields, Ne
         } else if (key == "echo" && type == MsgType::Rpc) {
             bit = kFieldEcho;
             if (!reader.Bool(fields.call.echo)) return false;
+        } else if (key == "keep" && type == MsgType::Rpc) {
+            bit = kFieldKeep;
+            if (!reader.Int(n) || n < 1 || n > kMaxKeepSeconds) return false;
+            fields.call.keepSeconds = static_cast<int>(n);
         } else if (key == "sender") {
             bit = kFieldSender;  // from a client: accepted and ignored, the server stamps the sender
             if (!reader.Int(n) || n < 0 || n > kMaxActorNumber) return false;
@@ -314,6 +338,56 @@ std::optional<RpcWire> ReadRpc(std::string_view bytes) {
     return fields.call;
 }
 
+std::optional<int> ReadArrayView(std::string_view bytes, MsgType type) {
+    const MessageSpec* spec = FindMessage(static_cast<int64_t>(type));
+    if (!spec || spec->channel != 1 || bytes.size() > kMaxDatagramBytes) return std::nullopt;
+    size_t items = 1;
+    for (const FieldSpec& f : spec->fields)
+        items += f.kind == FieldKind::Vec2 ? 2 : 1;
+    // A fixed array of exactly the items, as the relay appends the sender to it.
+    if (items > 14 || bytes.empty() || static_cast<uint8_t>(bytes[0]) != (0x90 | items)) return std::nullopt;
+    Reader reader(bytes);
+    uint32_t count = 0;
+    int64_t n = 0;
+    if (!reader.Array(count) || !reader.Int(n) || n != static_cast<int64_t>(type)) return std::nullopt;
+    std::optional<int> view;
+    for (const FieldSpec& f : spec->fields) {
+        bool ok = false;
+        std::string_view text;
+        switch (f.kind) {
+            case FieldKind::Int:
+                ok = reader.Int(n) && n >= f.min && n <= f.max;
+                if (ok && std::string_view(f.key) == field::view.key) view = static_cast<int>(n);
+                break;
+            case FieldKind::Double:
+                ok = reader.Coordinate();
+                break;
+            case FieldKind::Vec2:
+                ok = reader.Coordinate() && reader.Coordinate();
+                break;
+            case FieldKind::Name:
+                ok = reader.Text(text) && !text.empty() && text.size() <= static_cast<size_t>(f.max) &&
+                     IsCleanUtf8(text);
+                break;
+            case FieldKind::Values: {
+                const size_t start = reader.Offset();
+                uint32_t values = 0;
+                ok = reader.Array(values) && values <= kMaxValuesPerList;
+                for (uint32_t k = 0; ok && k < values; ++k)
+                    ok = reader.Value(nullptr);
+                // Packed as small as it goes it is never larger than what arrived.
+                ok = ok && reader.Offset() - start <= static_cast<size_t>(f.max);
+                break;
+            }
+            default:
+                return std::nullopt;  // a kind only the general decoder reads
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (!reader.AtEnd()) return std::nullopt;
+    return view;
+}
+
 std::optional<RpcEventWire> ReadRpcEvent(std::string_view bytes) {
     CallFields fields;
     NetValues values;
@@ -322,10 +396,12 @@ std::optional<RpcEventWire> ReadRpcEvent(std::string_view bytes) {
     return RpcEventWire{fields.call.view, std::string(fields.call.name), std::move(values), fields.sender};
 }
 
-std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& args, bool buffered, bool echo) {
+std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& args, bool buffered, bool echo,
+                              int keepSeconds) {
     std::vector<uint8_t> out;
-    out.reserve(56 + name.size() + 9 * args.size());
-    out.push_back(echo ? 0x86 : 0x85);  // a map of t, view, name, args, buffered and, when asked for, echo
+    out.reserve(64 + name.size() + 9 * args.size());
+    // A map of t, view, name, args, buffered and, when asked for, echo and keep.
+    out.push_back(static_cast<uint8_t>(0x85 + (echo ? 1 : 0) + (keepSeconds > 0 ? 1 : 0)));
     PutText(out, "t");
     PutInt(out, static_cast<int64_t>(MsgType::Rpc));
     PutText(out, "view");
@@ -347,6 +423,10 @@ std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& 
         // Absent means false: a call without echo stays as it was before the field existed.
         PutText(out, "echo");
         out.push_back(0xc3);
+    }
+    if (keepSeconds > 0) {
+        PutText(out, "keep");
+        PutInt(out, keepSeconds);
     }
     if (out.size() > kMaxDatagramBytes) return {};
     return out;

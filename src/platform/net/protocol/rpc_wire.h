@@ -2,6 +2,7 @@
 // the client packs its calls directly and the server relays the arguments of a call as they were received.
 #pragma once
 
+#include "platform/net/protocol/messages.h"
 #include "platform/net/protocol/net_value.h"
 
 #include <cstdint>
@@ -17,12 +18,17 @@ struct RpcWire {
     std::string_view name;
     std::string_view args;
     bool buffered = false;
-    bool echo = false;  ///< the sender gets the call back too
+    bool echo = false;    ///< the sender gets the call back too
+    int keepSeconds = 0;  ///< a buffered call's keep rule; 0 when it is kept whole
 };
 
 /// Reads an `Rpc` in its plain form (one map holding t, view, name, args, buffered and an optional sender and echo,
 /// each once) and checks every field as `Decode` does. Nothing for anything else; `Decode` then judges those bytes.
 [[nodiscard]] std::optional<RpcWire> ReadRpc(std::string_view bytes);
+
+/// The view of a `Sync` or `FrameCall` (`type`) in its plain form (a fixed array of the message table's items),
+/// once every item is checked as `Decode` checks it. Nothing for anything else; `Decode` then judges those bytes.
+[[nodiscard]] std::optional<int> ReadArrayView(std::string_view bytes, MsgType type);
 
 /// A relayed call as a client reads it.
 struct RpcEventWire {
@@ -36,8 +42,9 @@ struct RpcEventWire {
 /// field as `Decode` does. Nothing for anything else; `Decode` then judges those bytes.
 [[nodiscard]] std::optional<RpcEventWire> ReadRpcEvent(std::string_view bytes);
 /// The `Rpc` a client sends, packed directly (`echo` only when true); empty when it does not fit a datagram.
+/// `keepSeconds` 0 sends no keep rule.
 [[nodiscard]] std::vector<uint8_t> RpcBytes(int view, std::string_view name, const NetValues& args, bool buffered,
-                                            bool echo = false);
+                                            bool echo = false, int keepSeconds = 0);
 /// The `RpcEvent` relaying `call` from `sender`, its arguments copied as received.
 [[nodiscard]] std::vector<uint8_t> RpcEventBytes(const RpcWire& call, int sender);
 
