@@ -11,6 +11,7 @@
 #include "server/redis_directory.h"
 #include "server/redis_url.h"
 #include "server/room_server.h"
+#include "server/server_key_file.h"
 #include "server/service_manager.h"
 #include "server/stderr_log.h"
 
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
                    "file of the fleet's shared key (64 hex digits), the same on every server of the fleet")
         ->capture_default_str()
         ->needs(directory);
+    std::string keyFile;
+    app.add_option("--key-file", keyFile,
+                   "the server's key pair, which clients may pin (made when missing; default: a new key each run)");
     app.add_option("--directory-password-file", fleet.passwordFile,
                    "file of the password for Redis (kept off the command line, where ps shows it)")
         ->needs(directory);
@@ -157,6 +161,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<rooms::Directory> fleetDirectory;
     std::unique_ptr<rooms::MetricsEndpoint> metrics;
     try {
+        if (!keyFile.empty()) options.key = rooms::LoadOrMakeServerKey(keyFile);
         fleetDirectory = MakeDirectory(fleet, options.log);
         if (!metricsAddress.empty()) metrics = std::make_unique<rooms::MetricsEndpoint>(metricsAddress);
     } catch (const std::invalid_argument& e) {

@@ -78,11 +78,15 @@ RoomServer::RoomServer(ServerOptions opts, std::unique_ptr<Directory> fleet)
     host->maximumPacketSize = rt::net::kMaxDatagramBytes;
     host->maximumWaitingData = rt::net::kMaxWaitingDataBytes;
     if (options.port == 0) options.port = host->address.port;
+    if (!options.key) options.key = rt::net::wire::ServerKey::Generate();
+    rt::net::wire::SealServerHost(host, *options.key);
 }
 
 RoomServer::~RoomServer() {
     Shutdown();
-    if (host) enet_host_destroy(host);
+    if (!host) return;
+    rt::net::wire::Forget(host);
+    enet_host_destroy(host);
 }
 
 double RoomServer::Now() const {

@@ -7,6 +7,7 @@
 
 #include "platform/net/protocol/protocol.h"
 #include "platform/net/protocol/rpc_wire.h"
+#include "platform/net/wire/sealed_socket.h"
 #include "server/directory.h"
 #include "server/log_sink.h"
 #include "server/room.h"
@@ -59,6 +60,8 @@ struct ServerOptions {
     /// Rooms this server holds at most; a full server of a fleet hands new rooms to the least loaded other one.
     size_t maxRooms = rt::net::kMaxRooms;
     LogSink log;  ///< diagnostic lines; none when empty
+    /// The key pair clients see (and may pin); a fresh one for this run when none is given.
+    std::optional<rt::net::wire::ServerKey> key;
 };
 
 /// What a player reads when a room cannot be made because the fleet's directory is unreachable.
@@ -88,6 +91,8 @@ public:
     /// Server clock: monotonic seconds since the server started.
     [[nodiscard]] double Now() const;
     [[nodiscard]] uint16_t Port() const { return options.port; }
+    /// The public key clients see in the handshake.
+    [[nodiscard]] const rt::net::wire::PublicKey& PublicKey() const { return options.key->publicKey; }
     [[nodiscard]] size_t RoomCount() const { return rooms.size(); }
     /// Connections past their hello, and those of them in the lobby.
     [[nodiscard]] size_t PeerCount() const { return Load(); }

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -55,6 +57,13 @@ std::string ServerProcess::Start(const std::vector<std::string>& prefix, const s
     std::vector<std::string> args = prefix;
     args.insert(args.end(), {binary, "--port", std::to_string(port), "--bind", bindAddress});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    // A server started again at the same place shows the same key, as an operator's would: a client still running
+    // trusts the key it saw first. (A prefixed server, in a container, makes its own.)
+    if (prefix.empty() && std::find(extraArgs.begin(), extraArgs.end(), "--key-file") == extraArgs.end()) {
+        const auto keyFile = std::filesystem::temp_directory_path() /
+                             ("runfire-rooms-" + bindAddress + "-" + std::to_string(port) + ".key");
+        args.insert(args.end(), {"--key-file", keyFile.string()});
+    }
     // Built before the fork: a child of a threaded process may not allocate before exec.
     std::vector<char*> argv;
     for (auto& arg : args)

@@ -1,6 +1,8 @@
 // One address cannot take every place on the server: hundreds of connects from 127.0.0.2 (full handshakes,
 // connections that never say hello, connect commands that are never acknowledged) leave room for a player from
 // 127.0.0.1, who connects at once.
+#include "platform/net/room_transport.h"
+#include "platform/net/wire/sealed_socket.h"
 #include "support/launch/launch.h"
 
 #include "recorder.h"
@@ -33,6 +35,7 @@ public:
         ENetAddress local{};
         enet_address_set_host_ip(&local, kCrowdAddress);
         host = enet_host_create(&local, kConnects, 2, 0, 0);
+        if (host) rt::net::wire::SealClientHost(host);
         ENetAddress server{};
         enet_address_set_host_ip(&server, "127.0.0.1");
         server.port = port;
@@ -40,7 +43,7 @@ public:
             enet_host_connect(host, &server, 2, rt::net::kProtocolVersion);
     }
     ~Crowd() {
-        if (host) enet_host_destroy(host);
+        if (host) rt::net::DestroyHost(host);
     }
     Crowd(const Crowd&) = delete;
     Crowd& operator=(const Crowd&) = delete;

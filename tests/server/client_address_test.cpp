@@ -1,6 +1,8 @@
 // The local address a room client sends from: load tests spread their clients over loopback addresses, so that a
 // server's per-address limits hold for them as for players behind different addresses.
 #include "platform/net/room_client.h"
+#include "platform/net/room_transport.h"
+#include "platform/net/wire/sealed_socket.h"
 #include "support/launch/launch.h"
 
 #include "recorder.h"
@@ -27,9 +29,10 @@ public:
         address.port = launch::FreeUdpPort();
         host = enet_host_create(&address, 4, 2, 0, 0);
         if (host) port = address.port;
+        if (host) rt::net::wire::SealServerHost(host, rt::net::wire::ServerKey::Generate());
     }
     ~ListeningHost() {
-        if (host) enet_host_destroy(host);
+        if (host) rt::net::DestroyHost(host);
     }
     ListeningHost(const ListeningHost&) = delete;
     ListeningHost& operator=(const ListeningHost&) = delete;

@@ -1,5 +1,8 @@
 #include "raw_peer.h"
 
+#include "platform/net/room_transport.h"
+#include "platform/net/wire/sealed_socket.h"
+
 #include <enet/enet.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@ RawPeer::RawPeer(uint16_t port, uint32_t version, const std::string& bindAddress
     ENetAddress local{};
     if (!bindAddress.empty()) enet_address_set_host_ip(&local, bindAddress.c_str());
     host = enet_host_create(bindAddress.empty() ? nullptr : &local, 1, 2, 0, 0);
+    if (host) rt::net::wire::SealClientHost(host);
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = port;
@@ -21,7 +25,7 @@ RawPeer::RawPeer(uint16_t port, uint32_t version, const std::string& bindAddress
 }
 
 RawPeer::~RawPeer() {
-    if (host) enet_host_destroy(host);
+    if (host) rt::net::DestroyHost(host);
 }
 
 void RawPeer::Pump(double seconds) {

@@ -1,6 +1,7 @@
 #include "redirecting_server.h"
 
 #include "platform/net/room_transport.h"
+#include "platform/net/wire/sealed_socket.h"
 #include "support/launch/launch.h"
 
 #include <enet/enet.h>
@@ -19,10 +20,11 @@ RedirectingServer::RedirectingServer() {
     host = enet_host_create(&address, 8, 2, 0, 0);
     if (!host) throw std::runtime_error("the redirecting server cannot bind its port");
     port = address.port;
+    rt::net::wire::SealServerHost(host, rt::net::wire::ServerKey::Generate());
 }
 
 RedirectingServer::~RedirectingServer() {
-    enet_host_destroy(host);
+    rt::net::DestroyHost(host);
 }
 
 std::string RedirectingServer::Address() const {

@@ -30,6 +30,8 @@ int UdpSocket() {
 
 // A relay serves a test's few connections; past this, new client addresses are not forwarded.
 constexpr size_t kMaxRoutes = 64;
+// What a sniffer keeps at most (a long test through a relay must not grow without end).
+constexpr size_t kMaxSeen = 100000;
 
 }  // namespace
 
@@ -55,6 +57,16 @@ UdpRelay::~UdpRelay() {
     close(clientSide);
 }
 
+std::vector<std::vector<uint8_t>> UdpRelay::Seen() const {
+    const std::lock_guard guard(lock);
+    return seen;
+}
+
+void UdpRelay::SendAsClient(size_t client, std::vector<uint8_t> datagram) {
+    const std::lock_guard guard(lock);
+    forged.emplace_back(client, std::move(datagram));
+}
+
 std::string UdpRelay::Address() const {
     return "127.0.0.1:" + std::to_string(port);
 }
@@ -75,12 +87,25 @@ const UdpRelay::Route* UdpRelay::RouteOf(const sockaddr_in& client) {
     return &routes.back();
 }
 
+void UdpRelay::Keep(const char* data, size_t length) {
+    const std::lock_guard guard(lock);
+    if (seen.size() < kMaxSeen) seen.emplace_back(data, data + length);
+}
+
 void UdpRelay::Run(const std::stop_token& stop) {
     std::array<char, 65536> buffer{};
     while (!stop.stop_requested()) {
         std::vector<pollfd> fds{pollfd{clientSide, POLLIN, 0}};
         for (const Route& route : routes)
             fds.push_back(pollfd{route.upstream, POLLIN, 0});
+        {
+            const std::lock_guard guard(lock);
+            for (const auto& [client, datagram] : forged) {
+                if (client < routes.size() && routes[client].upstream >= 0)
+                    (void)send(routes[client].upstream, datagram.data(), datagram.size(), 0);
+            }
+            forged.clear();
+        }
         // A short wait, so the thread sees the stop request soon.
         if (poll(fds.data(), fds.size(), 10) <= 0) continue;
         if (fds[0].revents & POLLIN) {
@@ -91,6 +116,7 @@ void UdpRelay::Run(const std::stop_token& stop) {
             if (n >= 0 && cut) {
                 ++dropped;
             } else if (const Route* route = n >= 0 ? RouteOf(from) : nullptr; route && route->upstream >= 0) {
+                Keep(buffer.data(), static_cast<size_t>(n));
                 (void)send(route->upstream, buffer.data(), static_cast<size_t>(n), 0);
             }
         }
@@ -102,6 +128,7 @@ void UdpRelay::Run(const std::stop_token& stop) {
                 ++dropped;
                 continue;
             }
+            Keep(buffer.data(), static_cast<size_t>(n));
             const sockaddr_in& client = routes[i - 1].client;
             (void)sendto(clientSide, buffer.data(), static_cast<size_t>(n), 0,
                          reinterpret_cast<const sockaddr*>(&client), sizeof(client));

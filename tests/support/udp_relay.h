@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,14 @@ public:
     void Restore() { cut = false; }
     /// Datagrams dropped while cut.
     [[nodiscard]] uint64_t Dropped() const { return dropped; }
+    /// The relay's port on 127.0.0.1.
+    [[nodiscard]] uint16_t Port() const { return port; }
+
+    /// A sniffer's view: every datagram the relay passed, both ways, in order.
+    [[nodiscard]] std::vector<std::vector<uint8_t>> Seen() const;
+    /// Sends `datagram` to the server from the address and port of the relay's `client`-th client (0: the first
+    /// that sent anything), as an attacker who forges that client's address would.
+    void SendAsClient(size_t client, std::vector<uint8_t> datagram);
 
 private:
     struct Route {
@@ -38,6 +47,7 @@ private:
     };
 
     void Run(const std::stop_token& stop);
+    void Keep(const char* data, size_t length);
     /// The route of a client address, made on its first datagram; nullptr when the relay has too many.
     const Route* RouteOf(const sockaddr_in& client);
 
@@ -47,6 +57,9 @@ private:
     std::vector<Route> routes;  // used by the relay's thread only
     std::atomic<bool> cut{false};
     std::atomic<uint64_t> dropped{0};
+    mutable std::mutex lock;  // guards seen and forged
+    std::vector<std::vector<uint8_t>> seen;
+    std::vector<std::pair<size_t, std::vector<uint8_t>>> forged;
     std::jthread worker;
 };
 

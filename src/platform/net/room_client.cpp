@@ -3,6 +3,7 @@
 #include "platform/core/runtime.h"
 #include "platform/net/address.h"
 #include "platform/net/protocol/rpc_wire.h"
+#include "platform/net/room_transport.h"
 
 namespace rt {
 namespace field = net::field;
@@ -53,6 +54,7 @@ bool RoomClient::ConnectUsingSettings(const std::string& version) {
 bool RoomClient::Connect(const std::string& target, const std::string& version) {
     if (!net::ParseHostPort(target) || version.size() > net::kMaxAppFieldBytes || !net::IsCleanUtf8(version))
         return false;
+    if (!options.serverKey.empty() && !net::PinServerKey(*net::ParseHostPort(target), options.serverKey)) return false;
     if (state != RoomClientState::Disconnected) Disconnect();
     AbandonMove(true);
     rebuild.watch.Stop();

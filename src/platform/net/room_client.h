@@ -57,6 +57,9 @@ struct RoomClientOptions {
     /// The protocol version announced to the server (another value only to test how a mismatch reads).
     uint32_t protocolVersion = net::kProtocolVersion;
     std::string bindAddress;  ///< local IPv4 address the client's connection is sent from (any port); empty: any
+    /// The server's public key (64 hex digits) given with the address Connect is given: any other key is refused
+    /// there. Empty: the first key seen for the address is trusted from then on.
+    std::string serverKey;
     /// Makes the transport of each connection; empty: ENet (net::RoomTransport).
     net::TransportFactory transport;
 };

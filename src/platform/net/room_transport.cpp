@@ -1,6 +1,9 @@
 #include "platform/net/room_transport.h"
 
 #include <enet/enet.h>
+#ifndef __EMSCRIPTEN__
+#include "platform/net/wire/sealed_socket.h"
+#endif
 
 #include <chrono>
 #include <stdexcept>
@@ -30,6 +33,28 @@ RoomTransport& SameKind(ClientTransport& other) {
 
 }  // namespace
 
+void DestroyHost(_ENetHost* doomed) {
+#ifndef __EMSCRIPTEN__
+    wire::Forget(doomed);
+#endif
+    enet_host_destroy(doomed);
+}
+
+bool PinServerKey(const HostPort& address, const std::string& keyText) {
+#ifdef __EMSCRIPTEN__
+    (void)address;
+    (void)keyText;
+    return true;
+#else
+    const auto key = wire::KeyFromText(keyText);
+    ENetAddress resolved{};
+    enet_initialize();
+    if (!key || enet_address_set_host(&resolved, address.host.c_str()) != 0) return false;
+    wire::PinServerKey(resolved.host, address.port, *key);
+    return true;
+#endif
+}
+
 RoomTransport::~RoomTransport() {
     if (peer && up) {
         enet_peer_disconnect(peer, kGoodbye);
@@ -41,7 +66,7 @@ RoomTransport::~RoomTransport() {
         for (size_t i = 0; i < f.host->peerCount; ++i)
             enet_peer_disconnect(&f.host->peers[i], kGoodbye);
         enet_host_flush(f.host);
-        enet_host_destroy(f.host);
+        DestroyHost(f.host);
     }
 }
 
@@ -54,6 +79,9 @@ bool RoomTransport::Open(const std::string& hostName, uint16_t port, uint32_t ve
     if (!host) return false;
     host->maximumPacketSize = kMaxDatagramBytes;
     host->maximumWaitingData = kMaxWaitingDataBytes;
+#ifndef __EMSCRIPTEN__
+    wire::SealClientHost(host);
+#endif
     ENetAddress target{};
     if (enet_address_set_host(&target, hostName.c_str()) != 0) {
         Close();
@@ -70,7 +98,7 @@ bool RoomTransport::Open(const std::string& hostName, uint16_t port, uint32_t ve
 
 void RoomTransport::Destroy(_ENetHost* doomed) {
     AddTraffic(closedHosts, *doomed);
-    enet_host_destroy(doomed);
+    DestroyHost(doomed);
 }
 
 void RoomTransport::Close() {

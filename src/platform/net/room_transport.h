@@ -2,6 +2,7 @@
 // and the goodbyes of connections left on purpose, which finish in the background without holding up a frame.
 #pragma once
 
+#include "platform/net/address.h"
 #include "platform/net/client_transport.h"
 #include "platform/net/protocol/protocol.h"
 
@@ -15,6 +16,12 @@ struct _ENetHost;
 struct _ENetPeer;
 
 namespace rt::net {
+
+/// Destroys an ENet host with what the sealed-datagram layer keeps for it.
+void DestroyHost(_ENetHost* doomed);
+/// From now on the server at `address` must show the public key `keyText` (64 hex digits); false when the text is
+/// no key or the host has no address.
+bool PinServerKey(const HostPort& address, const std::string& keyText);
 
 /// The ENet transport: one ENet host per connection, with 2 channels (reliable, and unreliable sequenced).
 class RoomTransport final : public ClientTransport {

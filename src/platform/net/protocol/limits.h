@@ -10,7 +10,7 @@ namespace rt::net {
 /// 3: a call may ask for its echo (`Rpc.echo`). 4: calls made every frame travel as compact unreliable messages
 /// (`FrameCall`, `FrameCallEvent`). 5: a server of a fleet may answer a room request with a `Redirect` to the
 /// server that holds the room, and the request repeated there carries the seat.
-inline constexpr uint32_t kProtocolVersion = 6;
+inline constexpr uint32_t kProtocolVersion = 7;
 /// The application identity a hello must carry.
 inline constexpr const char* kApplicationName = "runfire";
 
