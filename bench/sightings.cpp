@@ -24,7 +24,7 @@
 #include "platform/render/camera.h"
 #include "platform/storage/files.h"
 #include "platform/ui/canvas.h"
-#include "progress/camera_follow.h"
+#include "progress/camera_follow_behaviour.h"
 #include "progress/player_data.h"
 #include "world/dead_square.h"
 

@@ -2,7 +2,7 @@
 
 #include "catalogue/prefs.h"
 #include "catalogue/scenes.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "platform/ads/ad_service.h"
 #include "platform/base/log.h"
 #include "platform/core/game_object.h"

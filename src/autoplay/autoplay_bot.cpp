@@ -92,6 +92,7 @@ AutoplayBot::Ahead AutoplayBot::LookAhead(rt::Runtime& runtime, rt::Vec3 player,
         const rt::Vec3 p = object.transform.Position();
         if (enemy && p.x > player.x - 1.0f && p.x < player.x + kFireRange && std::abs(p.y - player.y) < 8.0f)
             ahead.enemy = true;
+        if (!isGround && !hazard) continue;  // an enemy's extent matters to nothing below
         const float half = HalfWidth(object);
         if (half <= 0.0f) continue;
         const float leftEdge = p.x - half;

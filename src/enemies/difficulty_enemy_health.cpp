@@ -1,6 +1,6 @@
 #include "enemies/difficulty_enemy_health.h"
 
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "platform/core/game_object.h"
 
 void DifficultyEnemyHealth::Die() {

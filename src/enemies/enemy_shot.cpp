@@ -1,8 +1,7 @@
 #include "enemies/enemy_shot.h"
 
 #include "catalogue/tags.h"
-#include "hero/player_health.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/collider.h"
 

@@ -1,6 +1,5 @@
-#include "hero/bullet.h"
-
 #include "catalogue/scenes.h"
+#include "hero/player_shot.h"
 #include "platform/core/runtime.h"
 
 void Bullet::OnStart() {

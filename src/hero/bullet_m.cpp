@@ -1,5 +1,4 @@
-#include "hero/bullet_m.h"
-
+#include "hero/player_shot.h"
 #include "platform/base/log.h"
 
 #include <string>

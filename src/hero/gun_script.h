@@ -3,7 +3,7 @@
 // fixed-magazine guns; a variant says how a shot is made and how the magazine is refilled.
 #pragma once
 
-#include "hero/shoot_button.h"
+#include "hero/press_state_button.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"

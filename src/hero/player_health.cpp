@@ -1,5 +1,4 @@
-#include "hero/player_health.h"
-
+#include "hero/player_health_behaviour.h"
 #include "platform/core/game_object.h"
 
 void PlayerHealth::Die() {

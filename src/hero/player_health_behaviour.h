@@ -1,9 +1,9 @@
 // The player's health count: damage lowers it, at 0 or below the run ends and the game-over panel shows. The one
 // implementation behind PlayerHealthM (difficulty scenes) and PlayerHealth (tutorials), which differ in the cap and
-// in what the death does to the player's object.
+// in what the death does to the player's object; both are at the end of this file.
 #pragma once
 
-#include "hero/health_bar_player.h"
+#include "hero/gradient_health_bar.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -33,4 +33,33 @@ protected:
     virtual void Die() = 0;
     /// Hides the controls, score and fighting controls and shows the game-over panel.
     void ShowGameOver();
+};
+
+/// The player's health in the difficulty scenes: capped at 40 every frame; the death switches the player off so
+/// that a rewarded advertisement can bring the same player back.
+class PlayerHealthM final : public PlayerHealthBehaviour {
+public:
+    /// The most recently created instance; enemies heal through it, the revive restores through it.
+    static inline rt::Keep<PlayerHealthM> playerHealth;
+    /// The player's object, switched off at death.
+    rt::Ref<rt::GameObject> playerObject;
+
+    /// The health is never above this after a frame, whatever `maxHealth` holds.
+    static constexpr int32_t kCap = 40;
+
+    void OnCreate() override;
+    void OnFrame() override;
+
+protected:
+    void Die() override;
+};
+
+/// The player's health in the tutorials: no cap; the death destroys the player's object.
+class PlayerHealth final : public PlayerHealthBehaviour {
+public:
+    /// The tutorial's message text, hidden at death.
+    rt::Ref<rt::GameObject> tuText;
+
+protected:
+    void Die() override;
 };

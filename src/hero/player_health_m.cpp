@@ -1,4 +1,4 @@
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 
 void PlayerHealthM::OnCreate() {
     playerHealth = this;

@@ -3,7 +3,7 @@
 // difficulty scenes) and Playerr (the tutorials) differ only in their jump impulse and in what else they do.
 #pragma once
 
-#include "hero/joy_button.h"
+#include "hero/press_state_button.h"
 #include "platform/core/component.h"
 #include "platform/core/layers.h"
 #include "platform/core/ref.h"

@@ -1,7 +1,8 @@
 // A player's shot: lives 1 second, flies straight along its right direction or homes on the point where an enemy
 // stood when it was made (a homing shot made while no enemy is about flies straight instead), damages the enemy it
 // touches through the enemy damage entry and vanishes on any contact. The one implementation behind Bullet, BulletM and
-// BulletHard, which differ in how they choose their flight.
+// BulletHard (the names the scenes use), which differ in how they choose their flight; they are at the end of this
+// file.
 #pragma once
 
 #include "platform/base/math.h"
@@ -47,4 +48,43 @@ private:
     rt::Routine DestroyObjectt();
     bool lifetimeStarted = false;
     bool hasTarget = true;  // false when RememberEnemy found no enemy
+};
+
+/// The shot whose flight depends on the scene: homing plus a straight start in the tutorials and the easy scene,
+/// random in the medium scene, straight in the hard scene and the match, none anywhere else.
+class Bullet final : public PlayerShot {
+public:
+    /// The medium scene's draw: 1 homes, 2 flies straight.
+    int32_t rand = 0;
+
+    void OnStart() override;
+
+protected:
+    void Fly() override;
+
+private:
+    // What the scene, read once before the first frame, makes of every later frame.
+    enum class Flight : uint8_t { None, Homing, Drawn };
+    Flight flight = Flight::None;
+};
+
+/// The shot that draws its flight at random in any scene: 1 homes, 2 flies straight. The draw is logged.
+class BulletM final : public PlayerShot {
+public:
+    /// 1 homes, 2 flies straight.
+    int32_t rand = 0;
+
+    void OnStart() override;
+
+protected:
+    void Fly() override;
+};
+
+/// The shot that flies straight, in any scene.
+class BulletHard final : public PlayerShot {
+public:
+    void OnStart() override { FlyStraight(); }
+
+protected:
+    void Fly() override {}
 };

@@ -1,4 +1,5 @@
-// A touch button that only tells whether it is held: the one implementation behind JoyButton and ShootButton.
+// A touch button that only tells whether it is held: the one implementation behind JoyButton ("Jump Joystick") and
+// ShootButton ("Shoot Joystick "), at the end of this file.
 //
 // It lets go when its object is switched off: a finger that was on it when it vanished never reaches it again (the
 // routing forgets that pointer), so a finger still down when it reappears does not hold it; it must be lifted and
@@ -23,3 +24,8 @@ public:
 private:
     int32_t holds = 0;  // pointers that went down on the button and are not yet released
 };
+
+/// The jump button's press state, read by the player controllers for the jump.
+class JoyButton final : public PressStateButton {};
+/// The fire button's press state, read by every gun script of the scene.
+class ShootButton final : public PressStateButton {};

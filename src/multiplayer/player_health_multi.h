@@ -6,7 +6,7 @@
 #pragma once
 
 #include "catalogue/damage.h"
-#include "hero/health_bar_player.h"
+#include "hero/gradient_health_bar.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/ui/text.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "hero/player_runner.h"
-#include "hero/shoot_button.h"
+#include "hero/press_state_button.h"
 #include "platform/core/ref.h"
 
 #include <string>
@@ -70,5 +70,5 @@ private:
 
     rt::Ref<rt::NetworkView> view;
     bool earlyEndLogged = false;  // an early match end is said once per body
-    bool othersCopy = false;  // started as another member's copy (its body removed): never runs the owner's step
+    bool othersCopy = false;      // started as another member's copy (its body removed): never runs the owner's step
 };

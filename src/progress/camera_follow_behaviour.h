@@ -1,5 +1,5 @@
-// Keeps a camera at a fixed offset from a followed object: the one implementation behind CameraFollow and
-// CameraFollowTutorial.
+// Keeps a camera at a fixed offset from a followed object: the one implementation behind CameraFollow (the
+// runs' camera) and CameraFollowTutorial (the tutorials'), at the end of this file.
 #pragma once
 
 #include "platform/base/math.h"
@@ -25,3 +25,8 @@ public:
 private:
     bool followsWorldSteps = false;  // Follow runs from the physics world's step; otherwise from OnPhysicsStep
 };
+
+/// The runs' camera: keeps it at `offset` from `target` every physics step.
+class CameraFollow : public CameraFollowBehaviour {};
+/// The tutorials' camera: the same behaviour under its own name.
+class CameraFollowTutorial : public CameraFollowBehaviour {};

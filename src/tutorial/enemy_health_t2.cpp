@@ -1,6 +1,5 @@
-#include "tutorial/enemy_health_t2.h"
-
 #include "platform/core/game_object.h"
+#include "tutorial/tutorial_enemy_health.h"
 
 void EnemyHealthT2::StopFighting() {
     if (enemyAI) enemyAI->shooti = false;

@@ -1,13 +1,12 @@
 #include "tutorial/register_tutorial.h"
 
 #include "platform/core/registry.h"
-#include "tutorial/enemy_health_t2.h"
-#include "tutorial/enemy_tu.h"
 #include "tutorial/game_controller.h"
 #include "tutorial/game_controller_t1.h"
 #include "tutorial/loader_checker.h"
 #include "tutorial/playerr.h"
 #include "tutorial/tutorial_deadly_square.h"
+#include "tutorial/tutorial_enemy_health.h"
 
 void RegisterTutorial(rt::Registry& registry) {
     RT_COMPONENT(Playerr, RT_FIELD(h), RT_FIELD(a), RT_FIELD(gun1), RT_FIELD(currentTlevel), RT_FIELD(runSpeed),

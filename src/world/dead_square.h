@@ -1,7 +1,7 @@
 // A deadly square: the player's touch hides the extra-life button and deals its damage; the square stays.
 #pragma once
 
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "platform/core/ref.h"
 #include "world/player_touch.h"
 

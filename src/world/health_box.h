@@ -1,7 +1,7 @@
 // A health box: every touch by the player adds 5 to the player's health; the box stays.
 #pragma once
 
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "platform/core/ref.h"
 #include "world/player_touch.h"
 

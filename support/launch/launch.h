@@ -92,6 +92,10 @@ public:
     int Stop();
 
 private:
+    /// Starts the process on `port` and reads its output until it listens, exits or 5 s pass; returns what it said.
+    std::string Start(const std::vector<std::string>& prefix, const std::vector<std::string>& extraArgs,
+                      const std::string& binary);
+
     uint16_t port = 0;
     std::string bindAddress;
     std::thread drain;  // reads the server's stderr until it closes, so the server never blocks on a full pipe

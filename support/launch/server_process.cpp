@@ -37,7 +37,22 @@ std::string BuiltServerBinary() {
 
 ServerProcess::ServerProcess(std::vector<std::string> extraArgs, const std::string& binary, ServerPlace place)
     : port(place.port != 0 ? place.port : FreeUdpPort()), bindAddress(std::move(place.bindAddress)) {
-    std::vector<std::string> args = std::move(place.prefix);
+    // A free port found by FreeUdpPort can be taken by another test's process before this server binds it: with no
+    // port asked for, another free one is tried.
+    const int attempts = place.port != 0 ? 1 : 5;
+    for (int attempt = 1;; ++attempt) {
+        const std::string seen = Start(place.prefix, extraArgs, binary);
+        if (seen.find("listening") != std::string::npos) return;
+        (void)Stop();
+        if (attempt >= attempts || seen.find("Address already in use") == std::string::npos)
+            throw std::runtime_error("runfire-rooms did not start: " + seen);
+        port = FreeUdpPort();
+    }
+}
+
+std::string ServerProcess::Start(const std::vector<std::string>& prefix, const std::vector<std::string>& extraArgs,
+                                 const std::string& binary) {
+    std::vector<std::string> args = prefix;
     args.insert(args.end(), {binary, "--port", std::to_string(port), "--bind", bindAddress});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     // Built before the fork: a child of a threaded process may not allocate before exec.
@@ -68,10 +83,7 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs, const std::stri
         }
         close(fd);
     });
-    if (seen.find("listening") == std::string::npos) {
-        (void)Stop();
-        throw std::runtime_error("runfire-rooms did not start: " + seen);
-    }
+    return seen;
 }
 
 int ServerProcess::Stop() {

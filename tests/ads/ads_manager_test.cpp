@@ -1,7 +1,7 @@
 // The ad manager: one interstitial per manager, the rewarded-ad state machine, rewards by scene, retries.
 #include "ads/ads_manager.h"
 #include "ads/register_ads.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "hero/register_hero.h"
 #include "platform/ads/ad_overlay.h"
 #include "platform/ads/ad_service.h"
@@ -10,6 +10,7 @@
 #include "platform/storage/preferences.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,18 +32,22 @@ void RegisterAdsAndHero(Registry& registry) {
 
 // A scene of the given name with the ad manager, its waiting indicator and a player whose death can be undone.
 std::string AdsScene(const std::string& name) {
-    return R"({"name": ")" + name + R"(", "objects": [
-        {"name": "Ads", "components": [{"type": "AdsManager", "loader": "@Loader"}]},
-        {"name": "Loader", "active": false},
-        {"name": "Player", "components": [{"type": "PlayerHealthM", "joysticks": "@Joysticks", "score": "@Score",
-            "fightingS": "@Fighting", "gameOver": "@GameOver", "healthBar": "@Canvas/Bar:HealthBarPlayer",
-            "playerObject": "@Player"}]},
-        {"name": "Joysticks"}, {"name": "Score"}, {"name": "Fighting"},
-        {"name": "GameOver", "active": false},
-        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-            {"name": "Bar", "components": [{"type": "RectTransform"}, {"type": "Slider", "interactable": false},
-                {"type": "Image"}, {"type": "HealthBarPlayer", "slider": "@Canvas/Bar:Slider",
-                 "fill": "@Canvas/Bar:Image"}]}]}]})";
+    const auto off = [](const std::string& object) { return ObjectEntry(object, {}, {}, {{"active", false}}); };
+    return SceneText(
+        name,
+        {ObjectEntry("Ads", {ComponentEntry("AdsManager", {{"loader", "@Loader"}})}), off("Loader"),
+         ObjectEntry("Player", {ComponentEntry("PlayerHealthM", {{"joysticks", "@Joysticks"},
+                                                                 {"score", "@Score"},
+                                                                 {"fightingS", "@Fighting"},
+                                                                 {"gameOver", "@GameOver"},
+                                                                 {"healthBar", "@Canvas/Bar:HealthBarPlayer"},
+                                                                 {"playerObject", "@Player"}})}),
+         ObjectEntry("Joysticks"), ObjectEntry("Score"), ObjectEntry("Fighting"), off("GameOver"),
+         ObjectEntry("Canvas", {ComponentEntry("Canvas")},
+                     {ObjectEntry("Bar", {ComponentEntry("RectTransform"),
+                                          ComponentEntry("Slider", {{"interactable", false}}), ComponentEntry("Image"),
+                                          ComponentEntry("HealthBarPlayer", {{"slider", "@Canvas/Bar:Slider"},
+                                                                             {"fill", "@Canvas/Bar:Image"}})})})});
 }
 
 class AdsManagerTest : public ::testing::Test {
@@ -270,7 +275,7 @@ TEST_F(AdsManagerTest, AManagerWhoseSceneHasEndedHearsNothingFromItsAds) {
     Open("MainMenus", 0.0, AdFailure::None, 2.0);
     Manager().CreateAndLoadRewardedAd();
     ASSERT_TRUE(StepUntilShown());
-    h.WriteScene("next.json", R"({"name": "MainMenus", "objects": []})");
+    h.WriteScene("next.json", SceneText("MainMenus", {}));
     h.Rt().Scenes().LoadSceneFile(h.Content() / "scenes" / "next.json");
     Step(30);  // the overlay stays and runs out, but the ended manager's ad was destroyed with it
     ASSERT_NE(Overlay(), nullptr);

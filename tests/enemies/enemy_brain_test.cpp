@@ -12,19 +12,25 @@
 namespace enemies_test {
 namespace {
 
+using rt::testing::ComponentEntry;
+using rt::testing::ObjectEntry;
+
 // An enemy at the origin whose brain of `brainClass` fires the scene-local "Shot" template from a muzzle on its
 // left (a new enemy faces left); `more` adds object entries (the player, a sound manager).
-std::string BrainScene(const std::string& brainClass, float startTimeBtwShots, const std::string& more) {
-    return R"({"name": "S", "templates": {"Shot": {"name": "Shot"}}, "objects": [
-        {"name": "Enemy", "components": [{"type": ")" +
-           brainClass + R"(", "startTimeBtwShots": )" + std::to_string(startTimeBtwShots) +
-           R"(, "projectTile": "template:Shot", "shootingPoint": "@Enemy/Muzzle"}],
-         "children": [{"name": "Muzzle", "position": [-1, 0.5], "rotation": 30}]})" +
-           (more.empty() ? "" : ", " + more) + "]}";
+std::string BrainScene(const std::string& brainClass, float startTimeBtwShots,
+                       const std::vector<nlohmann::json>& more = {}) {
+    const nlohmann::json enemy =
+        ObjectEntry("Enemy",
+                    {ComponentEntry(brainClass, {{"startTimeBtwShots", startTimeBtwShots},
+                                                 {"projectTile", "template:Shot"},
+                                                 {"shootingPoint", "@Enemy/Muzzle"}})},
+                    {ObjectEntry("Muzzle", {}, {}, {{"position", {-1, 0.5}}, {"rotation", 30}})});
+    return rt::testing::SceneText("S", rt::testing::Objects(enemy, more),
+                                  {{"templates", {{"Shot", ObjectEntry("Shot")}}}});
 }
 
-std::string PlayerAt(float x, float y) {
-    return R"({"name": "Player", "tag": "Player", "position": [)" + std::to_string(x) + ", " + std::to_string(y) + "]}";
+nlohmann::json PlayerAt(float x, float y) {
+    return ObjectEntry("Player", {}, {}, {{"tag", "Player"}, {"position", {x, y}}});
 }
 
 class EnemyBrainTest : public ::testing::Test {
@@ -47,7 +53,7 @@ class EnemyTurning : public EnemyBrainTest, public ::testing::WithParamInterface
 
 TEST_P(EnemyTurning, TurnsOnceTowardsAPlayerStrictlyInsideTwentyUnits) {
     const TurnCase& c = GetParam();
-    h.Open(BrainScene("EnmeyAiBrainE", 100, PlayerAt(c.playerX, c.playerY)));
+    h.Open(BrainScene("EnmeyAiBrainE", 100, {PlayerAt(c.playerX, c.playerY)}));
     h.Step(5);
     EXPECT_EQ(EnemyObject().transform.localScale, (rt::Vec3{c.scaleX, 1, 1}));
     EXPECT_TRUE(h.Errors().empty());
@@ -62,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnemyTurning,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(EnemyBrainTest, TurnsBackWhenThePlayerCrossesAndKeepsItsFacingWhenThePlayerIsFar) {
-    h.Open(BrainScene("EnmeyAiBrainE", 100, PlayerAt(5, 0)));
+    h.Open(BrainScene("EnmeyAiBrainE", 100, {PlayerAt(5, 0)}));
     rt::GameObject& player = h.At("Player");
     h.Step(2);
     EXPECT_EQ(EnemyObject().transform.localScale.x, -1.0f);
@@ -90,7 +96,7 @@ class EnemyFiring : public EnemyBrainTest, public ::testing::WithParamInterface<
 // brought the interval to 0 or below. The player stands 100 units away: firing ignores the distance.
 TEST_P(EnemyFiring, FiresAtItsIntervalWhateverTheDistance) {
     const FireCase& c = GetParam();
-    h.Open(BrainScene("EnmeyAiBrainE", c.startTimeBtwShots, PlayerAt(100, 0)));
+    h.Open(BrainScene("EnmeyAiBrainE", c.startTimeBtwShots, {PlayerAt(100, 0)}));
     std::vector<int> fired;
     for (int frame = 1; frame <= c.frames; ++frame) {
         const int before = Shots();
@@ -111,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnemyFiring,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(EnemyBrainTest, ShotsStartAtTheMuzzleWithItsRotationAlsoWhenMirrored) {
-    h.Open(BrainScene("EnmeyAiBrainE", 0, PlayerAt(5, 0)));
+    h.Open(BrainScene("EnmeyAiBrainE", 0, {PlayerAt(5, 0)}));
     h.Step(1);  // turns right, which mirrors the muzzle to the enemy's right, then fires
     ASSERT_EQ(Shots(), 1);
     const rt::GameObject& shot = *h.Rt().FindByName("Shot");
@@ -121,7 +127,7 @@ TEST_F(EnemyBrainTest, ShotsStartAtTheMuzzleWithItsRotationAlsoWhenMirrored) {
 }
 
 TEST_F(EnemyBrainTest, APausedGameFreezesTheInterval) {
-    h.Open(BrainScene("EnmeyAiBrainE", 0.5f, PlayerAt(100, 0)));
+    h.Open(BrainScene("EnmeyAiBrainE", 0.5f, {PlayerAt(100, 0)}));
     h.Step(1, 0.25);  // 0.25 s left
     ASSERT_TRUE(h.Rt().GetClock().SetTimeScale(0.0f));
     h.Step(20, 0.25);
@@ -134,7 +140,7 @@ TEST_F(EnemyBrainTest, APausedGameFreezesTheInterval) {
 }
 
 TEST_F(EnemyBrainTest, WithoutAPlayerItNeitherTurnsNorFires) {
-    h.Open(BrainScene("EnmeyAiBrainE", 0, PlayerAt(5, 0)));
+    h.Open(BrainScene("EnmeyAiBrainE", 0, {PlayerAt(5, 0)}));
     h.Step(1);
     ASSERT_EQ(Shots(), 1);
     h.At("Player").Destroy();
@@ -143,7 +149,7 @@ TEST_F(EnemyBrainTest, WithoutAPlayerItNeitherTurnsNorFires) {
     h.Step(5);
     EXPECT_EQ(Shots(), fired);
 
-    h.Open(BrainScene("EnmeyAiBrainE", 0, ""));
+    h.Open(BrainScene("EnmeyAiBrainE", 0));
     h.Step(5);
     EXPECT_EQ(Shots(), 0);
     EXPECT_EQ(EnemyObject().transform.localScale.x, 1.0f);
@@ -151,7 +157,7 @@ TEST_F(EnemyBrainTest, WithoutAPlayerItNeitherTurnsNorFires) {
 }
 
 TEST_F(EnemyBrainTest, SwitchingShootiOffStopsTheFireButNotTheTurning) {
-    h.Open(BrainScene("EnmeyAiBrainE", 0, PlayerAt(5, 0)));
+    h.Open(BrainScene("EnmeyAiBrainE", 0, {PlayerAt(5, 0)}));
     h.Step(1);
     Brain().shooti = false;
     h.At("Player").transform.SetPosition(rt::Vec3{-5, 0, 0});
@@ -178,9 +184,7 @@ protected:
 // asked to play the shot.
 TEST_P(EnemyShotSound, PlaysThePistolShotThroughItsOwnManagerClassOnly) {
     const SoundCase& c = GetParam();
-    h.Open(
-        BrainScene(c.brainClass, 0,
-                   PlayerAt(100, 0) + R"(, {"name": "Audio", "components": [{"type": ")" + c.managerClass + R"("}]})"));
+    h.Open(BrainScene(c.brainClass, 0, {PlayerAt(100, 0), ObjectEntry("Audio", {ComponentEntry(c.managerClass)})}));
     h.Step(3);
     int plays = 0;
     for (const auto& line : h.Rt().GetLog().Captured()) {

@@ -20,14 +20,15 @@ inline void RegisterAll(rt::Registry& registry) {
     RegisterEnemies(registry);
 }
 
-/// Wraps object entries into a scene.
-inline std::string Scene(const std::string& objects) {
-    return R"({"name": "S", "objects": [)" + objects + "]}";
+/// Wraps object entries (and lists of them) into a scene.
+template <class... Entries>
+std::string Scene(const Entries&... entries) {
+    return rt::testing::SceneText("S", rt::testing::Objects(entries...));
 }
 
 /// The player at (x, y), tagged "Player", with a body, a box and a health component of `healthClass`
 /// ("PlayerHealthM", "PlayerHealth", or "" for none) wired to its own bar.
-inline std::string Player(const std::string& healthClass, float x = 0.0f, float y = 0.0f) {
+inline std::vector<nlohmann::json> Player(const std::string& healthClass, float x = 0.0f, float y = 0.0f) {
     using rt::testing::ComponentEntry;
     using rt::testing::ObjectEntry;
     std::vector<nlohmann::json> components{ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}),
@@ -36,28 +37,26 @@ inline std::string Player(const std::string& healthClass, float x = 0.0f, float 
     const nlohmann::json slider =
         ObjectEntry("Slider", {ComponentEntry("RectTransform"), ComponentEntry("Slider", {{"interactable", false}}),
                                ComponentEntry("Image")});
-    return rt::testing::EntriesText(
-        {ObjectEntry("Player", components, {}, {{"tag", "Player"}, {"position", {x, y}}}),
-         ObjectEntry("PlayerBar",
-                     {ComponentEntry("Canvas"), ComponentEntry("HealthBarPlayer", {{"slider", "@PlayerBar/Slider"},
-                                                                                   {"fill", "@PlayerBar/Slider"}})},
-                     {slider})});
+    return {ObjectEntry("Player", components, {}, {{"tag", "Player"}, {"position", {x, y}}}),
+            ObjectEntry("PlayerBar",
+                        {ComponentEntry("Canvas"), ComponentEntry("HealthBarPlayer", {{"slider", "@PlayerBar/Slider"},
+                                                                                      {"fill", "@PlayerBar/Slider"}})},
+                        {slider})};
 }
 
 /// The kill counter with its label at Canvas/Score.
-inline std::string Counter() {
+inline nlohmann::json Counter() {
     using rt::testing::ComponentEntry;
     using rt::testing::ObjectEntry;
     return ObjectEntry("Canvas", {ComponentEntry("Canvas")},
                        {ObjectEntry("Score", {ComponentEntry("Text"),
-                                              ComponentEntry("ScoreCounter", {{"scoreT", "@Canvas/Score"}})})})
-        .dump();
+                                              ComponentEntry("ScoreCounter", {{"scoreT", "@Canvas/Score"}})})});
 }
 
 /// An enemy of health class `healthClass` named `name` at (x, 0), with `maxHealth`, a child "Gun" (wired where
 /// the class has the field) and a floating bar "Bar" whose slider runs 0..maxHealth from red to green.
-inline std::string Enemy(const std::string& healthClass, const std::string& name = "Enemy", int maxHealth = 20,
-                         float x = 0.0f) {
+inline nlohmann::json Enemy(const std::string& healthClass, const std::string& name = "Enemy", int maxHealth = 20,
+                            float x = 0.0f) {
     using rt::testing::ComponentEntry;
     using rt::testing::ObjectEntry;
     nlohmann::json health{{"maxHealth", maxHealth}, {"healthBar", "@" + name + "/Bar"}};
@@ -74,8 +73,7 @@ inline std::string Enemy(const std::string& healthClass, const std::string& name
                                                                               {"gradient", gradient}})},
         {slider});
     return ObjectEntry(name, {ComponentEntry(healthClass, health)}, {ObjectEntry("Gun"), bar},
-                       {{"tag", "Enemy"}, {"position", {x, 0}}})
-        .dump();
+                       {{"tag", "Enemy"}, {"position", {x, 0}}});
 }
 
 /// The enemy damage entry on an object, as the player's shots reach it; nullptr when it has none.

@@ -3,7 +3,7 @@
 #include "enemies/enemy_health_bar.h"
 #include "enemies/enemy_health_behaviour.h"
 #include "enemies/score_counter.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "platform/render/camera.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -26,8 +26,9 @@ std::string DamageName(int damage) {
 class EnemyHealthTest : public ::testing::Test {
 protected:
     /// Opens a scene and runs its first frame (the health fills, the bar with it).
-    void OpenAndStart(const std::string& objects) {
-        h.Open(Scene(objects));
+    template <class... Entries>
+    void OpenAndStart(const Entries&... entries) {
+        h.Open(Scene(entries...));
         h.Step(1);
     }
     void Hit(const std::string& enemy, int damage) { EntryOf(h.At(enemy))->TakeDamage(damage); }
@@ -55,7 +56,7 @@ class EnemyHealthThresholds : public EnemyHealthTest, public ::testing::WithPara
 
 TEST_P(EnemyHealthThresholds, DieAtTheirClassThresholdCountingTheKillAndHealingThePlayer) {
     const ThresholdCase& c = GetParam();
-    OpenAndStart(Enemy(c.healthClass, "Enemy", 11) + ", " + Counter() + ", " + Player("PlayerHealthM"));
+    OpenAndStart(Enemy(c.healthClass, "Enemy", 11), Counter(), Player("PlayerHealthM"));
     EXPECT_EQ(EntryOf(h.At("Enemy"))->DamageSet(), c.set);
     PlayerHealthOf().currentHealth = 30;
     rt::GameObject& gun = h.At("Enemy/Gun");
@@ -90,7 +91,7 @@ class EnemyKillHeal : public EnemyHealthTest, public ::testing::WithParamInterfa
 
 TEST_P(EnemyKillHeal, AddsFiveThatThePlayersNextFrameCapsAtForty) {
     const HealCase& c = GetParam();
-    OpenAndStart(Enemy("EnemiesHealthM") + ", " + Player("PlayerHealthM"));
+    OpenAndStart(Enemy("EnemiesHealthM"), Player("PlayerHealthM"));
     PlayerHealthOf().currentHealth = c.before;
     Hit("Enemy", 20);
     EXPECT_EQ(PlayerHealthOf().currentHealth, c.afterKill);
@@ -103,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnemyKillHeal,
                          [](const auto& info) { return "From" + std::to_string(info.param.before); });
 
 TEST_F(EnemyHealthTest, ThreeKillsInAnyOrderCountThreeOnTheLabel) {
-    OpenAndStart(Enemy("EnemiHealthE", "A", 20, -5) + ", " + Enemy("EnemiHealthE", "B", 20, 0) + ", " +
-                 Enemy("EnemiHealthE", "C", 20, 5) + ", " + Counter());
+    OpenAndStart(Enemy("EnemiHealthE", "A", 20, -5), Enemy("EnemiHealthE", "B", 20, 0),
+                 Enemy("EnemiHealthE", "C", 20, 5), Counter());
     for (const char* enemy : {"C", "A", "B"}) {
         // Through the operation controls and input scripts call.
         rt::Component& health = *h.At(enemy).GetComponent("EnemiHealthE");
@@ -120,7 +121,7 @@ class EnemyKilledTwice : public EnemyHealthTest, public ::testing::WithParamInte
 
 // A dead enemy lingers until the end of the frame; a second lethal hit in that frame must not pay out again.
 TEST_P(EnemyKilledTwice, CountsOneKillAndOneHealForTwoLethalHitsInOneFrame) {
-    OpenAndStart(Enemy(GetParam()) + ", " + Counter() + ", " + Player("PlayerHealthM"));
+    OpenAndStart(Enemy(GetParam()), Counter(), Player("PlayerHealthM"));
     PlayerHealthOf().currentHealth = 10;
     Hit("Enemy", 20);
     Hit("Enemy", 20);
@@ -135,15 +136,20 @@ INSTANTIATE_TEST_SUITE_P(Classes, EnemyKilledTwice,
 
 // Two of the player's shots overlapping the enemy (not each other) both land in the same physics step.
 TEST_F(EnemyHealthTest, TwoPlayerShotsInOnePhysicsStepCountOneKill) {
-    const auto shot = [](const char* x) {
-        return R"({"name": "Bullet", "position": [)" + std::string(x) +
-               R"(, 0], "components": [{"type": "BulletHard", "speed": 0, "damage": 20, "rb": "@Bullet"},
-            {"type": "Rigidbody2D", "gravityScale": 0},
-            {"type": "BoxCollider2D", "size": [0.2, 0.2], "isTrigger": true}]})";
+    using rt::testing::ComponentEntry;
+    using rt::testing::ObjectEntry;
+    const auto shot = [](double x) {
+        return ObjectEntry("Bullet",
+                           {ComponentEntry("BulletHard", {{"speed", 0}, {"damage", 20}, {"rb", "@Bullet"}}),
+                            ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}),
+                            ComponentEntry("BoxCollider2D", {{"size", {0.2, 0.2}}, {"isTrigger", true}})},
+                           {}, {{"position", {x, 0}}});
     };
-    h.Open(Scene(R"({"name": "Enemy", "tag": "Enemy", "components": [{"type": "Rigidbody2D", "gravityScale": 0},
-            {"type": "BoxCollider2D"}, {"type": "EnemiHealthE"}]}, )" +
-                 shot("-0.3") + ", " + shot("0.3") + ", " + Counter()));
+    h.Open(Scene(ObjectEntry("Enemy",
+                             {ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}), ComponentEntry("BoxCollider2D"),
+                              ComponentEntry("EnemiHealthE")},
+                             {}, {{"tag", "Enemy"}}),
+                 shot(-0.3), shot(0.3), Counter()));
     h.Step(1, 1.0 / 50.0);
     EXPECT_TRUE(Gone("Enemy"));
     EXPECT_EQ(CountRoots(h.Rt(), "Bullet"), 0);
@@ -151,7 +157,7 @@ TEST_F(EnemyHealthTest, TwoPlayerShotsInOnePhysicsStepCountOneKill) {
 }
 
 TEST_F(EnemyHealthTest, APlainEnemyVanishesTwoSecondsAfterDeathAndCanBeHitMeanwhile) {
-    OpenAndStart(Enemy("EnemyHealth") + ", " + Counter() + ", " + Player("PlayerHealthM"));
+    OpenAndStart(Enemy("EnemyHealth"), Counter(), Player("PlayerHealthM"));
     PlayerHealthOf().currentHealth = 30;
     Hit("Enemy", 20);  // at 0.0167 s
     h.Step(119);       // 1.9997 s
@@ -192,8 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnemyBarColour,
                          [](const auto& info) { return DamageName(info.param.damage); });
 
 TEST_F(EnemyHealthTest, TheBarFloatsOverTheEnemyByTheMainCamera) {
-    OpenAndStart(Enemy("EnemiHealthE", "Enemy", 20, 2) + R"(, {"name": "Camera", "tag": "MainCamera",
-        "position": [1, 0, -10], "components": [{"type": "Camera", "orthographicSize": 5}]})");
+    OpenAndStart(Enemy("EnemiHealthE", "Enemy", 20, 2),
+                 rt::testing::ObjectEntry("Camera", {rt::testing::ComponentEntry("Camera", {{"orthographicSize", 5}})},
+                                          {}, {{"tag", "MainCamera"}, {"position", {1, 0, -10}}}));
     const rt::Camera& camera = *rt::Camera::Main(h.Rt());
     const rt::RectTransform& rect = *h.At("Enemy/Bar/Slider").GetComponent<rt::RectTransform>();
     const auto expectOver = [&](rt::Vec3 enemy) {
@@ -219,7 +226,7 @@ class EnemyKillAlone : public EnemyHealthTest, public ::testing::WithParamInterf
 
 // The counter and the player health of an ended scene are still kept by their statics; they must not be paid.
 TEST_P(EnemyKillAlone, StillDiesWithoutACounterOrPlayerHealthInTheScene) {
-    OpenAndStart(Counter() + ", " + Player("PlayerHealthM"));
+    OpenAndStart(Counter(), Player("PlayerHealthM"));
     ASSERT_TRUE(ScoreCounter::scoreCounter.Alive());
     OpenAndStart(Enemy(GetParam()));
     ASSERT_FALSE(ScoreCounter::scoreCounter.Alive());
@@ -236,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Classes, EnemyKillAlone,
                          ::testing::Values("EnemiHealthE", "EnemiesHealthM", "EnemeisHealthH"));
 
 TEST_F(EnemyHealthTest, AnEnemyWithoutABarStillCountsDownAndDies) {
-    h.Open(Scene(R"({"name": "Enemy", "components": [{"type": "EnemeisHealthH"}]}, )" + Counter()));
+    h.Open(Scene(rt::testing::ObjectEntry("Enemy", {rt::testing::ComponentEntry("EnemeisHealthH")}), Counter()));
     h.Step(1);
     Hit("Enemy", 15);
     EXPECT_EQ(Health("Enemy").startHealth, 5);

@@ -1,8 +1,7 @@
 // Enemy shots: start velocity by class (and without a player), homing on the player's first spot, the medium
 // shot's random flight, lifetimes, and contact: the class's player health only, vanishing on any touch.
 #include "enemies/enemy_shot.h"
-#include "hero/player_health.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "platform/base/random.h"
 #include "platform/physics/rigidbody2d.h"
 
@@ -11,22 +10,27 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace enemies_test {
 namespace {
 
+using rt::testing::ComponentEntry;
+using rt::testing::ObjectEntry;
+
 // A shot of `shotClass` with its own body (no gravity) and trigger box; `placement` gives position, rotation and
 // scale keys.
-std::string Shot(const std::string& shotClass, float speed, const std::string& placement) {
-    return R"({"name": "Shot", )" + placement + R"(, "components": [{"type": ")" + shotClass + R"(", "speed": )" +
-           std::to_string(speed) + R"(, "rb": "@Shot"},
-        {"type": "Rigidbody2D", "gravityScale": 0},
-        {"type": "BoxCollider2D", "size": [0.2, 0.2], "isTrigger": true}]})";
+nlohmann::json Shot(const std::string& shotClass, float speed, nlohmann::json placement) {
+    return ObjectEntry("Shot",
+                       {ComponentEntry(shotClass, {{"speed", speed}, {"rb", "@Shot"}}),
+                        ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}),
+                        ComponentEntry("BoxCollider2D", {{"size", {0.2, 0.2}}, {"isTrigger", true}})},
+                       {}, std::move(placement));
 }
 
 // A player tagged "Player" with no body, so that nothing touches the shot.
-std::string Marker(float x, float y) {
-    return R"({"name": "Player", "tag": "Player", "position": [)" + std::to_string(x) + ", " + std::to_string(y) + "]}";
+nlohmann::json Marker(float x, float y) {
+    return ObjectEntry("Player", {}, {}, {{"tag", "Player"}, {"position", {x, y}}});
 }
 
 // The first seed whose first `draws` draws of 1..2 all give `value`.
@@ -60,8 +64,8 @@ class EnemyShotStart : public EnemyShotTest, public ::testing::WithParamInterfac
 // looking for the player, so only it flies without one.
 TEST_P(EnemyShotStart, FliesAlongItsRotationOnlyWhereItsClassStartsSo) {
     const StartCase& c = GetParam();
-    const std::string shot = Shot(c.shotClass, 5, R"("position": [3, 4], "rotation": 90, "scale": [-1, 1])");
-    h.Open(Scene(c.withPlayer ? shot + ", " + Marker(3, 100) : shot));
+    const nlohmann::json shot = Shot(c.shotClass, 5, {{"position", {3, 4}}, {"rotation", 90}, {"scale", {-1, 1}}});
+    h.Open(c.withPlayer ? Scene(shot, Marker(3, 100)) : Scene(shot));
     h.Step(1);
     EXPECT_NEAR(Velocity().x, c.velocity.x, 1e-5f);
     EXPECT_NEAR(Velocity().y, c.velocity.y, 1e-5f);
@@ -79,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 // that frame's one step, so the shot lands on the target in its first frame and is pulled back onto it after every
 // push, its velocity untouched.
 TEST_F(EnemyShotTest, AHardShotLandsExactlyOnANearTargetAndIsPulledBackThere) {
-    h.Open(Scene(Shot("EnmeyBulletH", 50, R"("position": [0, 0, 0.5])") + ", " + Marker(0.6f, 0.2f)));
+    h.Open(Scene(Shot("EnmeyBulletH", 50, {{"position", {0, 0, 0.5}}}), Marker(0.6f, 0.2f)));
     const rt::Vec3 target{0.6f, 0.2f, 0.0f};
     for (int frame = 1; frame <= 15; ++frame) {
         h.Step(1, 0.0205);
@@ -89,7 +93,7 @@ TEST_F(EnemyShotTest, AHardShotLandsExactlyOnANearTargetAndIsPulledBackThere) {
 }
 
 TEST_F(EnemyShotTest, AHardShotWithoutAPlayerHomesOnTheOrigin) {
-    h.Open(Scene(Shot("EnmeyBulletH", 10, R"("position": [3, 4], "rotation": 180)")));
+    h.Open(Scene(Shot("EnmeyBulletH", 10, {{"position", {3, 4}}, {"rotation", 180}})));
     h.Step(1, 0.01);  // too short for a physics step: only the homing step of 0.1 along (-3, -4) / 5
     const rt::Vec3 p = ShotObject()->transform.Position();
     EXPECT_NEAR(p.x, 3.0f - 0.06f, 1e-5f);
@@ -108,7 +112,7 @@ class EnemyShotMixed : public EnemyShotTest, public ::testing::WithParamInterfac
 // Speed 3, turned 90°, the player's spot 10 units to the right: homing moves right 0.3 per frame, flying moves up.
 TEST_P(EnemyShotMixed, TheMediumShotHomesOnOneAndFliesStraightOnTwo) {
     const DrawCase& c = GetParam();
-    h.Open(Scene(Shot("EnmeyBulletM", 3, R"("rotation": 90)") + ", " + Marker(10, 0)));
+    h.Open(Scene(Shot("EnmeyBulletM", 3, {{"rotation", 90}}), Marker(10, 0)));
     h.Rt().GetRandom().Seed(SeedDrawing(c.draw, 5));
     h.Step(5, 0.1);
     EXPECT_NEAR(Velocity().x, c.velocity.x, 1e-5f);
@@ -132,7 +136,7 @@ class EnemyShotLifetime : public EnemyShotTest, public ::testing::WithParamInter
 
 TEST_P(EnemyShotLifetime, VanishesWhenItsLifetimeHasPassedAndNotWhilePaused) {
     const LifetimeCase& c = GetParam();
-    h.Open(Scene(Shot(c.shotClass, 1, R"("position": [0, 0])")));
+    h.Open(Scene(Shot(c.shotClass, 1, {{"position", {0, 0}}})));
     h.Step(1, 0.25);
     ASSERT_TRUE(h.Rt().GetClock().SetTimeScale(0.0f));
     h.Step(50, 0.25);
@@ -151,15 +155,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnemyShotLifetime,
 struct ContactCase {
     const char* what;
     const char* shotClass;
-    std::string touched;  // the object entry the shot overlaps from the start
-    int playerHealth;     // after the contact; -1 where there is no player
+    std::vector<nlohmann::json> touched;  // the object entries the shot overlaps from the start
+    int playerHealth;                     // after the contact; -1 where there is no player
 };
 
 class EnemyShotContact : public EnemyShotTest, public ::testing::WithParamInterface<ContactCase> {};
 
 TEST_P(EnemyShotContact, HurtsOnlyItsPlayerHealthClassAndVanishesWhateverItTouched) {
     const ContactCase& c = GetParam();
-    h.Open(Scene(Shot(c.shotClass, 0, R"("position": [0, 0])") + ", " + c.touched));
+    h.Open(Scene(Shot(c.shotClass, 0, {{"position", {0, 0}}}), c.touched));
     h.Step(1, 1.0 / 50.0);
     EXPECT_EQ(ShotObject(), nullptr);
     if (c.playerHealth >= 0) {
@@ -171,9 +175,9 @@ TEST_P(EnemyShotContact, HurtsOnlyItsPlayerHealthClassAndVanishesWhateverItTouch
     EXPECT_TRUE(h.Errors().empty());
 }
 
-const std::string kWall = R"({"name": "Wall", "components": [{"type": "BoxCollider2D", "size": [2, 2]}]})";
-const std::string kCrate =
-    R"({"name": "Crate", "components": [{"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D"}]})";
+const std::vector<nlohmann::json> kWall{ObjectEntry("Wall", {ComponentEntry("BoxCollider2D", {{"size", {2, 2}}})})};
+const std::vector<nlohmann::json> kCrate{
+    ObjectEntry("Crate", {ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}), ComponentEntry("BoxCollider2D")})};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnemyShotContact,

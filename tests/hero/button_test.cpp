@@ -1,12 +1,12 @@
 // The press-state buttons: held from a pointer going down on them until it is released anywhere, let go when their
 // object is switched off; a finger still down when the button comes back does not hold it, a key still held does.
-#include "hero/joy_button.h"
-#include "hero/shoot_button.h"
+#include "hero/press_state_button.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
 #include "harness.h"
 #include "hero_fixture.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -17,13 +17,22 @@ namespace {
 using rt::testing::Harness;
 
 // Both buttons on one canvas, each with a key of its own; the fire button sits at the canvas centre.
-constexpr const char* kScene = R"({"name": "MainGame", "objects": [
-    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        {"name": "Fighting", "children": [
-            {"name": "Shoot Joystick ", "components": [{"type": "RectTransform", "size": [100, 100]},
-                {"type": "ShootButton"}, {"type": "KeyControl", "key": "space"}]},
-            {"name": "Jump Joystick", "components": [{"type": "RectTransform", "position": [300, 0],
-                "size": [100, 100]}, {"type": "JoyButton"}, {"type": "KeyControl", "key": "up"}]}]}]}]})";
+std::string Scene() {
+    using rt::testing::ComponentEntry;
+    using rt::testing::ObjectEntry;
+    const auto button = [](const std::string& name, const std::string& type, const std::string& key,
+                           nlohmann::json rect) {
+        return ObjectEntry(name, {ComponentEntry("RectTransform", std::move(rect)), ComponentEntry(type),
+                                  ComponentEntry("KeyControl", {{"key", key}})});
+    };
+    return rt::testing::SceneText(
+        "MainGame",
+        {ObjectEntry("Canvas", {ComponentEntry("Canvas")},
+                     {ObjectEntry("Fighting", {},
+                                  {button("Shoot Joystick ", "ShootButton", "space", {{"size", {100, 100}}}),
+                                   button("Jump Joystick", "JoyButton", "up",
+                                          {{"position", {300, 0}}, {"size", {100, 100}}})})})});
+}
 
 constexpr rt::Vec2 kFireCentre{640, 360};
 constexpr rt::Vec2 kJumpCentre{940, 360};
@@ -42,7 +51,7 @@ struct HideCase {
 class Buttons : public ::testing::Test {
 protected:
     void SetUp() override {
-        h.Open(kScene);
+        h.Open(Scene());
         h.Step();
     }
     rt::Input& In() { return *h.Rt().GetSystem<rt::Input>(); }

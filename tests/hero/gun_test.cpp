@@ -1,13 +1,14 @@
 // The gun scripts: the magazine label, the rate of fire, the empty magazine and its 3-second reload, the refill
 // rules, pausing, and every switched-on holder firing from one press.
 #include "hero/gun_script.h"
-#include "hero/shoot_button.h"
+#include "hero/press_state_button.h"
 #include "platform/core/runtime.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/text.h"
 
 #include "harness.h"
 #include "hero_fixture.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,25 +17,34 @@ namespace {
 
 using rt::testing::Harness;
 
-// A gun of the given class on every holder; the variants get every control wired.
-std::string GunOnHolders(const std::string& gunClass, const std::string& extraFields = "") {
-    std::string wired = gunClass == "ShootScript" ? "" : R"(, "shootButton": "@Canvas/Shoot Joystick :ShootButton",
-        "shootingButton": "@Canvas/Shoot Joystick ", "magazineText": "@Canvas/magazine:Text")";
-    return R"([{"type": ")" + gunClass + R"(", "shootingPoint": "@Player/Muzzle", "bulletTemplate": "template:Shot")" +
-           wired + extraFields + "}]";
+using rt::testing::ComponentEntry;
+using rt::testing::ObjectEntry;
+
+// A gun of the given class on every holder, with `fields`; the variants get every control wired.
+std::string GunOnHolders(const std::string& gunClass, nlohmann::json fields) {
+    fields.update({{"shootingPoint", "@Player/Muzzle"}, {"bulletTemplate", "template:Shot"}});
+    if (gunClass != "ShootScript")
+        fields.update({{"shootButton", "@Canvas/Shoot Joystick :ShootButton"},
+                       {"shootingButton", "@Canvas/Shoot Joystick "},
+                       {"magazineText", "@Canvas/magazine:Text"}});
+    return nlohmann::json::array({ComponentEntry(gunClass, std::move(fields))}).dump();
 }
 
 // The shot every gun clones: a trigger that flies straight and lives a second.
-constexpr const char* kShotTemplate = R"("templates": {"Shot": {"name": "Shot", "layer": "PlayerShot", "components": [
-    {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D", "size": [0.2, 0.2], "isTrigger": true},
-    {"type": "BulletHard", "rb": "@Shot:Rigidbody2D"}]}}, )";
+nlohmann::json ShotTemplates() {
+    return {{"Shot", ObjectEntry("Shot",
+                                 {ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}),
+                                  ComponentEntry("BoxCollider2D", {{"size", {0.2, 0.2}}, {"isTrigger", true}}),
+                                  ComponentEntry("BulletHard", {{"rb", "@Shot:Rigidbody2D"}})},
+                                 {}, {{"layer", "PlayerShot"}})}};
+}
 
 class Guns : public ::testing::Test {
 protected:
-    void Open(const std::string& scene, const std::string& gunClass, const std::string& extraFields = "") {
-        std::string json = hero_testing::PlayerScene(scene, GunOnHolders(gunClass, extraFields));
-        json.insert(json.find(R"("objects")"), kShotTemplate);
-        h.Open(json);
+    void Open(const std::string& scene, const std::string& gunClass, nlohmann::json fields = nlohmann::json::object()) {
+        auto json = nlohmann::json::parse(hero_testing::PlayerScene(scene, GunOnHolders(gunClass, std::move(fields))));
+        json["templates"] = ShotTemplates();
+        h.Open(json.dump());
         h.Step(2);  // the controller switches the primary holder on, its gun starts in the next frame
     }
     GunScript& Gun(const char* holder = "gun1") {
@@ -71,7 +81,7 @@ TEST_F(Guns, AFixedMagazineEmptiesHidesTheButtonAndRefillsThreeSecondsLater) {
 }
 
 TEST_F(Guns, ShotsFollowTheIntervalRoundedUpToWholeFrames) {
-    Open("MainGameMediumL", "ShootingScriptM", R"(, "startTimeBtwShots": 0.25)");
+    Open("MainGameMediumL", "ShootingScriptM", {{"startTimeBtwShots", 0.25}});
     Button().Pressed = true;
     h.Step(10, 0.1);  // the first shot waits 0.25 s, then one every third frame
     EXPECT_EQ(30 - Gun().magazine, 3);
@@ -88,7 +98,7 @@ class GunRefill : public Guns, public ::testing::WithParamInterface<RefillCase> 
 TEST_P(GunRefill, ShootScriptRefillsByTheHeldKindOfGun) {
     const RefillCase& c = GetParam();
     h.Rt().GetPrefs().SetInt("weapon", c.weapon);
-    Open("MainGame", "ShootScript", R"(, "magzineSize": 30)");
+    Open("MainGame", "ShootScript", {{"magzineSize", 30}});
     Button().Pressed = true;
     h.Step(30, 0.1);
     Button().Pressed = false;
@@ -132,7 +142,7 @@ TEST_F(Guns, PausingLengthensTheReloadByThePausedTime) {
 }
 
 TEST_F(Guns, ShootScriptMakesNoShotOutsideTheFightingScenes) {
-    Open("Tutorial1", "ShootScript", R"(, "magzineSize": 30)");
+    Open("Tutorial1", "ShootScript", {{"magzineSize", 30}});
     Button().Pressed = true;
     h.Step(5, 0.1);
     EXPECT_EQ(Gun().magazine, 25);

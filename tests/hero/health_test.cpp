@@ -1,43 +1,54 @@
 // The player's health and bar, the knife's reach and the aiming aid.
 #include "catalogue/damage.h"
 #include "hero/auto_aim.h"
-#include "hero/player_health.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 
 #include "harness.h"
 #include "hero_fixture.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 using rt::testing::Harness;
 
-// A health class on "Player" with its bar (range 0..max, red at 0 to green at 1) and the objects its death switches.
-std::string HealthScene(const std::string& cls, const std::string& fields = "") {
-    const bool main = cls == "PlayerHealthM";
-    return R"({"name": "S", "objects": [
-        {"name": "Player", "components": [{"type": ")" +
-           cls + R"(", "joysticks": "@Joysticks", "score": "@Score", "fightingS": "@Fighting",
-            "gameOver": "@GameOver", "healthBar": "@Canvas/Bar:HealthBarPlayer")" +
-           (main ? R"(, "playerObject": "@Player")" : R"(, "tuText": "@Message")") + fields + R"(}]},
-        {"name": "Joysticks"}, {"name": "Score"}, {"name": "Fighting"}, {"name": "Message"},
-        {"name": "GameOver", "active": false},
-        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-            {"name": "Bar", "components": [{"type": "RectTransform"}, {"type": "Slider", "interactable": false},
-                {"type": "Image"}, {"type": "HealthBarPlayer", "slider": "@Canvas/Bar:Slider",
-                 "fill": "@Canvas/Bar:Image", "gradient": {"keys": [{"time": 0, "color": [1, 0, 0]},
-                                                                    {"time": 1, "color": [0, 1, 0]}]}}]}]}]})";
+// A health class on "Player" with its bar (range 0..max, red at 0 to green at 1) and the objects its death switches;
+// `fields` go on the health class beside its references.
+std::string HealthScene(const std::string& cls, nlohmann::json fields = nlohmann::json::object()) {
+    using rt::testing::ComponentEntry;
+    using rt::testing::ObjectEntry;
+    fields.update({{"joysticks", "@Joysticks"},
+                   {"score", "@Score"},
+                   {"fightingS", "@Fighting"},
+                   {"gameOver", "@GameOver"},
+                   {"healthBar", "@Canvas/Bar:HealthBarPlayer"}});
+    if (cls == "PlayerHealthM")
+        fields["playerObject"] = "@Player";
+    else
+        fields["tuText"] = "@Message";
+    const nlohmann::json gradient{{"keys", {{{"time", 0}, {"color", {1, 0, 0}}}, {{"time", 1}, {"color", {0, 1, 0}}}}}};
+    return rt::testing::SceneText(
+        "S",
+        {ObjectEntry("Player", {ComponentEntry(cls, fields)}), ObjectEntry("Joysticks"), ObjectEntry("Score"),
+         ObjectEntry("Fighting"), ObjectEntry("Message"), ObjectEntry("GameOver", {}, {}, {{"active", false}}),
+         ObjectEntry("Canvas", {ComponentEntry("Canvas")},
+                     {ObjectEntry("Bar", {ComponentEntry("RectTransform"),
+                                          ComponentEntry("Slider", {{"interactable", false}}), ComponentEntry("Image"),
+                                          ComponentEntry("HealthBarPlayer", {{"slider", "@Canvas/Bar:Slider"},
+                                                                             {"fill", "@Canvas/Bar:Image"},
+                                                                             {"gradient", gradient}})})})});
 }
 
 class Health : public ::testing::Test {
 protected:
     template <class T>
-    T& Open(const std::string& cls, const std::string& fields = "") {
+    T& Open(const std::string& cls, nlohmann::json fields = nlohmann::json::object()) {
         h.Open(HealthScene(cls, fields));
         h.Step(1);
         return *h.At("Player").GetComponent<T>();
@@ -75,7 +86,7 @@ TEST_F(Health, HealthReachingZeroSwitchesThePlayerOffAndShowsTheGameOverPanel) {
 }
 
 TEST_F(Health, TheMainGamesHealthIsCutToFortyInTheNextFrame) {
-    auto& health = Open<PlayerHealthM>("PlayerHealthM", R"(, "maxHealth": 60)");
+    auto& health = Open<PlayerHealthM>("PlayerHealthM", {{"maxHealth", 60}});
     EXPECT_EQ(health.currentHealth, 40);  // started at 60, cut in its first frame
     health.currentHealth = 38 + 5;        // an enemy's kill reward
     EXPECT_EQ(health.currentHealth, 43);
@@ -112,18 +123,22 @@ void RegisterWithEnemy(rt::Registry& registry) {
 
 TEST(KnifeAttack, TakesThirtyPerShapeInReachEveryFrameFromTheKnifesClassesOnly) {
     Harness h{RegisterWithEnemy};
-    h.Open(R"({"name": "MainGame", "objects": [
-        {"name": "Knife", "components": [{"type": "KnifeAttack", "attackPoint": "@Knife", "attackrang": 0.5,
-                                          "enmeylayer": ["Enemy"], "damage": 5}]},
-        {"name": "TwoShapes", "layer": "Enemy", "position": [0.8, 0], "components": [
-            {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "BoxCollider2D", "size": [0.8, 0.8]},
-            {"type": "CountingEnemy", "set": 4}]},
-        {"name": "Plain", "layer": "Enemy", "position": [-0.8, 0], "components": [
-            {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "CountingEnemy", "set": 2}]},
-        {"name": "Outside", "layer": "Enemy", "position": [3, 0], "components": [
-            {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "CountingEnemy", "set": 3}]},
-        {"name": "OtherLayer", "layer": "Ground", "position": [0, 0.5], "components": [
-            {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "CountingEnemy", "set": 5}]}]})");
+    using rt::testing::ComponentEntry;
+    using rt::testing::ObjectEntry;
+    const auto target = [](const std::string& name, const std::string& layer, double x, double y,
+                           std::vector<nlohmann::json> shapes, int set) {
+        shapes.push_back(ComponentEntry("CountingEnemy", {{"set", set}}));
+        return ObjectEntry(name, std::move(shapes), {}, {{"layer", layer}, {"position", {x, y}}});
+    };
+    const auto box = [](double side) { return ComponentEntry("BoxCollider2D", {{"size", {side, side}}}); };
+    h.Open(rt::testing::SceneText(
+        "MainGame",
+        {ObjectEntry("Knife",
+                     {ComponentEntry(
+                         "KnifeAttack",
+                         {{"attackPoint", "@Knife"}, {"attackrang", 0.5}, {"enmeylayer", {"Enemy"}}, {"damage", 5}})}),
+         target("TwoShapes", "Enemy", 0.8, 0, {box(1), box(0.8)}, 4), target("Plain", "Enemy", -0.8, 0, {box(1)}, 2),
+         target("Outside", "Enemy", 3, 0, {box(1)}, 3), target("OtherLayer", "Ground", 0, 0.5, {box(1)}, 5)}));
     h.Step(3, 0.02);
     auto taken = [&](const char* name) { return h.At(name).GetComponent<CountingEnemy>()->taken; };
     // OnStart has set the damage back to 30; the first frame's physics put the shapes in the world.
@@ -144,8 +159,10 @@ struct AimCase {
 
 TEST(AutoAim, TurnsTheRightDirectionTowardsTheTarget) {
     Harness h{hero_testing::RegisterForTests};
-    h.Open(R"({"name": "S", "objects": [{"name": "Gun", "position": [1, 1], "rotation": 33,
-        "components": [{"type": "AutoAim", "currentTarget": "@Target"}]}, {"name": "Target"}]})");
+    h.Open(rt::testing::SceneText(
+        "S", {rt::testing::ObjectEntry("Gun", {rt::testing::ComponentEntry("AutoAim", {{"currentTarget", "@Target"}})},
+                                       {}, {{"position", {1, 1}}, {"rotation", 33}}),
+              rt::testing::ObjectEntry("Target")}));
     for (const AimCase& c : {AimCase{{1, 5, 0}, 90.0f}, {{-3, 1, 0}, 180.0f}, {{1, 1, 0}, 0.0f}, {{2, 2, 0}, 45.0f}}) {
         h.At("Target").transform.SetPosition(c.target);
         h.Step(1);

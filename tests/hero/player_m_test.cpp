@@ -1,6 +1,6 @@
 // The hero's controller: the weapon display by the stored code, one jump per press, the two control modes.
-#include "hero/joy_button.h"
 #include "hero/player_m.h"
+#include "hero/press_state_button.h"
 #include "platform/input/input.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/joystick.h"

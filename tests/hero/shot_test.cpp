@@ -1,7 +1,6 @@
 // The player's shots: flights by class and scene, the lifetime, damage through the enemy damage entry in its fixed
 // order, and vanishing on any contact.
 #include "catalogue/damage.h"
-#include "hero/bullet_m.h"
 #include "hero/player_shot.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics_world.h"
@@ -9,6 +8,7 @@
 
 #include "harness.h"
 #include "hero_fixture.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,19 +37,27 @@ void Register(rt::Registry& registry) {
     RT_COMPONENT(FakeEnemy, RT_FIELD(set), RT_FIELD(taken));
 }
 
+using rt::testing::ComponentEntry;
+using rt::testing::ObjectEntry;
+
 // One shot template per class, named after it, flying right at speed 20.
-std::string Scene(const std::string& name, const std::string& objects) {
-    std::string templates;
+std::string Scene(const std::string& name, std::vector<nlohmann::json> objects = {}) {
+    nlohmann::json templates = nlohmann::json::object();
     for (const char* cls : {"Bullet", "BulletM", "BulletHard"}) {
-        templates += std::string(templates.empty() ? "" : ", ") + R"(")" + cls + R"(": {"name": "Shot", "layer":
-            "PlayerShot", "components": [{"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D",
-            "size": [0.2, 0.2], "isTrigger": true}, {"type": ")" +
-                     cls + R"(", "rb": "@Shot:Rigidbody2D"}]})";
+        templates[cls] = ObjectEntry("Shot",
+                                     {ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}),
+                                      ComponentEntry("BoxCollider2D", {{"size", {0.2, 0.2}}, {"isTrigger", true}}),
+                                      ComponentEntry(cls, {{"rb", "@Shot:Rigidbody2D"}})},
+                                     {}, {{"layer", "PlayerShot"}});
     }
-    return R"({"name": ")" + name + R"(", "templates": {)" + templates + R"(}, "objects": [)" + objects + "]}";
+    return rt::testing::SceneText(name, std::move(objects), {{"templates", templates}});
 }
 
-constexpr const char* kFarEnemy = R"({"name": "Enemy", "tag": "Enemy", "position": [5, 0]})";
+nlohmann::json EnemyAt(double x, double y) {
+    return ObjectEntry("Enemy", {}, {}, {{"tag", "Enemy"}, {"position", {x, y}}});
+}
+
+const nlohmann::json kFarEnemy = EnemyAt(5, 0);
 
 class Shots : public ::testing::Test {
 protected:
@@ -68,7 +76,7 @@ protected:
 };
 
 TEST_F(Shots, AStraightShotTouchingNothingEndsOneSecondAfterItsFirstFrameTwentyUnitsOn) {
-    h.Open(Scene("MainGameHardL", ""));
+    h.Open(Scene("MainGameHardL"));
     auto shot = Fire("BulletHard", {0, 0, 0}, 0.0f);
     h.Step(1, 0.02);
     float x = 0.0f;
@@ -84,13 +92,10 @@ TEST_F(Shots, AStraightShotTouchingNothingEndsOneSecondAfterItsFirstFrameTwentyU
 
 TEST_F(Shots, DamagesEveryEnemyClassOnTheTouchedObjectInTheFixedOrderAndVanishes) {
     // The six classes sit on the target in reverse order; the shot still asks them tutorial-second first.
-    std::string entries;
+    std::vector<nlohmann::json> components{ComponentEntry("BoxCollider2D", {{"size", {1, 4}}})};
     for (int set = 5; set >= 0; --set)
-        entries +=
-            (entries.empty() ? "" : ", ") + std::string(R"({"type": "FakeEnemy", "set": )") + std::to_string(set) + "}";
-    h.Open(Scene("MainGameHardL", R"({"name": "Target", "position": [3, 0], "components": [
-        {"type": "BoxCollider2D", "size": [1, 4]}, )" +
-                                      entries + "]}"));
+        components.push_back(ComponentEntry("FakeEnemy", {{"set", set}}));
+    h.Open(Scene("MainGameHardL", {ObjectEntry("Target", components, {}, {{"position", {3, 0}}})}));
     std::vector<int32_t> journal;
     for (auto* fake : h.At("Target").GetComponentsInChildren<FakeEnemy>())
         fake->journal = &journal;
@@ -104,8 +109,9 @@ TEST_F(Shots, DamagesEveryEnemyClassOnTheTouchedObjectInTheFixedOrderAndVanishes
 }
 
 TEST_F(Shots, AContactWithAnythingEndsTheShotWithoutDamage) {
-    h.Open(Scene("MainGame", R"({"name": "Wall", "position": [3, 0], "components": [
-        {"type": "BoxCollider2D", "size": [1, 4]}]}, {"name": "Enemy", "tag": "Enemy", "position": [3, 0]})"));
+    h.Open(Scene("MainGame", {ObjectEntry("Wall", {ComponentEntry("BoxCollider2D", {{"size", {1, 4}}})}, {},
+                                          {{"position", {3, 0}}}),
+                              EnemyAt(3, 0)}));
     auto shot = Fire("Bullet");
     h.Step(20, 0.02);
     EXPECT_TRUE(shot->IsDestroyed());
@@ -113,7 +119,7 @@ TEST_F(Shots, AContactWithAnythingEndsTheShotWithoutDamage) {
 }
 
 TEST_F(Shots, HomingShotsStopAtTheEnemysOldPlaceAndAboutHalfOfRandomShotsHome) {
-    h.Open(Scene("MainGameMediumL", kFarEnemy));
+    h.Open(Scene("MainGameMediumL", {kFarEnemy}));
     // As in the game, shots do not end each other.
     h.Rt().GetSystem<rt::PhysicsWorld>()->SetLayersCollide(catalogue::kPlayerShotLayer.number,
                                                            catalogue::kPlayerShotLayer.number, false);
@@ -150,7 +156,7 @@ class NoEnemy : public Shots, public ::testing::WithParamInterface<NoEnemyCase> 
 // A homing shot made while no enemy is about has nothing to home on: it goes straight on along its muzzle's
 // direction (up here) rather than staying at the muzzle.
 TEST_P(NoEnemy, AHomingShotMadeWithNoEnemyAboutFliesStraight) {
-    h.Open(Scene(GetParam().scene, ""));
+    h.Open(Scene(GetParam().scene));
     h.Rt().GetSystem<rt::PhysicsWorld>()->SetLayersCollide(catalogue::kPlayerShotLayer.number,
                                                            catalogue::kPlayerShotLayer.number, false);
     for (int i = 0; i < 20; ++i)
@@ -180,7 +186,7 @@ class BulletFlight : public Shots, public ::testing::WithParamInterface<FlightCa
 
 TEST_P(BulletFlight, DependsOnTheScene) {
     const FlightCase& c = GetParam();
-    h.Open(Scene(c.scene, kFarEnemy));
+    h.Open(Scene(c.scene, {kFarEnemy}));
     auto shot = Fire("Bullet", {0, 0, 0}, 90.0f);
     h.Step(2, 0.02);
     auto* body = shot->GetComponent<rt::Rigidbody2D>();

@@ -2,8 +2,7 @@
 // the match shot, and the labels over a body. Offline tests run one copy (owned, remote calls run locally);
 // networked tests put the game against a scripted remote member on a real room server.
 #include "catalogue/prefs.h"
-#include "hero/joy_button.h"
-#include "hero/shoot_button.h"
+#include "hero/press_state_button.h"
 #include "hero/shoot_script.h"
 #include "multiplayer/bullet2.h"
 #include "multiplayer/item.h"

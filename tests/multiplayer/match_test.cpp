@@ -265,8 +265,14 @@ TEST(ScoreBoard, RanksEachMembersKillsFromTheOtherMembersDeaths) {
         if (c.firstLeaves) {
             remote.client.CreateRoom(room, {true, true, 2});
             ASSERT_TRUE(RunUntil(game, &remote, [&] { return remote.client.InRoom(); }));
+            // The ledger starts afresh when the room is told joined, which waits for the member list after Joined:
+            // the deaths below must come after that.
+            auto joined = std::make_shared<bool>(false);
+            rt::RoomListener listener;
+            listener.joinedRoom = [joined] { *joined = true; };
+            game.client.AddListener(std::move(listener));
             game.client.JoinRoom(room);
-            ASSERT_TRUE(RunUntil(game, &remote, [&] { return game.client.InRoom(); }));
+            ASSERT_TRUE(RunUntil(game, &remote, [&] { return game.client.InRoom() && *joined; }));
         } else if (c.remoteJoins) {
             ASSERT_TRUE(MeetInRoom(game, remote, room));
         } else {

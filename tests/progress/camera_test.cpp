@@ -3,6 +3,7 @@
 #include "progress/register_progress.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,10 +33,11 @@ protected:
 TEST_P(CameraFollowing, LeavesTheCameraExactlyAtTheOffsetAfterEveryStep) {
     // The camera comes first, so the target's own step hook and its falling body both move it after the camera's
     // hook has run.
-    h.Open(std::string(R"({"name": "S", "objects": [
-        {"name": "Camera", "components": [{"type": ")") +
-           GetParam() + R"(", "target": "@Target", "offset": [1, 2, -10], "smoothFactor": 0.125}]},
-        {"name": "Target", "position": [0, 5, 3], "components": [{"type": "Rigidbody2D"}, {"type": "Shover"}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("Camera", {ComponentEntry(GetParam(), {{"target", "@Target"},
+                                                                              {"offset", {1, 2, -10}},
+                                                                              {"smoothFactor", 0.125}})}),
+                           ObjectEntry("Target", {ComponentEntry("Rigidbody2D"), ComponentEntry("Shover")}, {},
+                                       {{"position", {0, 5, 3}}})}));
     GameObject& camera = h.At("Camera");
     GameObject& target = h.At("Target");
     for (double dt : {1.0 / 50.0, 2.0 / 50.0}) {  // one step per frame, then two
@@ -54,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(BothClasses, CameraFollowing, ::testing::Values("Camera
 
 TEST(CameraFollowing, AMissingTargetIsLoggedAndTheFrameGoesOn) {
     Harness h{RegisterForTests};
-    h.Open(R"({"name": "S", "objects": [{"name": "Camera", "position": [4, 4], "components": [
-        {"type": "CameraFollow", "offset": [0, 0, -10]}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("Camera", {ComponentEntry("CameraFollow", {{"offset", {0, 0, -10}}})}, {},
+                                       {{"position", {4, 4}}})}));
     h.Step(1, 1.0 / 50.0);
     ASSERT_EQ(h.Errors().size(), 1u);
     EXPECT_EQ(h.Errors()[0].rfind("Camera: CameraFollow.", 0), 0u) << h.Errors()[0];
@@ -64,8 +66,10 @@ TEST(CameraFollowing, AMissingTargetIsLoggedAndTheFrameGoesOn) {
 
 TEST(CameraFollowing, StaysWhereItIsOnceItsTargetIsDestroyed) {
     Harness h{RegisterForTests};
-    h.Open(R"({"name": "S", "objects": [{"name": "Player", "position": [1, 2]},
-        {"name": "Camera", "components": [{"type": "CameraFollow", "target": "@Player", "offset": [0, 0, -10]}]}]})");
+    h.Open(SceneText(
+        "S",
+        {ObjectEntry("Player", {}, {}, {{"position", {1, 2}}}),
+         ObjectEntry("Camera", {ComponentEntry("CameraFollow", {{"target", "@Player"}, {"offset", {0, 0, -10}}})})}));
     h.Step(1, 1.0 / 50.0);
     h.At("Player").Destroy();
     h.Step(5, 1.0 / 50.0);
@@ -90,9 +94,10 @@ protected:
 // Speed 10 and frames of 0.1 s: each held arrow moves the camera one unit per frame; limits at -5 and 5.
 TEST_P(CameraPanning, MovesWhileInsideItsLimits) {
     const PanCase& c = GetParam();
-    h.Open(
-        R"({"name": "S", "objects": [{"name": "Camera", "position": [)" + std::to_string(c.startX) +
-        R"(, 1, -10], "components": [{"type": "CamerController", "speed": 10, "clampLeft": -5, "clampRight": 5}]}]})");
+    h.Open(SceneText(
+        "S", {ObjectEntry("Camera",
+                          {ComponentEntry("CamerController", {{"speed", 10}, {"clampLeft", -5}, {"clampRight", 5}})},
+                          {}, {{"position", {c.startX, 1.0f, -10.0f}}})}));
     Input& input = *h.Rt().GetSystem<Input>();
     input.SetKey(Key::Right, c.right);
     input.SetKey(Key::Left, c.left);
@@ -117,8 +122,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CameraPanning,
 
 TEST(CameraPanningLog, TheSpaceBarLogsTheStartingXEveryHeldFrame) {
     Harness h{RegisterForTests};
-    h.Open(R"({"name": "S", "objects": [{"name": "Camera", "position": [2.5, 0], "components": [
-        {"type": "CamerController", "speed": 10, "clampLeft": -50, "clampRight": 50}]}]})");
+    h.Open(SceneText(
+        "S", {ObjectEntry("Camera",
+                          {ComponentEntry("CamerController", {{"speed", 10}, {"clampLeft", -50}, {"clampRight", 50}})},
+                          {}, {{"position", {2.5, 0}}})}));
     Input& input = *h.Rt().GetSystem<Input>();
     h.Rt().GetLog().ClearCaptured();
     input.SetKey(Key::Right, true);

@@ -26,39 +26,44 @@ namespace {
 
 // A single-player scene as the game has it: the kill counter and high score, the progress component, the pause
 // button and the hidden game-over panel with its labels.
-constexpr const char* kRunFixtureObjects = R"(
-    {"name": "Counters", "components": [
-        {"type": "ScoreCounter", "scoreT": "@Canvas/HUD/Score:Text"},
-        {"type": "MainGameHighScoreSaver", "score": "@Canvas/GameOver/HighScore:Text", "death": "@Canvas/GameOver"}]},
-    {"name": "Progress", "components": [{"type": "SavingNumbers", "death": "@Canvas/GameOver"}]},
-    {"name": "Canvas", "children": [
-        {"name": "Fighting"}, {"name": "Joysticks"},
-        {"name": "HUD", "children": [
-            {"name": "Score", "components": [{"type": "Text"}]},
-            {"name": "Pause", "components": [{"type": "PauseMenu", "pauseMenuUi": "@Canvas/Paused"}]}]},
-        {"name": "Paused", "active": false},
-        {"name": "GameOver", "active": false,
-         "components": [{"type": "GameOverTu", "coins": "@Canvas/GameOver/Coins:Text",
-                         "highScoreT": "@Canvas/GameOver/Score:Text", "fSystem": "@Canvas/Fighting",
-                         "sSystem": "@Canvas/Joysticks", "gameOverDeathUi": "@Canvas/GameOver"}],
-         "children": [
-            {"name": "Coins", "components": [{"type": "Text"}]},
-            {"name": "Score", "components": [{"type": "Text"}]},
-            {"name": "HighScore", "components": [{"type": "Text"}]}]}]})";
+std::vector<nlohmann::json> RunFixtureObjects() {
+    const auto text = [](const std::string& name) { return ObjectEntry(name, {ComponentEntry("Text")}); };
+    const auto off = [](const std::string& name) { return ObjectEntry(name, {}, {}, {{"active", false}}); };
+    return {
+        ObjectEntry("Counters", {ComponentEntry("ScoreCounter", {{"scoreT", "@Canvas/HUD/Score:Text"}}),
+                                 ComponentEntry("MainGameHighScoreSaver", {{"score", "@Canvas/GameOver/HighScore:Text"},
+                                                                           {"death", "@Canvas/GameOver"}})}),
+        ObjectEntry("Progress", {ComponentEntry("SavingNumbers", {{"death", "@Canvas/GameOver"}})}),
+        ObjectEntry(
+            "Canvas", {},
+            {ObjectEntry("Fighting"), ObjectEntry("Joysticks"),
+             ObjectEntry("HUD", {},
+                         {text("Score"),
+                          ObjectEntry("Pause", {ComponentEntry("PauseMenu", {{"pauseMenuUi", "@Canvas/Paused"}})})}),
+             off("Paused"),
+             ObjectEntry("GameOver",
+                         {ComponentEntry("GameOverTu", {{"coins", "@Canvas/GameOver/Coins:Text"},
+                                                        {"highScoreT", "@Canvas/GameOver/Score:Text"},
+                                                        {"fSystem", "@Canvas/Fighting"},
+                                                        {"sSystem", "@Canvas/Joysticks"},
+                                                        {"gameOverDeathUi", "@Canvas/GameOver"}})},
+                         {text("Coins"), text("Score"), text("HighScore")}, {{"active", false}})})};
+}
 
-constexpr const char* kGameOverMenuObjects = R"(
-    {"name": "Coins", "components": [{"type": "Text"}]},
-    {"name": "Menu Logic", "components": [{"type": "MenuControllor", "coin": "@Coins"}]},
-    {"name": "Progress", "components": [{"type": "SavingNumbers", "activatorDataInt": 0}]},
-    {"name": "Difficulty", "components": [{"type": "PlayOption"}]})";
+std::vector<nlohmann::json> GameOverMenuObjects() {
+    return {ObjectEntry("Coins", {ComponentEntry("Text")}),
+            ObjectEntry("Menu Logic", {ComponentEntry("MenuControllor", {{"coin", "@Coins"}})}),
+            ObjectEntry("Progress", {ComponentEntry("SavingNumbers", {{"activatorDataInt", 0}})}),
+            ObjectEntry("Difficulty", {ComponentEntry("PlayOption")})};
+}
 
 class GameOver : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallSceneTable(h, {{catalogue::kMainMenus, kGameOverMenuObjects},
-                              {catalogue::kMainGame, kRunFixtureObjects},
-                              {catalogue::kMainGameMedium, kRunFixtureObjects},
-                              {catalogue::kMainGameHard, kRunFixtureObjects}});
+        InstallSceneTable(h, {{catalogue::kMainMenus, GameOverMenuObjects()},
+                              {catalogue::kMainGame, RunFixtureObjects()},
+                              {catalogue::kMainGameMedium, RunFixtureObjects()},
+                              {catalogue::kMainGameHard, RunFixtureObjects()}});
     }
     void StartRun(int index = catalogue::kMainGame) {
         h.Rt().Scenes().Open(index);
@@ -208,8 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(GameOver, APanelWithOnlyItsButtonInASceneWithoutCounterShowsQuietly) {
-    InstallSceneTable(h, {{catalogue::kTutorial2, R"({"name": "Progress", "components": [{"type": "SavingNumbers"}]},
-        {"name": "Restart", "active": false, "components": [{"type": "GameOverTu"}]})"}});
+    InstallSceneTable(h, {{catalogue::kTutorial2,
+                           {ObjectEntry("Progress", {ComponentEntry("SavingNumbers")}),
+                            ObjectEntry("Restart", {ComponentEntry("GameOverTu")}, {}, {{"active", false}})}}});
     h.Rt().Scenes().Open(catalogue::kTutorial2);
     h.Step();
     h.At("Restart").SetActive(true);
@@ -276,9 +282,8 @@ TEST_F(Pausing, QuitRestoresNormalSpeedAndAsksForTheEnd) {
 
 TEST(Scene2Counter, AddsOnePerFrameWhileActive) {
     Harness h{RegisterProgressAndNeighbours};
-    h.Open(R"({"name": "Other", "objects": [
-        {"name": "Progress", "components": [{"type": "SavingNumbers"}]},
-        {"name": "Counter", "components": [{"type": "Scene2", "saving": "@Progress"}]}]})");
+    h.Open(SceneText("Other", {ObjectEntry("Progress", {ComponentEntry("SavingNumbers")}),
+                               ObjectEntry("Counter", {ComponentEntry("Scene2", {{"saving", "@Progress"}})})}));
     h.Step(5);
     SavingNumbers& numbers = *h.At("Progress").GetComponent<SavingNumbers>();
     EXPECT_EQ(numbers.currentlevelT, 5);

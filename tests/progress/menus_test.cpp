@@ -32,13 +32,14 @@ constexpr const char* kUnknownSoundLine = "Error. Please check the sound name";
 // --- main menu buttons ---
 
 // The menu with a sound manager (whose list may lack the click) and an ad manager, as the main menu scene has.
-std::string MainMenuFixtureObjects(bool withClick = true) {
-    return std::string(R"({"name": "Audio", "components": [{"type": "AudioManagerMain", "sound": [)") +
-           (withClick ? R"({"name": "ButtonCicck", "clip": "ButtonCicck"}, )" : "") +
-           R"({"name": "Themee", "clip": "Themee", "loop": true}]}]},
-        {"name": "Ads", "components": [{"type": "AdsManager"}]},
-        {"name": "Menu", "components": [{"type": "MainMenu"}, {"type": "PlayOption"}, {"type": "ModesShop"},
-                                        {"type": "AnimatorLevel"}]})";
+std::vector<nlohmann::json> MainMenuFixtureObjects(bool withClick = true) {
+    nlohmann::json sounds = nlohmann::json::array();
+    if (withClick) sounds.push_back({{"name", "ButtonCicck"}, {"clip", "ButtonCicck"}});
+    sounds.push_back({{"name", "Themee"}, {"clip", "Themee"}, {"loop", true}});
+    return {ObjectEntry("Audio", {ComponentEntry("AudioManagerMain", {{"sound", sounds}})}),
+            ObjectEntry("Ads", {ComponentEntry("AdsManager")}),
+            ObjectEntry("Menu", {ComponentEntry("MainMenu"), ComponentEntry("PlayOption"), ComponentEntry("ModesShop"),
+                                 ComponentEntry("AnimatorLevel")})};
 }
 
 class MenuButtons : public ::testing::Test {
@@ -118,7 +119,7 @@ TEST_F(MenuButtons, AddCoinsChangesNothing) {
 }
 
 TEST_F(MenuButtons, WithoutSoundOrAdManagerTheButtonsStillWorkSilently) {
-    InstallSceneTable(h, {{catalogue::kMainMenus, R"({"name": "Menu", "components": [{"type": "MainMenu"}]})"}});
+    InstallSceneTable(h, {{catalogue::kMainMenus, {ObjectEntry("Menu", {ComponentEntry("MainMenu")})}}});
     h.Rt().Scenes().Open(catalogue::kMainMenus);
     Menu().PlayGame();
     Menu().Settings();
@@ -132,7 +133,7 @@ TEST_F(MenuButtons, AnAdManagerOfAnEndedSceneIsNotAsked) {
     OpenMenu();
     h.Rt().Scenes().LoadScene(catalogue::kLoading);
     h.Step();
-    InstallSceneTable(h, {{catalogue::kMainMenus, R"({"name": "Menu", "components": [{"type": "MainMenu"}]})"}});
+    InstallSceneTable(h, {{catalogue::kMainMenus, {ObjectEntry("Menu", {ComponentEntry("MainMenu")})}}});
     h.Rt().Scenes().Open(catalogue::kMainMenus);
     ASSERT_TRUE(AdsManager::adsManager.IsSet());
     Menu().PlayGame();
@@ -184,15 +185,17 @@ void RegisterWithCoinLabelReader(Registry& registry) {
     RT_COMPONENT(CoinLabelReader);
 }
 
-constexpr const char* kCoinLabelMenu = R"({"name": "MainMenus", "objects": [
-    {"name": "Reader", "components": [{"type": "CoinLabelReader"}]},
-    {"name": "Coins", "components": [{"type": "Text", "text": "999"}]},
-    {"name": "Menu Logic", "components": [{"type": "MenuControllor", "coin": "@Coins"}]}]})";
+std::string CoinLabelMenu() {
+    return SceneText("MainMenus",
+                     {ObjectEntry("Reader", {ComponentEntry("CoinLabelReader")}),
+                      ObjectEntry("Coins", {ComponentEntry("Text", {{"text", "999"}})}),
+                      ObjectEntry("Menu Logic", {ComponentEntry("MenuControllor", {{"coin", "@Coins"}})})});
+}
 
 TEST(MenuControllorLabel, ShowsTheStoredBalanceFromTheMenusFirstFrameAndLogsIt) {
     Harness h{RegisterWithCoinLabelReader};
     h.Rt().GetPrefs().SetInt("coin", 25);
-    h.Open(kCoinLabelMenu);
+    h.Open(CoinLabelMenu());
     EXPECT_EQ(h.At("Coins").GetComponent<Text>()->text, "25") << "written when the menu is created";
     h.Step();
     EXPECT_EQ(h.At("Reader").GetComponent<CoinLabelReader>()->seen, "25") << "a component starting first reads it";
@@ -204,7 +207,7 @@ TEST(MenuControllorLabel, ShowsTheStoredBalanceFromTheMenusFirstFrameAndLogsIt) 
 
 TEST(MenuControllorLabel, AMissingBalanceReadsAsZero) {
     Harness h{RegisterWithCoinLabelReader};
-    h.Open(kCoinLabelMenu);
+    h.Open(CoinLabelMenu());
     h.Step();
     EXPECT_EQ(h.At("Coins").GetComponent<Text>()->text, "0");
     EXPECT_EQ(InfoLines(h), std::vector<std::string>{"0"});
@@ -213,11 +216,11 @@ TEST(MenuControllorLabel, AMissingBalanceReadsAsZero) {
 TEST(MenuControllorLabel, TheLastLabelStaysReadableAfterTheMenuEnded) {
     Harness h{RegisterWithCoinLabelReader};
     h.Rt().GetPrefs().SetInt("coin", 8);
-    h.Open(kCoinLabelMenu);
+    h.Open(CoinLabelMenu());
     h.Step();
     std::shared_ptr<Text> label = MenuControllor::menuControllor->coin.Lock();
     h.Rt().Scenes().LoadSceneFile("other.json");
-    h.WriteScene("other.json", R"({"name": "Other", "objects": []})");
+    h.WriteScene("other.json", SceneText("Other", {}));
     h.Step();
     EXPECT_EQ(ActiveScene(h), "Other");
     EXPECT_TRUE(MenuControllor::menuControllor.IsSet());
@@ -240,18 +243,22 @@ TEST(LoadingText, ShowsTheClampedFractionAsAPercentageWithUpToSevenDigits) {
 }
 
 // The loading scene as the game has it: a hidden panel with a bar and a percentage label.
-constexpr const char* kLoadingFixtureObjects = R"(
-    {"name": "Canvas", "children": [{"name": "Loading", "active": false, "children": [
-        {"name": "Bar", "components": [{"type": "Slider", "interactable": false}]},
-        {"name": "Percent", "components": [{"type": "Text"}]}]}]},
-    {"name": "Loader", "components": [{"type": "LevelLoader", "loadingScreen": "@Canvas/Loading",
-        "slider": "@Canvas/Loading/Bar:Slider", "progressText": "@Canvas/Loading/Percent:Text"}]})";
+std::vector<nlohmann::json> LoadingFixtureObjects() {
+    return {ObjectEntry("Canvas", {},
+                        {ObjectEntry("Loading", {},
+                                     {ObjectEntry("Bar", {ComponentEntry("Slider", {{"interactable", false}})}),
+                                      ObjectEntry("Percent", {ComponentEntry("Text")})},
+                                     {{"active", false}})}),
+            ObjectEntry("Loader", {ComponentEntry("LevelLoader", {{"loadingScreen", "@Canvas/Loading"},
+                                                                  {"slider", "@Canvas/Loading/Bar:Slider"},
+                                                                  {"progressText", "@Canvas/Loading/Percent:Text"}})})};
+}
 
 // A main menu big enough to take a few frames to build.
-std::string ManyFixtureObjects(int count) {
-    std::string out;
+std::vector<nlohmann::json> ManyFixtureObjects(int count) {
+    std::vector<nlohmann::json> out;
     for (int i = 0; i < count; ++i)
-        out += (i ? ", " : "") + std::string(R"({"name": "O)") + std::to_string(i) + R"("})";
+        out.push_back(ObjectEntry("O" + std::to_string(i)));
     return out;
 }
 
@@ -284,7 +291,7 @@ protected:
 
 TEST_F(LoadingScreen, LeadsIntoTheMainMenuShowingARisingBarThatNeverPassesFull) {
     InstallSceneTable(
-        h, {{catalogue::kLoading, kLoadingFixtureObjects}, {catalogue::kMainMenus, ManyFixtureObjects(600)}});
+        h, {{catalogue::kLoading, LoadingFixtureObjects()}, {catalogue::kMainMenus, ManyFixtureObjects(600)}});
     h.Rt().Scenes().Open(catalogue::kLoading);
     EXPECT_FALSE(h.At("Canvas/Loading").ActiveSelf());
     const auto shown = RunUntilSwitched();
@@ -308,7 +315,7 @@ TEST_F(LoadingScreen, LeadsIntoTheMainMenuShowingARisingBarThatNeverPassesFull) 
 }
 
 TEST_F(LoadingScreen, ATargetThatIsNotThereIsOneErrorLineAndTheScreenNeverShows) {
-    InstallSceneTable(h, {{catalogue::kLoading, kLoadingFixtureObjects}}, 3);  // no main menu in this table
+    InstallSceneTable(h, {{catalogue::kLoading, LoadingFixtureObjects()}}, 3);  // no main menu in this table
     h.Rt().Scenes().Open(catalogue::kLoading);
     h.Step(3);
     EXPECT_EQ(ActiveScene(h), "Loading");
@@ -318,7 +325,7 @@ TEST_F(LoadingScreen, ATargetThatIsNotThereIsOneErrorLineAndTheScreenNeverShows)
 }
 
 TEST_F(LoadingScreen, LoadLevelerTakesAnyIndexAndRefusesOneOutsideTheTable) {
-    InstallSceneTable(h, {{catalogue::kLoading, kLoadingFixtureObjects}});
+    InstallSceneTable(h, {{catalogue::kLoading, LoadingFixtureObjects()}});
     h.Rt().Scenes().Open(catalogue::kLoading);
     h.Step();  // the start-up load of the menu has begun
     LevelLoader& loader = *h.At("Loader").GetComponent<LevelLoader>();
@@ -332,7 +339,7 @@ TEST_F(LoadingScreen, LoadLevelerTakesAnyIndexAndRefusesOneOutsideTheTable) {
 }
 
 TEST_F(LoadingScreen, AFailedLoadIsLoggedOnceAndTheRoutineStops) {
-    InstallSceneTable(h, {{catalogue::kLoading, kLoadingFixtureObjects}});
+    InstallSceneTable(h, {{catalogue::kLoading, LoadingFixtureObjects()}});
     h.WriteScene(std::string(catalogue::kScenes[catalogue::kMainMenus].file), "{ not json");
     h.Rt().Scenes().Open(catalogue::kLoading);
     h.Step(2);

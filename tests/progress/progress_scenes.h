@@ -10,6 +10,8 @@
 #include "sound/register_sound.h"
 
 #include "harness.h"
+#include "scene_json.h"
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <string>
@@ -26,15 +28,16 @@ inline void RegisterProgressAndNeighbours(Registry& registry) {
 }
 
 /// Installs the game's scene table (the first `count` rows); each scene file is empty unless `objects` gives its
-/// objects (a JSON array's content) for that index. The scene keeps the table's name.
-inline void InstallSceneTable(Harness& h, const std::map<int, std::string>& objects = {},
+/// object entries for that index. The scene keeps the table's name.
+inline void InstallSceneTable(Harness& h, const std::map<int, std::vector<nlohmann::json>>& objects = {},
                               size_t count = catalogue::kScenes.size()) {
     std::vector<SceneEntry> table;
     for (size_t i = 0; i < count; ++i) {
         const catalogue::SceneEntry& row = catalogue::kScenes[i];
         const auto found = objects.find(row.index);
-        h.WriteScene(std::string(row.file), R"({"name": ")" + std::string(row.name) + R"(", "objects": [)" +
-                                                (found == objects.end() ? "" : found->second) + "]}");
+        h.WriteScene(
+            std::string(row.file),
+            SceneText(std::string(row.name), found == objects.end() ? std::vector<nlohmann::json>{} : found->second));
         table.push_back({row.index, std::string(row.name), std::string(row.file)});
     }
     h.Rt().Scenes().SetTable(std::move(table));

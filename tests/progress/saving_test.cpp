@@ -7,6 +7,7 @@
 #include "progress/saving_system.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include "text_file.h"
 #include <gtest/gtest.h>
 
@@ -20,13 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scene of the given name holding the progress component with the given extra fields (JSON members, each
-// followed by a comma) and an inactive game-over panel.
-std::string SavingFixtureScene(const std::string& scene, const std::string& fields = "") {
-    return R"({"name": ")" + scene + R"(", "objects": [
-        {"name": "Panel", "active": false},
-        {"name": "Progress", "components": [{"type": "SavingNumbers", )" +
-           fields + R"( "death": "@Panel"}]}]})";
+// A scene of the given name holding the progress component with the given extra fields and an inactive game-over
+// panel.
+std::string SavingFixtureScene(const std::string& scene, nlohmann::json fields = nlohmann::json::object()) {
+    fields["death"] = "@Panel";
+    return SceneText(scene, {ObjectEntry("Panel", {}, {}, {{"active", false}}),
+                             ObjectEntry("Progress", {ComponentEntry("SavingNumbers", std::move(fields))})});
 }
 
 void WriteSaveBytes(const fs::path& path, const std::string& bytes) {
@@ -161,10 +161,17 @@ TEST_F(Saving, AMissingSaveFileLogsItsFullPathAndLoadsAsNothing) {
 }
 
 TEST_F(Saving, TheSavedFilesHoldTheCopiedNumbersAndZeroWhereTheyAlwaysDo) {
-    h.Open(SavingFixtureScene("Other",
-                              R"("sum": 17, "currentlevelT": 2, "width": 3, "length": 4, "weaponRiflePurchased": 9,
-        "coinsSumShopMenu": 6, "currentWeaponOccupied": 7, "currentWeaponOccupied2": 8,
-        "currentWeaponOccupied3": 9, "currentWeaponOccupied4": 10, "weaponUsingIt": 11,)"));
+    h.Open(SavingFixtureScene("Other", {{"sum", 17},
+                                        {"currentlevelT", 2},
+                                        {"width", 3},
+                                        {"length", 4},
+                                        {"weaponRiflePurchased", 9},
+                                        {"coinsSumShopMenu", 6},
+                                        {"currentWeaponOccupied", 7},
+                                        {"currentWeaponOccupied2", 8},
+                                        {"currentWeaponOccupied3", 9},
+                                        {"currentWeaponOccupied4", 10},
+                                        {"weaponUsingIt", 11}}));
     Numbers().SavePlayer();
     Numbers().SaveP2();
     EXPECT_EQ(SavingSystem::LoadPlayer(h.Rt()), (PlayerRecordOf({2, 17, 3, 4, 0, 6, 7, 8, 9, 10, 11})));
@@ -238,7 +245,7 @@ TEST_F(Saving, ARecordOfTheOtherTypeLoadsAsNothingWithoutALogLine) {
 class SavingTutorial : public Saving, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SavingTutorial, LogsTheCounterAndRewritesPlayerDataEveryFrameFromTwoOn) {
-    h.Open(SavingFixtureScene(GetParam(), R"("currentlevelT": 1,)"));
+    h.Open(SavingFixtureScene(GetParam(), {{"currentlevelT", 1}}));
     h.Step();
     EXPECT_FALSE(fs::exists(PlayerPath()));
     for (int level : {2, 3, 7}) {
@@ -256,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(BothTutorials, SavingTutorial, ::testing::Values("Tutor
 
 struct MainMenuSaveCase {
     const char* what;
-    const char* fields;
+    nlohmann::json fields;
     bool player;
     bool numbers;
 };
@@ -274,22 +281,24 @@ TEST_P(SavingMainMenu, WritesTheFilesWhoseConditionHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SavingMainMenu,
     ::testing::Values(
-        MainMenuSaveCase{"OnlyTheActivatorAtThirty", "", false, true},
-        MainMenuSaveCase{"NothingBelowTheActivatorThreshold", R"("activatorDataInt": 19,)", false, false},
-        MainMenuSaveCase{"ActivatorAtTwenty", R"("activatorDataInt": 20,)", false, true},
-        MainMenuSaveCase{"LengthAndWidth", R"("activatorDataInt": 0, "length": 1, "width": 1,)", true, false},
-        MainMenuSaveCase{"LengthWithoutWidth", R"("activatorDataInt": 0, "length": 1,)", false, false},
-        MainMenuSaveCase{"Occupied", R"("activatorDataInt": 0, "currentWeaponOccupied": 1,)", true, false},
-        MainMenuSaveCase{"Occupied2", R"("activatorDataInt": 0, "currentWeaponOccupied2": 1,)", false, true},
-        MainMenuSaveCase{"Occupied3AtTwo", R"("activatorDataInt": 0, "currentWeaponOccupied3": 2,)", false, false},
-        MainMenuSaveCase{"Occupied3AtThree", R"("activatorDataInt": 0, "currentWeaponOccupied3": 3,)", true, false},
-        MainMenuSaveCase{"Occupied4AtThree", R"("activatorDataInt": 0, "currentWeaponOccupied4": 3,)", false, false},
-        MainMenuSaveCase{"Occupied4AtFour", R"("activatorDataInt": 0, "currentWeaponOccupied4": 4,)", true, false},
-        MainMenuSaveCase{"ShopBalance", R"("activatorDataInt": 0, "coinsSumShopMenu": 1,)", true, false},
-        MainMenuSaveCase{"RiflePurchased", R"("activatorDataInt": 0, "weaponRiflePurchased": 1,)", true, false},
-        MainMenuSaveCase{"WeaponInUse", R"("activatorDataInt": 0, "weaponUsingIt": 1,)", true, false},
+        MainMenuSaveCase{"OnlyTheActivatorAtThirty", nlohmann::json::object(), false, true},
+        MainMenuSaveCase{"NothingBelowTheActivatorThreshold", {{"activatorDataInt", 19}}, false, false},
+        MainMenuSaveCase{"ActivatorAtTwenty", {{"activatorDataInt", 20}}, false, true},
+        MainMenuSaveCase{"LengthAndWidth", {{"activatorDataInt", 0}, {"length", 1}, {"width", 1}}, true, false},
+        MainMenuSaveCase{"LengthWithoutWidth", {{"activatorDataInt", 0}, {"length", 1}}, false, false},
+        MainMenuSaveCase{"Occupied", {{"activatorDataInt", 0}, {"currentWeaponOccupied", 1}}, true, false},
+        MainMenuSaveCase{"Occupied2", {{"activatorDataInt", 0}, {"currentWeaponOccupied2", 1}}, false, true},
+        MainMenuSaveCase{"Occupied3AtTwo", {{"activatorDataInt", 0}, {"currentWeaponOccupied3", 2}}, false, false},
+        MainMenuSaveCase{"Occupied3AtThree", {{"activatorDataInt", 0}, {"currentWeaponOccupied3", 3}}, true, false},
+        MainMenuSaveCase{"Occupied4AtThree", {{"activatorDataInt", 0}, {"currentWeaponOccupied4", 3}}, false, false},
+        MainMenuSaveCase{"Occupied4AtFour", {{"activatorDataInt", 0}, {"currentWeaponOccupied4", 4}}, true, false},
+        MainMenuSaveCase{"ShopBalance", {{"activatorDataInt", 0}, {"coinsSumShopMenu", 1}}, true, false},
+        MainMenuSaveCase{"RiflePurchased", {{"activatorDataInt", 0}, {"weaponRiflePurchased", 1}}, true, false},
+        MainMenuSaveCase{"WeaponInUse", {{"activatorDataInt", 0}, {"weaponUsingIt", 1}}, true, false},
         MainMenuSaveCase{"NegativesCountForNothing",
-                         R"("activatorDataInt": 0, "length": -1, "width": -1, "coinsSumShopMenu": -5,)", false, false}),
+                         {{"activatorDataInt", 0}, {"length", -1}, {"width", -1}, {"coinsSumShopMenu", -5}},
+                         false,
+                         false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Saving, TheMainMenuRewritesNumbersDataEveryFrameWithTheCurrentNumbers) {
@@ -302,7 +311,7 @@ TEST_F(Saving, TheMainMenuRewritesNumbersDataEveryFrameWithTheCurrentNumbers) {
 }
 
 TEST_F(Saving, OtherScenesWriteNothing) {
-    h.Open(SavingFixtureScene("Lobby", R"("currentlevelT": 5, "length": 1, "width": 1,)"));
+    h.Open(SavingFixtureScene("Lobby", {{"currentlevelT", 5}, {"length", 1}, {"width", 1}}));
     h.Step(3);
     EXPECT_FALSE(fs::exists(PlayerPath()));
     EXPECT_FALSE(fs::exists(NumbersPath()));

@@ -19,6 +19,7 @@
 #include "progress/settings_menu.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,42 +32,61 @@ namespace rt::testing {
 namespace {
 
 // The main menu's settings screen with the progress component and its controls bound to the screen.
-constexpr const char* kMenu = R"({"name": "MainMenus", "objects": [
-    {"name": "Progress", "components": [{"type": "SavingNumbers"}]},
-    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        {"name": "Settings", "components": [{"type": "SettingsMenu", "lenght": "@Canvas/Length",
-            "weidth": "@Canvas/Width", "textDisplay": "@Canvas/Shown", "textDisplay2": "@Canvas/Shown2", "sizeMessage": "@Canvas/Message"}]},
-        {"name": "Length", "components": [{"type": "InputField", "text": "150",
-            "onEndEdit": "@Canvas/Settings:SettingsMenu.ReadInput"}]},
-        {"name": "Width", "components": [{"type": "Text", "text": "120"}]},
-        {"name": "Shown", "components": [{"type": "Text"}]},
-        {"name": "Shown2", "components": [{"type": "Text"}]},
-        {"name": "Message", "components": [{"type": "Text"}]},
-        {"name": "Volume", "components": [{"type": "Slider", "minValue": -80, "maxValue": 20,
-            "onValueChanged": "@Canvas/Settings:SettingsMenu.SetVolume"}]},
-        {"name": "Quality", "components": [{"type": "Dropdown", "options": ["Low", "Medium", "High"], "value": 2,
-            "onValueChanged": "@Canvas/Settings:SettingsMenu.SetQuality"}]},
-        {"name": "Control", "components": [{"type": "Dropdown", "options": ["Joystick", "Arrows", "Joystick"],
-            "onValueChanged": "@Canvas/Settings:SettingsMenu.Controller"}]}]}]})";
+std::string MenuScene() {
+    const auto text = [](const std::string& name, nlohmann::json fields = nlohmann::json::object()) {
+        return ObjectEntry(name, {ComponentEntry("Text", std::move(fields))});
+    };
+    const auto dropdown = [](const std::string& name, std::vector<std::string> options, const std::string& handler,
+                             nlohmann::json fields = nlohmann::json::object()) {
+        fields.update(
+            {{"options", std::move(options)}, {"onValueChanged", "@Canvas/Settings:SettingsMenu." + handler}});
+        return ObjectEntry(name, {ComponentEntry("Dropdown", std::move(fields))});
+    };
+    return SceneText(
+        "MainMenus",
+        {ObjectEntry("Progress", {ComponentEntry("SavingNumbers")}),
+         ObjectEntry(
+             "Canvas", {ComponentEntry("Canvas")},
+             {ObjectEntry("Settings", {ComponentEntry("SettingsMenu", {{"lenght", "@Canvas/Length"},
+                                                                       {"weidth", "@Canvas/Width"},
+                                                                       {"textDisplay", "@Canvas/Shown"},
+                                                                       {"textDisplay2", "@Canvas/Shown2"},
+                                                                       {"sizeMessage", "@Canvas/Message"}})}),
+              ObjectEntry("Length",
+                          {ComponentEntry("InputField", {{"text", "150"},
+                                                         {"onEndEdit", "@Canvas/Settings:SettingsMenu.ReadInput"}})}),
+              text("Width", {{"text", "120"}}), text("Shown"), text("Shown2"), text("Message"),
+              ObjectEntry("Volume",
+                          {ComponentEntry("Slider", {{"minValue", -80},
+                                                     {"maxValue", 20},
+                                                     {"onValueChanged", "@Canvas/Settings:SettingsMenu.SetVolume"}})}),
+              dropdown("Quality", {"Low", "Medium", "High"}, "SetQuality", {{"value", 2}}),
+              dropdown("Control", {"Joystick", "Arrows", "Joystick"}, "Controller")})});
+}
 
 // A game scene with both movement controls shown and an 80 × 80 joystick image.
-constexpr const char* kGame = R"({"name": "MainGame", "objects": [
-    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        {"name": "Joystick", "components": [{"type": "RectTransform", "size": [80, 80]}, {"type": "Image"}]},
-        {"name": "Arrows"},
-        {"name": "Layout", "components": [{"type": "JoyController", "joyStick": "@Canvas/Joystick",
-            "arrowM": "@Canvas/Arrows"}, {"type": "JoySTickSize", "joyS": "@Canvas/Joystick"}]}]}]})";
+std::string GameScene() {
+    return SceneText(
+        "MainGame",
+        {ObjectEntry(
+            "Canvas", {ComponentEntry("Canvas")},
+            {ObjectEntry("Joystick", {ComponentEntry("RectTransform", {{"size", {80, 80}}}), ComponentEntry("Image")}),
+             ObjectEntry("Arrows"),
+             ObjectEntry("Layout", {ComponentEntry("JoyController",
+                                                   {{"joyStick", "@Canvas/Joystick"}, {"arrowM", "@Canvas/Arrows"}}),
+                                    ComponentEntry("JoySTickSize", {{"joyS", "@Canvas/Joystick"}})})})});
+}
 
 class Settings : public ::testing::Test {
 protected:
     Harness h{RegisterProgress};
 
     void OpenMenu() {
-        h.Open(kMenu, "menu.json");
+        h.Open(MenuScene(), "menu.json");
         h.Step();
     }
     void OpenGame() {
-        h.Open(kGame, "game.json");
+        h.Open(GameScene(), "game.json");
         h.Step();
     }
     SettingsMenu& Menu() { return *h.At("Canvas/Settings").GetComponent<SettingsMenu>(); }

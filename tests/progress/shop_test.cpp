@@ -8,6 +8,7 @@
 #include "progress/shop.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,18 +32,18 @@ constexpr Wired kWired[] = {
 
 // A menu with the progress component, the coin label with its owner, the shop and its eleven objects.
 std::string ShopScene() {
-    std::string objects, fields;
+    std::vector<nlohmann::json> objects{ObjectEntry("Spacer")};
+    nlohmann::json fields = nlohmann::json::object();
     for (const Wired& w : kWired) {
-        objects += std::string(R"(, {"name": ")") + w.name + R"(", "active": )" + (w.active ? "true" : "false") + "}";
-        fields += std::string(R"(, ")") + w.name + R"(": "@Canvas/Shop/)" + w.name + R"(")";
+        objects.push_back(ObjectEntry(w.name, {}, {}, {{"active", w.active}}));
+        fields[w.name] = std::string("@Canvas/Shop/") + w.name;
     }
-    return R"({"name": "ShopMenu", "objects": [
-        {"name": "Progress", "components": [{"type": "SavingNumbers"}]},
-        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-            {"name": "Coin", "components": [{"type": "Text", "text": "scene text"}]},
-            {"name": "Menu", "components": [{"type": "MenuControllor", "coin": "@Canvas/Coin"}]},
-            {"name": "Shop", "components": [{"type": "Shop")" +
-           fields + R"(}], "children": [{"name": "Spacer"})" + objects + "]}]}]}";
+    return SceneText("ShopMenu",
+                     {ObjectEntry("Progress", {ComponentEntry("SavingNumbers")}),
+                      ObjectEntry("Canvas", {ComponentEntry("Canvas")},
+                                  {ObjectEntry("Coin", {ComponentEntry("Text", {{"text", "scene text"}})}),
+                                   ObjectEntry("Menu", {ComponentEntry("MenuControllor", {{"coin", "@Canvas/Coin"}})}),
+                                   ObjectEntry("Shop", {ComponentEntry("Shop", fields)}, objects)})});
 }
 
 class ShopTest : public ::testing::Test {
@@ -309,7 +310,7 @@ TEST_P(CoinLabel, ThatHoldsNoWholeNumberStartsTheShopAtZeroWithOneErrorLine) {
 INSTANTIATE_TEST_SUITE_P(Shop, CoinLabel, ::testing::Values("", "12abc", " 12", "12 ", "1.5", "99999999999"));
 
 TEST_F(ShopTest, WithoutACoinLabelTheShopStartsAtZeroWithAClearError) {
-    h.Open(R"({"name": "ShopMenu", "objects": [{"name": "Shop", "components": [{"type": "Shop"}]}]})");
+    h.Open(SceneText("ShopMenu", {ObjectEntry("Shop", {ComponentEntry("Shop")})}));
     h.Step();
     EXPECT_EQ(h.At("Shop").GetComponent<Shop>()->coinI, 0);
     const std::vector<std::string> errors = h.Errors();

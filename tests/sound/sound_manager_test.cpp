@@ -6,12 +6,17 @@
 #include "sound/sound_managers.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 namespace {
+
+using rt::testing::ComponentEntry;
+using rt::testing::ObjectEntry;
+using rt::testing::SceneText;
 
 constexpr const char* kUnknownName = "Error. Please check the sound name";
 
@@ -33,16 +38,17 @@ void RegisterForTests(rt::Registry& registry) {
 }
 
 // A manager of the given class whose list is given as JSON.
-std::string SceneWith(const std::string& managerClass, const std::string& soundList, const std::string& more = "") {
-    return R"({"name": "S", "objects": [{"name": "Audio", "components": [{"type": ")" + managerClass +
-           R"(", "sound": )" + soundList + "}]}" + more + "]}";
+std::string SceneWith(const std::string& managerClass, const nlohmann::json& soundList,
+                      std::vector<nlohmann::json> more = {}) {
+    more.insert(more.begin(), ObjectEntry("Audio", {ComponentEntry(managerClass, {{"sound", soundList}})}));
+    return SceneText("S", std::move(more));
 }
 
-const std::string kGameList = R"([
-    {"name": "Theme", "clip": "Theme", "volume": 0.6, "loop": true, "output": "Music"},
-    {"name": "Themee", "clip": "Themee", "volume": 0.6, "loop": true, "output": "Music"},
-    {"name": "PistolShot", "clip": "PistolShot", "volume": 0.9, "pitch": 1.1, "output": "Effects"},
-    {"name": "ButtonCicck", "clip": "ButtonCicck", "output": "Effects"}])";
+const nlohmann::json kGameList = nlohmann::json::array(
+    {{{"name", "Theme"}, {"clip", "Theme"}, {"volume", 0.6}, {"loop", true}, {"output", "Music"}},
+     {{"name", "Themee"}, {"clip", "Themee"}, {"volume", 0.6}, {"loop", true}, {"output", "Music"}},
+     {{"name", "PistolShot"}, {"clip", "PistolShot"}, {"volume", 0.9}, {"pitch", 1.1}, {"output", "Effects"}},
+     {{"name", "ButtonCicck"}, {"clip", "ButtonCicck"}, {"output", "Effects"}}});
 
 class SoundManagers : public ::testing::Test {
 protected:
@@ -100,9 +106,11 @@ TEST_F(SoundManagers, EachClassStartsItsOwnThemeBeforeTheFirstFrame) {
 }
 
 TEST_F(SoundManagers, CallersFindTheirManagerClassInTheScene) {
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Menu", "components": [{"type": "AudioManagerMain", "sound": [{"name": "Themee", "clip": "Themee"}]}]},
-        {"name": "Game", "components": [{"type": "AudioManagerGameMAin", "sound": []}]}]})");
+    h.Open(SceneText(
+        "S", {ObjectEntry("Menu", {ComponentEntry(
+                                      "AudioManagerMain",
+                                      {{"sound", nlohmann::json::array({{{"name", "Themee"}, {"clip", "Themee"}}})}})}),
+              ObjectEntry("Game", {ComponentEntry("AudioManagerGameMAin", {{"sound", nlohmann::json::array()}})})}));
     EXPECT_EQ(h.Rt().FindFirstActive<AudioManagerMain>(), h.At("Menu").GetComponent<AudioManagerMain>());
     EXPECT_EQ(h.Rt().FindFirstActive<AudioManagerGameMAin>(), h.At("Game").GetComponent<AudioManagerGameMAin>());
     EXPECT_EQ(h.Rt().FindFirstActive<AudioManager>(), nullptr);
@@ -110,7 +118,7 @@ TEST_F(SoundManagers, CallersFindTheirManagerClassInTheScene) {
 }
 
 TEST_F(SoundManagers, TheThemeIsAlreadySoundingInTheFirstFrameOfOtherComponents) {
-    h.Open(SceneWith("AudioManager", kGameList, R"(, {"name": "Watcher", "components": [{"type": "ThemeWatcher"}]})"));
+    h.Open(SceneWith("AudioManager", kGameList, {ObjectEntry("Watcher", {ComponentEntry("ThemeWatcher")})}));
     h.Step();
     EXPECT_TRUE(h.At("Watcher").GetComponent<ThemeWatcher>()->themeAtFirstFrame);
 }
@@ -144,7 +152,7 @@ TEST_F(SoundManagers, NamesMatchExactlyOrLogTheErrorLineAndPlayNothing) {
 }
 
 TEST_F(SoundManagers, AnEmptyListLogsForTheThemeAndForEveryLaterPlay) {
-    h.Open(SceneWith("AudioMangerMulti", "[]"));
+    h.Open(SceneWith("AudioMangerMulti", nlohmann::json::array()));
     EXPECT_EQ(InfoLines(kUnknownName), 0);
     h.Step(3);
     EXPECT_EQ(InfoLines(kUnknownName), 1);
@@ -155,8 +163,8 @@ TEST_F(SoundManagers, AnEmptyListLogsForTheThemeAndForEveryLaterPlay) {
 }
 
 TEST_F(SoundManagers, OnlyTheFirstOfTwoRecordsWithOneNameIsPlayed) {
-    h.Open(SceneWith("AudioManager", R"([{"name": "Theme", "clip": "Theme"},
-                                         {"name": "Theme", "clip": "Themee"}])"));
+    h.Open(SceneWith("AudioManager", nlohmann::json::array({{{"name", "Theme"}, {"clip", "Theme"}},
+                                                            {{"name", "Theme"}, {"clip", "Themee"}}})));
     h.Step();
     EXPECT_TRUE(Voice(0).IsPlaying());
     EXPECT_FALSE(Voice(1).IsPlaying());
@@ -189,13 +197,13 @@ TEST_F(SoundManagers, ScenesAndInputScriptsCanPlayByNameThroughTheOperation) {
 
 TEST_F(SoundManagers, ASceneListWithAWrongFieldFailsToLoadWithTheFieldNamed) {
     struct Case {
-        const char* list;
+        nlohmann::json list;
         const char* named;
     };
-    const Case cases[] = {{R"([{"name": "Theme", "volume": "loud"}])", "Sound.volume"},
-                          {R"([{"name": "Theme", "source": "@Audio"}])", "Sound.source"}};
+    const Case cases[] = {{nlohmann::json::array({{{"name", "Theme"}, {"volume", "loud"}}}), "Sound.volume"},
+                          {nlohmann::json::array({{{"name", "Theme"}, {"source", "@Audio"}}}), "Sound.source"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.list);
+        SCOPED_TRACE(c.list.dump());
         try {
             h.Open(SceneWith("AudioManager", c.list));
             ADD_FAILURE() << "loaded";

@@ -25,12 +25,36 @@ inline nlohmann::json ObjectEntry(const std::string& name, std::vector<nlohmann:
     return extra;
 }
 
-/// Object entries as the text of a scene's "objects" list, for fixtures that join pieces with ", ".
-inline std::string EntriesText(const std::vector<nlohmann::json>& entries) {
-    std::string text;
-    for (const auto& entry : entries)
-        text += (text.empty() ? "" : ", ") + entry.dump();
-    return text;
+/// An instance of the template `templateName`, with further keys (`extra`: "name", "position" ...) replacing the
+/// template's.
+inline nlohmann::json TemplateEntry(const std::string& templateName, nlohmann::json extra = nlohmann::json::object()) {
+    extra["template"] = templateName;
+    return extra;
+}
+
+/// A scene named `name` with `objects` as its roots and further keys (`extra`: "templates" ...), as the text a
+/// scene loader reads.
+inline std::string SceneText(const std::string& name, std::vector<nlohmann::json> objects,
+                             nlohmann::json extra = nlohmann::json::object()) {
+    extra["name"] = name;
+    extra["objects"] = std::move(objects);
+    return extra.dump();
+}
+
+/// Appends an object entry, or a list of them, to `objects`.
+inline void AppendEntries(std::vector<nlohmann::json>& objects, const nlohmann::json& entry) {
+    objects.push_back(entry);
+}
+inline void AppendEntries(std::vector<nlohmann::json>& objects, const std::vector<nlohmann::json>& entries) {
+    objects.insert(objects.end(), entries.begin(), entries.end());
+}
+
+/// Object entries and lists of them, in order, as one list of entries.
+template <class... Entries>
+std::vector<nlohmann::json> Objects(const Entries&... entries) {
+    std::vector<nlohmann::json> objects;
+    (AppendEntries(objects, entries), ...);
+    return objects;
 }
 
 }  // namespace rt::testing

@@ -15,11 +15,16 @@ namespace {
 class TutorialMessages : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteScene(h, catalogue::kTutorial2, R"({"name": "Message", "components": [{"type": "Text"},
-                {"type": "GameController", "m_MyText": "@Message:Text", "wooden_Crate": "@Crate",
-                 "fightS": "@Fighting", "enemy": "@Foe"}]},
-            {"name": "Crate", "active": false}, {"name": "Fighting", "active": false},
-            {"name": "Foe", "active": false})");
+        using rt::testing::ComponentEntry;
+        using rt::testing::ObjectEntry;
+        const auto off = [](const std::string& name) { return ObjectEntry(name, {}, {}, {{"active", false}}); };
+        WriteScene(h, catalogue::kTutorial2,
+                   {ObjectEntry("Message", {ComponentEntry("Text"),
+                                            ComponentEntry("GameController", {{"m_MyText", "@Message:Text"},
+                                                                              {"wooden_Crate", "@Crate"},
+                                                                              {"fightS", "@Fighting"},
+                                                                              {"enemy", "@Foe"}})}),
+                    off("Crate"), off("Fighting"), off("Foe")});
         OpenTable(h, catalogue::kTutorial2);
     }
     [[nodiscard]] std::string Shown() { return h.At("Message").GetComponent<rt::Text>()->text; }
@@ -71,8 +76,10 @@ TEST_F(TutorialMessages, APausedClockHoldsTheSequence) {
 
 TEST(TutorialInstruction, TheFirstTutorialAsksToGrabTheGunBeforeItsFirstFrame) {
     rt::testing::Harness h{RegisterForTutorialTests};
-    WriteScene(h, catalogue::kTutorial1, R"({"name": "Message", "components": [{"type": "Text", "text": "old"},
-        {"type": "GameControllerT1", "m_MyText": "@Message:Text"}]})");
+    WriteScene(h, catalogue::kTutorial1,
+               {rt::testing::ObjectEntry(
+                   "Message", {rt::testing::ComponentEntry("Text", {{"text", "old"}}),
+                               rt::testing::ComponentEntry("GameControllerT1", {{"m_MyText", "@Message:Text"}})})});
     OpenTable(h, catalogue::kTutorial1);
     h.Step(1, kStep);
     EXPECT_EQ(h.At("Message").GetComponent<rt::Text>()->text, "Grab the gun");

@@ -1,6 +1,6 @@
 // The tutorial player: the lower jump, the progress counter reported every frame, the joystick movement and the
 // look that follows the pistol alone.
-#include "hero/joy_button.h"
+#include "hero/press_state_button.h"
 #include "platform/physics/rigidbody2d.h"
 #include "platform/ui/joystick.h"
 #include "progress/saving_numbers.h"

@@ -20,6 +20,11 @@
 namespace tutorial_test {
 namespace {
 
+// The object whose LoaderChecker forwards a finished tutorial to the loading scene.
+nlohmann::json Gate() {
+    return rt::testing::ObjectEntry("Gate", {rt::testing::ComponentEntry("LoaderChecker")});
+}
+
 class TutorialEnemies : public ::testing::Test {
 protected:
     Playerr& Player() { return *h.At("Player").GetComponent<Playerr>(); }
@@ -47,8 +52,7 @@ protected:
 
 TEST_F(TutorialEnemies, WithAnEmptyStoreTheFirstTutorialStaysUntilItsEnemyDiesThenTheSecondLoadsTwoSecondsLater) {
     WriteScene(h, catalogue::kTutorial1,
-               TutorialPlayer(0) + ", " + TutorialEnemy("EnemyTu") + ", " + ShotOnTheEnemy(20) +
-                   R"(, {"name": "Gate", "components": [{"type": "LoaderChecker"}]})");
+               rt::testing::Objects(TutorialPlayer(0), TutorialEnemy("EnemyTu"), ShotOnTheEnemy(20), Gate()));
     OpenTable(h, catalogue::kTutorial1);
     h.Step(300, kStep);
     EXPECT_EQ(ActiveScene(h), catalogue::kTutorial1Name);
@@ -81,7 +85,7 @@ class TutorialEnemyThresholds : public TutorialEnemies, public ::testing::WithPa
 TEST_P(TutorialEnemyThresholds, DieAtTheirClassThresholdFromAPlayersShot) {
     const ThresholdCase& c = GetParam();
     WriteScene(h, catalogue::kTutorial1,
-               TutorialPlayer(0) + ", " + TutorialEnemy(c.healthClass, 11) + ", " + ShotOnTheEnemy(c.damage));
+               rt::testing::Objects(TutorialPlayer(0), TutorialEnemy(c.healthClass, 11), ShotOnTheEnemy(c.damage)));
     OpenTable(h, catalogue::kTutorial1);
     h.Step(1, kStep);
     Fire();
@@ -104,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TutorialEnemies, TheSecondEnemyStopsFiringInTheFrameOfItsDeathTwoSecondsBeforeTheSceneChanges) {
     WriteScene(h, catalogue::kTutorial2,
-               TutorialPlayer(1) + ", " + TutorialEnemy("EnemyHealthT2") + ", " + ShotOnTheEnemy(20));
+               rt::testing::Objects(TutorialPlayer(1), TutorialEnemy("EnemyHealthT2"), ShotOnTheEnemy(20)));
     OpenTable(h, catalogue::kTutorial2);
     h.Step(30, kStep);
     ASSERT_GT(Shots(), 0) << "the enemy fires while alive";
@@ -124,7 +128,7 @@ TEST_F(TutorialEnemies, TheSecondEnemyStopsFiringInTheFrameOfItsDeathTwoSecondsB
 }
 
 TEST_F(TutorialEnemies, HitsDuringTheWaitDieAgainAndTheFirstWaitToEndChangesTheScene) {
-    WriteScene(h, catalogue::kTutorial2, TutorialPlayer(1) + ", " + TutorialEnemy("EnemyHealthT2"));
+    WriteScene(h, catalogue::kTutorial2, rt::testing::Objects(TutorialPlayer(1), TutorialEnemy("EnemyHealthT2")));
     OpenTable(h, catalogue::kTutorial2);
     h.Step(1, kStep);
     Hit(20);
@@ -152,7 +156,7 @@ class TutorialEnemyUnset : public TutorialEnemies, public ::testing::WithParamIn
 
 TEST_P(TutorialEnemyUnset, UnsetReferencesSkipOnlyTheirStep) {
     const UnsetCase& c = GetParam();
-    WriteScene(h, c.scene, TutorialPlayer(0) + ", " + TutorialEnemy(c.healthClass, 20, false));
+    WriteScene(h, c.scene, rt::testing::Objects(TutorialPlayer(0), TutorialEnemy(c.healthClass, 20, false)));
     OpenTable(h, c.scene);
     h.Step(1, kStep);
     Hit(20);
@@ -185,7 +189,7 @@ class LoaderCheckerGate : public TutorialEnemies, public ::testing::WithParamInt
 TEST_P(LoaderCheckerGate, ForwardsToTheLoadingSceneInTheFirstFrameOnceBothTutorialsAreDone) {
     const GateCase& c = GetParam();
     if (c.stored) h.Rt().GetPrefs().SetInt(catalogue::kT12.key, *c.stored);
-    WriteScene(h, catalogue::kTutorial1, R"({"name": "Gate", "components": [{"type": "LoaderChecker"}]})");
+    WriteScene(h, catalogue::kTutorial1, {Gate()});
     OpenTable(h, catalogue::kTutorial1);
     h.Step(1, kStep);
     EXPECT_EQ(ActiveScene(h), c.forwards ? catalogue::kLoadingName : catalogue::kTutorial1Name);
@@ -201,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoaderCheckerGate,
 
 struct HazardCase {
     int scene;
-    const char* controller;  // the message component on Canvas/Message, with its wiring
+    const char* controller;  // the message component, wired to Canvas/Message (and the second's to the crate, ...)
     const char* firstMessage;
 };
 
@@ -209,12 +213,17 @@ class TutorialHazard : public TutorialEnemies, public ::testing::WithParamInterf
 
 TEST_P(TutorialHazard, ThePlayersTouchRestartsTheActiveSceneFromItsFirstMessage) {
     const HazardCase& c = GetParam();
-    std::string objects = TutorialPlayer(1) + R"(,
-        {"name": "Pit", "position": [30, 1.5], "components": [{"type": "BoxCollider2D"},
-            {"type": "TutorialDeadlySqaure"}]},
-        {"name": "Crate", "active": false}, {"name": "Fighting", "active": false}, {"name": "Foe", "active": false},
-        {"name": "Messages", "components": [)" +
-                          std::string(c.controller) + "]}";
+    using rt::testing::ComponentEntry;
+    using rt::testing::ObjectEntry;
+    nlohmann::json messages{{"m_MyText", "@Canvas/Message:Text"}};
+    if (std::string(c.controller) == "GameController")
+        messages.update({{"wooden_Crate", "@Crate"}, {"fightS", "@Fighting"}, {"enemy", "@Foe"}});
+    const auto off = [](const std::string& name) { return ObjectEntry(name, {}, {}, {{"active", false}}); };
+    const auto objects = rt::testing::Objects(
+        TutorialPlayer(1),
+        ObjectEntry("Pit", {ComponentEntry("BoxCollider2D"), ComponentEntry("TutorialDeadlySqaure")}, {},
+                    {{"position", {30, 1.5}}}),
+        off("Crate"), off("Fighting"), off("Foe"), ObjectEntry("Messages", {ComponentEntry(c.controller, messages)}));
     WriteScene(h, c.scene, objects);
     OpenTable(h, c.scene);
     h.Step(8 * 50, kStep);
@@ -234,14 +243,9 @@ TEST_P(TutorialHazard, ThePlayersTouchRestartsTheActiveSceneFromItsFirstMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TutorialHazard,
-                         ::testing::Values(HazardCase{catalogue::kTutorial2,
-                                                      R"({"type": "GameController", "m_MyText": "@Canvas/Message:Text",
-                                     "wooden_Crate": "@Crate", "fightS": "@Fighting", "enemy": "@Foe"})",
+                         ::testing::Values(HazardCase{catalogue::kTutorial2, "GameController",
                                                       "Nice Job on the first tutorial"},
-                                           HazardCase{
-                                               catalogue::kTutorial1,
-                                               R"({"type": "GameControllerT1", "m_MyText": "@Canvas/Message:Text"})",
-                                               "Grab the gun"}),
+                                           HazardCase{catalogue::kTutorial1, "GameControllerT1", "Grab the gun"}),
                          [](const auto& info) { return std::string(catalogue::kScenes[info.param.scene].name); });
 
 }  // namespace

@@ -17,17 +17,18 @@
 namespace rt::testing {
 namespace {
 
-std::string Crates(int count, bool trigger = false) {
-    std::string out;
+std::vector<nlohmann::json> Crates(int count, bool trigger = false) {
+    std::vector<nlohmann::json> crates;
     for (int i = 1; i <= count; ++i) {
-        out += R"(, {"name": "Crate)" + std::to_string(i) + R"(", "position": [)" + std::to_string(10 * i) +
-               R"(, 0], "components": [{"type": "BoxCollider2D", "isTrigger": )" + (trigger ? "true" : "false") +
-               R"(}, {"type": "WoodenCrate1"}]})";
+        crates.push_back(
+            ObjectEntry("Crate" + std::to_string(i),
+                        {ComponentEntry("BoxCollider2D", {{"isTrigger", trigger}}), ComponentEntry("WoodenCrate1")}, {},
+                        {{"position", {10 * i, 0}}}));
     }
-    return out;
+    return crates;
 }
 
-const std::string kCounter = R"(, {"name": "Counter", "components": [{"type": "WeoponCounter"}]})";
+const nlohmann::json kCounter = ObjectEntry("Counter", {ComponentEntry("WeoponCounter")});
 
 std::set<std::string> ExtrasOn(Harness& h) {
     std::set<std::string> on;
@@ -68,7 +69,7 @@ TEST_P(WeaponCrates, GiveTheHeldTypeTheExtraHolderOfTheirNumberAndVanish) {
     const CrateCase& c = GetParam();
     const int crates = static_cast<int>(c.heldPerCrate.size());
     h.Rt().GetPrefs().SetInt(std::string(catalogue::kWeapon.key), c.heldPerCrate.front());
-    h.Open(SceneOf(PlayerRig(c.heldPerCrate.front()) + kCounter + Crates(crates)));
+    h.Open(SceneOf(PlayerRig(c.heldPerCrate.front()), kCounter, Crates(crates)));
     for (const auto& name : c.onAlready)
         h.At("Player/" + name).SetActive(true);
     h.Step(1, kStep);
@@ -124,7 +125,7 @@ protected:
 
 TEST_P(WeaponCrateTouch, OpensOncePerCrate) {
     const TouchCase& c = GetParam();
-    h.Open(SceneOf(PlayerRig() + kCounter + Crates(1, c.crateIsTrigger)));
+    h.Open(SceneOf(PlayerRig(), kCounter, Crates(1, c.crateIsTrigger)));
     if (c.playerHasTwoShapes) h.At("Player").AddComponent<BoxCollider2D>().size = Vec2{0.5f, 0.5f};
     h.Step(1, kStep);
     Touch(h, h.At("Player"), h.At("Crate1"));
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WeaponCrateTouch,
 
 struct StayCase {
     const char* what;
-    std::string objects;  // the scene besides the crate; its "Player" object touches the crate
+    std::vector<nlohmann::json> objects;  // the scene besides the crate; its "Player" object touches the crate
 };
 
 class WeaponCrateStays : public ::testing::TestWithParam<StayCase> {
@@ -152,7 +153,7 @@ protected:
 };
 
 TEST_P(WeaponCrateStays, GivesNothingCountsNothingAndStays) {
-    h.Open(SceneOf(GetParam().objects + Crates(1)));
+    h.Open(SceneOf(GetParam().objects, Crates(1)));
     h.Step(1, kStep);
     h.Rt().GetLog().ClearCaptured();
     Touch(h, h.At("Player"), h.At("Crate1"));
@@ -172,10 +173,13 @@ TEST_P(WeaponCrateStays, GivesNothingCountsNothingAndStays) {
 INSTANTIATE_TEST_SUITE_P(Cases, WeaponCrateStays,
                          ::testing::Values(StayCase{"NoCounter", PlayerRig()},
                                            StayCase{"NoController",
-                                                    R"({"name": "Player", "tag": "Player", "components": [
-                          {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D"}]})" +
-                                                        kCounter},
-                                           StayCase{"TouchedByLowerCasePlayer", PlayerRig(1, "player") + kCounter}),
+                                                    {ObjectEntry("Player",
+                                                                 {ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}),
+                                                                  ComponentEntry("BoxCollider2D")},
+                                                                 {}, {{"tag", "Player"}}),
+                                                     kCounter}},
+                                           StayCase{"TouchedByLowerCasePlayer",
+                                                    Objects(PlayerRig(1, "player"), kCounter)}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

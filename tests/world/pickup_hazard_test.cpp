@@ -1,7 +1,7 @@
 // The other things the player touches: the ammunition and plain crates, the health box, the deadly square, the
 // tutorial's gun pickup, and the compressor, which damages anything damageable.
 #include "catalogue/damage.h"
-#include "hero/player_health_m.h"
+#include "hero/player_health_behaviour.h"
 #include "hero/shoot_script.h"
 #include "platform/ui/text.h"
 
@@ -26,25 +26,37 @@ void RegisterWithRecorder(Registry& registry) {
     RT_COMPONENT(DamageRecorder);
 }
 
-// A body that touches things: tagged `tag`, not falling, a unit box, at (0, 5).
-std::string Toucher(const std::string& tag, const std::string& extraComponent = "") {
-    return R"(, {"name": "Toucher", "tag": ")" + tag + R"(", "position": [0, 5], "components": [
-        {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D"})" +
-           extraComponent + "]}";
+// A body that touches things: tagged `tag`, not falling, a unit box, at (0, 5), with `more` components.
+nlohmann::json Toucher(const std::string& tag, std::vector<nlohmann::json> more = {}) {
+    std::vector<nlohmann::json> components{ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}),
+                                           ComponentEntry("BoxCollider2D")};
+    components.insert(components.end(), more.begin(), more.end());
+    return ObjectEntry("Toucher", components, {}, {{"tag", tag}, {"position", {0, 5}}});
 }
 
 // A thing at (10, 0) with a unit box and one component entry.
-std::string Thing(const std::string& component, bool trigger = false) {
-    return R"(, {"name": "Thing", "position": [10, 0], "components": [{"type": "BoxCollider2D", "isTrigger": )" +
-           std::string(trigger ? "true" : "false") + "}, " + component + "]}";
+nlohmann::json Thing(const nlohmann::json& component, bool trigger = false) {
+    return ObjectEntry("Thing", {ComponentEntry("BoxCollider2D", {{"isTrigger", trigger}}), component}, {},
+                       {{"position", {10, 0}}});
+}
+
+// An object named `name` with one component of `type`.
+nlohmann::json With(const std::string& name, const std::string& type,
+                    nlohmann::json fields = nlohmann::json::object()) {
+    return ObjectEntry(name, {ComponentEntry(type, std::move(fields))});
+}
+
+nlohmann::json Off(const std::string& name) {
+    return ObjectEntry(name, {}, {}, {{"active", false}});
 }
 
 class Things : public ::testing::Test {
 protected:
     Harness h{RegisterWithRecorder};
 
-    void OpenAndStart(const std::string& objects) {
-        h.Open(SceneOf(objects));
+    template <class... Entries>
+    void OpenAndStart(const Entries&... entries) {
+        h.Open(SceneOf(entries...));
         h.Step(1, kStep);  // the health fills to 40
         h.Rt().GetLog().ClearCaptured();
     }
@@ -52,16 +64,15 @@ protected:
 };
 
 TEST_F(Things, TheAmmunitionCrateSetsTheMagazineSizeTo30AndVanishes) {
-    OpenAndStart(PlayerRig() + R"(, {"name": "Gun", "components": [{"type": "ShootScript"}]})" +
-                 Thing(R"({"type": "AmooWoodenCrate", "shootScript": "@Gun"})"));
+    OpenAndStart(PlayerRig(), With("Gun", "ShootScript"),
+                 Thing(ComponentEntry("AmooWoodenCrate", {{"shootScript", "@Gun"}})));
     Touch(h, h.At("Player"), h.At("Thing"));
     EXPECT_EQ(h.At("Gun").GetComponent<ShootScript>()->magzineSize, 30);
     EXPECT_EQ(h.Rt().FindPath("Thing"), nullptr);
 }
 
 TEST_F(Things, ThePlainCrateShowsItsObjectAndVanishes) {
-    OpenAndStart(PlayerRig() + R"(, {"name": "Shown", "active": false})" +
-                 Thing(R"({"type": "WoodenCrate", "gunholder2": "@Shown"})", true));
+    OpenAndStart(PlayerRig(), Off("Shown"), Thing(ComponentEntry("WoodenCrate", {{"gunholder2", "@Shown"}}), true));
     Touch(h, h.At("Player"), h.At("Thing"));
     EXPECT_TRUE(h.At("Shown").ActiveSelf());
     EXPECT_EQ(h.Rt().FindPath("Thing"), nullptr);
@@ -69,7 +80,7 @@ TEST_F(Things, ThePlainCrateShowsItsObjectAndVanishes) {
 }
 
 TEST_F(Things, TheHealthBoxAddsFiveAtEachTouchAndStays) {
-    OpenAndStart(PlayerRig() + Thing(R"({"type": "HealthBox", "playerHealth": "@Health"})"));
+    OpenAndStart(PlayerRig(), Thing(ComponentEntry("HealthBox", {{"playerHealth", "@Health"}})));
     Health().currentHealth = 20;
     for (int32_t expected : {25, 30, 35}) {
         Touch(h, h.At("Player"), h.At("Thing"));
@@ -83,9 +94,8 @@ TEST_F(Things, TheHealthBoxAddsFiveAtEachTouchAndStays) {
 }
 
 TEST_F(Things, TheDeadlySquareKillsAPlayerAtFullHealthAndHidesTheExtraLifeButton) {
-    OpenAndStart(
-        PlayerRig() +
-        Thing(R"({"type": "DeadSquare", "playerHealth": "@Health", "anotherLifeButton": "@Controls/AnotherLife"})"));
+    OpenAndStart(PlayerRig(), Thing(ComponentEntry("DeadSquare", {{"playerHealth", "@Health"},
+                                                                  {"anotherLifeButton", "@Controls/AnotherLife"}})));
     ASSERT_EQ(Health().currentHealth, PlayerHealthM::kCap);
     Touch(h, h.At("Player"), h.At("Thing"));
     EXPECT_EQ(Health().currentHealth, 40 - 99);
@@ -98,18 +108,23 @@ TEST_F(Things, TheDeadlySquareKillsAPlayerAtFullHealthAndHidesTheExtraLifeButton
 
 // A body tagged "player" in lower case is not the player: nothing reacts to it.
 TEST_F(Things, NothingReactsToALowerCasePlayer) {
-    OpenAndStart(PlayerRig() + R"(, {"name": "Gun", "components": [{"type": "ShootScript"}]},
-        {"name": "Shown", "active": false}, {"name": "Label", "components": [{"type": "Text", "text": "Pick it up"}]},
-        {"name": "Things", "children": [
-        {"name": "Ammo", "position": [10, 0], "components": [{"type": "BoxCollider2D"},
-            {"type": "AmooWoodenCrate", "shootScript": "@Gun"}]},
-        {"name": "Box", "position": [20, 0], "components": [{"type": "BoxCollider2D"},
-            {"type": "HealthBox", "playerHealth": "@Health"}]},
-        {"name": "Square", "position": [30, 0], "components": [{"type": "BoxCollider2D"},
-            {"type": "DeadSquare", "playerHealth": "@Health", "anotherLifeButton": "@Controls/AnotherLife"}]},
-        {"name": "Pickup", "position": [40, 0], "components": [{"type": "BoxCollider2D", "isTrigger": true},
-            {"type": "WeaponPickUp", "game": "@Shown", "text": "@Label"}]}]})" +
-                 Toucher("player"));
+    const auto at = [](const std::string& name, int x, bool trigger, const nlohmann::json& component) {
+        return ObjectEntry(
+            name,
+            {ComponentEntry("BoxCollider2D", trigger ? nlohmann::json{{"isTrigger", true}} : nlohmann::json::object()),
+             component},
+            {}, {{"position", {x, 0}}});
+    };
+    OpenAndStart(
+        PlayerRig(), With("Gun", "ShootScript"), Off("Shown"), With("Label", "Text", {{"text", "Pick it up"}}),
+        ObjectEntry("Things", {},
+                    {at("Ammo", 10, false, ComponentEntry("AmooWoodenCrate", {{"shootScript", "@Gun"}})),
+                     at("Box", 20, false, ComponentEntry("HealthBox", {{"playerHealth", "@Health"}})),
+                     at("Square", 30, false,
+                        ComponentEntry("DeadSquare",
+                                       {{"playerHealth", "@Health"}, {"anotherLifeButton", "@Controls/AnotherLife"}})),
+                     at("Pickup", 40, true, ComponentEntry("WeaponPickUp", {{"game", "@Shown"}, {"text", "@Label"}}))}),
+        Toucher("player"));
     for (const char* thing : {"Things/Ammo", "Things/Box", "Things/Square", "Things/Pickup"})
         Touch(h, h.At("Toucher"), h.At(thing));
     EXPECT_EQ(h.At("Things").Children().size(), 4u);
@@ -134,9 +149,8 @@ protected:
 
 TEST_P(GunPickup, ThePlayerEnteringItsTriggerShowsTheGunVanishesAndSetsTheText) {
     const PickupCase& c = GetParam();
-    h.Open(SceneOf(PlayerRig() + R"(, {"name": "Gun", "active": false},
-        {"name": "Label", "components": [{"type": "Text", "text": "Pick it up"}]})" +
-                   Thing(R"({"type": "WeaponPickUp", "game": "@Gun", "text": "@Label"})", c.trigger)));
+    h.Open(SceneOf(PlayerRig(), Off("Gun"), With("Label", "Text", {{"text", "Pick it up"}}),
+                   Thing(ComponentEntry("WeaponPickUp", {{"game", "@Gun"}, {"text", "@Label"}}), c.trigger)));
     h.Step(1, kStep);
     Touch(h, h.At("Player"), h.At("Thing"));
     EXPECT_EQ(h.At("Gun").ActiveSelf(), c.picked);
@@ -163,9 +177,12 @@ protected:
 
 TEST_P(CompressorHits, LogsTheEnteringShapeAndDeals101ToAnythingDamageable) {
     const CompressorCase& c = GetParam();
-    h.Open(SceneOf(R"({"name": "Compressor", "position": [10, 0], "components": [
-        {"type": "BoxCollider2D", "isTrigger": true}, {"type": "Compressor"}]})" +
-                   Toucher(c.tag, c.damageable ? R"(, {"type": "DamageRecorder"})" : "")));
+    std::vector<nlohmann::json> recorder;
+    if (c.damageable) recorder.push_back(ComponentEntry("DamageRecorder"));
+    h.Open(SceneOf(ObjectEntry("Compressor",
+                               {ComponentEntry("BoxCollider2D", {{"isTrigger", true}}), ComponentEntry("Compressor")},
+                               {}, {{"position", {10, 0}}}),
+                   Toucher(c.tag, recorder)));
     h.Step(1, kStep);
     h.Rt().GetLog().ClearCaptured();
     Touch(h, h.At("Toucher"), h.At("Compressor"));

@@ -23,18 +23,29 @@ std::vector<GameObject*> Named(Harness& h, const std::string& name) {
     return out;
 }
 
+// A platform template's object entry named "Platform" with these components.
+nlohmann::json PlatformEntry(std::vector<nlohmann::json> components = {}, std::vector<nlohmann::json> children = {},
+                             nlohmann::json extra = nlohmann::json::object()) {
+    return ObjectEntry("Platform", std::move(components), std::move(children), std::move(extra));
+}
+
+nlohmann::json Box(double width = 0) {
+    return width > 0 ? ComponentEntry("BoxCollider2D", {{"size", {width, 1}}}) : ComponentEntry("BoxCollider2D");
+}
+
 // A generator at (generatorX, 0, 3) turned by 15 degrees, cloning `platform` (an object entry) while behind a point
 // at pointX.
 std::string GeneratorScene(float generatorX, float pointX, float distanceBetween,
-                           const std::string& platform = R"({"name": "Platform", "components": [
-                               {"type": "BoxCollider2D", "size": [2, 1]}]})") {
-    return R"({"name": "Stream", "templates": {"Platform": )" + platform + R"(},
-        "objects": [{"name": "Point", "position": [)" +
-           std::to_string(pointX) + R"(, 0]},
-        {"name": "Generator", "position": [)" +
-           std::to_string(generatorX) + R"(, 0, 3], "rotation": 15, "components": [{"type": "PlatformGenrator",
-            "thePlatform": "template:Platform", "generationPoint": "@Point", "distanceBetween": )" +
-           std::to_string(distanceBetween) + R"(, "yAxis": 99}]}]})";
+                           const nlohmann::json& platform = PlatformEntry({Box(2)})) {
+    return SceneText("Stream",
+                     {ObjectEntry("Point", {}, {}, {{"position", {pointX, 0}}}),
+                      ObjectEntry("Generator",
+                                  {ComponentEntry("PlatformGenrator", {{"thePlatform", "template:Platform"},
+                                                                       {"generationPoint", "@Point"},
+                                                                       {"distanceBetween", distanceBetween},
+                                                                       {"yAxis", 99}})},
+                                  {}, {{"position", {generatorX, 0, 3}}, {"rotation", 15}})},
+                     {{"templates", {{"Platform", platform}}}});
 }
 
 bool IsHeight(float y) {
@@ -98,7 +109,7 @@ TEST(PlatformGenrator, CatchesUpOneStepAFrameAtTheHeightDrawnInThatFrame) {
 
 TEST(PlatformGenrator, DrawsTheThreeHeightsAboutEquallyOften) {
     Harness h{RegisterForWorldTests};
-    h.Open(GeneratorScene(0, 1e9f, 1, R"({"name": "Platform"})"));
+    h.Open(GeneratorScene(0, 1e9f, 1, PlatformEntry()));
     constexpr int kPlatforms = 3000;
     h.Step(kPlatforms);
     std::map<float, int> counts;
@@ -113,8 +124,8 @@ TEST(PlatformGenrator, DrawsTheThreeHeightsAboutEquallyOften) {
 
 struct WidthCase {
     const char* what;
-    std::string platform;  // the template's object entry
-    float step;            // expected distance between platforms: box width + 3
+    nlohmann::json platform;  // the template's object entry
+    float step;               // expected distance between platforms: box width + 3
 };
 
 class PlatformWidth : public ::testing::TestWithParam<WidthCase> {
@@ -124,7 +135,7 @@ protected:
 
 TEST_P(PlatformWidth, StepsByTheTemplatesUnscaledBoxWidthPlusTheGap) {
     const WidthCase& c = GetParam();
-    h.WriteTemplate("Ground", R"({"name": "Ground", "components": [{"type": "BoxCollider2D", "size": [4, 1]}]})");
+    h.WriteTemplate("Ground", ObjectEntry("Ground", {Box(4)}).dump());
     h.Open(GeneratorScene(0, 100, 3, c.platform));
     h.Step(2);
     const std::vector<GameObject*> platforms = Named(h, "Platform");
@@ -136,21 +147,14 @@ TEST_P(PlatformWidth, StepsByTheTemplatesUnscaledBoxWidthPlusTheGap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlatformWidth,
-    ::testing::Values(
-        WidthCase{"BoxWithSize", R"({"name": "Platform", "components": [{"type": "BoxCollider2D", "size": [2, 1]}]})",
-                  5},
-        WidthCase{"BoxWithoutSizeIsOneWide", R"({"name": "Platform", "components": [{"type": "BoxCollider2D"}]})", 4},
-        WidthCase{"ScaleIsIgnored",
-                  R"({"name": "Platform", "scale": [3, 1], "components": [{"type": "BoxCollider2D", "size": [2, 1]}]})",
-                  5},
-        WidthCase{"FirstBoxCounts", R"({"name": "Platform", "components": [{"type": "BoxCollider2D", "size": [2, 1]},
-            {"type": "BoxCollider2D", "size": [7, 1]}]})",
-                  5},
-        WidthCase{"NoBoxStepsByTheGapAlone", R"({"name": "Platform", "components": [{"type": "SpriteRenderer"}]})", 3},
-        WidthCase{"ABoxOnAChildIsNotThePlatforms",
-                  R"({"name": "Platform", "children": [{"name": "Top", "components": [{"type": "BoxCollider2D"}]}]})",
-                  3},
-        WidthCase{"AnInstanceOfAnotherTemplateUsesItsBox", R"({"template": "Ground", "name": "Platform"})", 7}),
+    ::testing::Values(WidthCase{"BoxWithSize", PlatformEntry({Box(2)}), 5},
+                      WidthCase{"BoxWithoutSizeIsOneWide", PlatformEntry({Box()}), 4},
+                      WidthCase{"ScaleIsIgnored", PlatformEntry({Box(2)}, {}, {{"scale", {3, 1}}}), 5},
+                      WidthCase{"FirstBoxCounts", PlatformEntry({Box(2), Box(7)}), 5},
+                      WidthCase{"NoBoxStepsByTheGapAlone", PlatformEntry({ComponentEntry("SpriteRenderer")}), 3},
+                      WidthCase{"ABoxOnAChildIsNotThePlatforms", PlatformEntry({}, {ObjectEntry("Top", {Box()})}), 3},
+                      WidthCase{"AnInstanceOfAnotherTemplateUsesItsBox",
+                                PlatformEntry({}, {}, {{"template", "Ground"}}), 7}),
     [](const auto& info) { return std::string(info.param.what); });
 
 class PlatformDestruction : public ::testing::Test {
@@ -158,10 +162,10 @@ protected:
     Harness h{RegisterForWorldTests};
 
     void OpenWith(const std::string& pointName) {
-        h.Open(SceneOf(R"({"name": ")" + pointName + R"(", "position": [0, 0]},
-            {"name": "Decoy", "position": [100, 0]},
-            {"name": "Platform", "position": [3, 0], "components": [
-                {"type": "PlatformDestoryer", "plateformDestructionPoint": "@Decoy"}]})"));
+        h.Open(SceneOf(ObjectEntry(pointName, {}, {}, {{"position", {0, 0}}}),
+                       ObjectEntry("Decoy", {}, {}, {{"position", {100, 0}}}),
+                       PlatformEntry({ComponentEntry("PlatformDestoryer", {{"plateformDestructionPoint", "@Decoy"}})},
+                                     {}, {{"position", {3, 0}}})));
     }
 };
 
@@ -191,20 +195,19 @@ protected:
     Harness h{RegisterForWorldTests};
 
     // `count` spawners under a moving platform turned by 30 degrees, each listing `templates`.
-    void OpenSpawners(int count, const std::string& templates) {
-        std::string spawners;
+    void OpenSpawners(int count, const std::vector<std::string>& templates) {
+        std::vector<nlohmann::json> spawners;
         for (int i = 0; i < count; ++i) {
-            spawners += std::string(i ? ", " : "") + R"({"name": "Spawner", "position": [)" + std::to_string(i) +
-                        R"(, 1], "components": [{"type": "SpawnerGenrator", "objects": )" + templates + "}]}";
+            spawners.push_back(ObjectEntry("Spawner", {ComponentEntry("SpawnerGenrator", {{"objects", templates}})}, {},
+                                           {{"position", {i, 1}}}));
         }
-        h.Open(R"({"name": "Spawn", "templates": {"Crate": {"name": "Crate"}, "Enemy": {"name": "Enemy"}},
-            "objects": [{"name": "Platform", "position": [10, 5], "rotation": 30, "children": [)" +
-               spawners + "]}]}");
+        h.Open(SceneText("Spawn", {PlatformEntry({}, spawners, {{"position", {10, 5}}, {"rotation", 30}})},
+                         {{"templates", {{"Crate", ObjectEntry("Crate")}, {"Enemy", ObjectEntry("Enemy")}}}}));
     }
 };
 
 TEST_F(Spawners, EachClonesOneOfItsTemplatesOnceAtItsPlaceUnturnedAndFree) {
-    OpenSpawners(40, R"(["template:Crate", "template:Enemy"])");
+    OpenSpawners(40, {"template:Crate", "template:Enemy"});
     h.Step(1);
     const auto spawnerPositions = [&] {
         std::vector<Vec3> out;
@@ -231,7 +234,7 @@ TEST_F(Spawners, EachClonesOneOfItsTemplatesOnceAtItsPlaceUnturnedAndFree) {
 }
 
 TEST_F(Spawners, AnEmptyListClonesNothing) {
-    OpenSpawners(1, "[]");
+    OpenSpawners(1, {});
     h.Step(2);
     EXPECT_EQ(h.Rt().Scenes().Active().Objects().size(), 2u);
     EXPECT_TRUE(h.Errors().empty()) << h.Errors().front();

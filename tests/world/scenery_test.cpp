@@ -17,9 +17,12 @@ constexpr Color kGreen{0, 1, 0, 1};
 constexpr Color kBlue{0, 0, 1, 1};
 constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1};  // the sprite's colour in the scene data
 
+// Red, green and blue, as a RandomColor's "colorsAll".
+const nlohmann::json kThreeColours{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
 struct TintCase {
     const char* what;
-    std::string colors;
+    nlohmann::json colors;
     bool sprite;
     bool draws;
 };
@@ -32,9 +35,9 @@ protected:
 // The harness seeds the shared random source with 1; a fresh source with that seed replays the draws.
 TEST_P(RandomTint, DrawsOneColourBeforeTheFirstFrameAndAppliesItOnlyWhenAsked) {
     const TintCase& c = GetParam();
-    h.Open(SceneOf(R"({"name": "Sign", "components": [{"type": "SpriteRenderer", "color": [0.5, 0.5, 0.5]},
-        {"type": "RandomColor", "colorsAll": )" +
-                   c.colors + R"(, "sprite": )" + (c.sprite ? "true" : "false") + "}]}"));
+    h.Open(
+        SceneOf(ObjectEntry("Sign", {ComponentEntry("SpriteRenderer", {{"color", {0.5, 0.5, 0.5}}}),
+                                     ComponentEntry("RandomColor", {{"colorsAll", c.colors}, {"sprite", c.sprite}})})));
     h.Step(1);
     Random replay(1);
     const std::vector<Color> choices{kRed, kGreen, kBlue};
@@ -45,18 +48,18 @@ TEST_P(RandomTint, DrawsOneColourBeforeTheFirstFrameAndAppliesItOnlyWhenAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RandomTint,
-                         ::testing::Values(TintCase{"Applied", "[[1, 0, 0], [0, 1, 0], [0, 0, 1]]", true, true},
-                                           TintCase{"DrawnButNotApplied", "[[1, 0, 0], [0, 1, 0], [0, 0, 1]]", false,
-                                                    true},
-                                           TintCase{"EmptyListKeepsTheColour", "[]", true, false}),
+                         ::testing::Values(TintCase{"Applied", kThreeColours, true, true},
+                                           TintCase{"DrawnButNotApplied", kThreeColours, false, true},
+                                           TintCase{"EmptyListKeepsTheColour", nlohmann::json::array(), true, false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(RandomTintChoices, EveryColourOfTheListComesUp) {
     Harness h{RegisterForWorldTests};
-    std::string signs;
+    std::vector<nlohmann::json> signs;
     for (int i = 0; i < 30; ++i) {
-        signs += std::string(i ? ", " : "") + R"({"name": "Sign", "components": [{"type": "SpriteRenderer"},
-            {"type": "RandomColor", "colorsAll": [[1, 0, 0], [0, 1, 0], [0, 0, 1]], "sprite": true}]})";
+        signs.push_back(
+            ObjectEntry("Sign", {ComponentEntry("SpriteRenderer"),
+                                 ComponentEntry("RandomColor", {{"colorsAll", kThreeColours}, {"sprite", true}})}));
     }
     h.Open(SceneOf(signs));
     h.Step(1);
@@ -72,9 +75,9 @@ TEST(RandomTintChoices, EveryColourOfTheListComesUp) {
 
 TEST(BillBord, HoldsItsWorldRotationAtZeroWhileACameraExists) {
     Harness h{RegisterForWorldTests};
-    h.Open(SceneOf(R"({"name": "Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
-        {"name": "Frame", "rotation": 30, "children": [
-            {"name": "Sign", "rotation": 45, "components": [{"type": "BillBord"}]}]})"));
+    h.Open(SceneOf(ObjectEntry("Camera", {ComponentEntry("Camera")}, {}, {{"position", {0, 0, -10}}}),
+                   ObjectEntry("Frame", {}, {ObjectEntry("Sign", {ComponentEntry("BillBord")}, {}, {{"rotation", 45}})},
+                               {{"rotation", 30}})));
     h.Step(1);
     EXPECT_FLOAT_EQ(h.At("Frame/Sign").transform.Rotation(), 0.0f);
     h.At("Frame").transform.SetRotation(80);
@@ -85,7 +88,7 @@ TEST(BillBord, HoldsItsWorldRotationAtZeroWhileACameraExists) {
 
 TEST(BillBord, WithoutACameraLeavesTheRotationAlone) {
     Harness h{RegisterForWorldTests};
-    h.Open(SceneOf(R"({"name": "Sign", "rotation": 45, "components": [{"type": "BillBord"}]})"));
+    h.Open(SceneOf(ObjectEntry("Sign", {ComponentEntry("BillBord")}, {}, {{"rotation", 45}})));
     h.Step(2);
     EXPECT_FLOAT_EQ(h.At("Sign").transform.Rotation(), 45.0f);
     EXPECT_TRUE(h.Errors().empty()) << h.Errors().front();

@@ -34,10 +34,10 @@ inline constexpr std::array<std::array<std::string_view, 4>, 4> kHolders{{
     {"knifeHolder1", "knifeHolder2", "knifeHolder3", "knifeHolder4"},
 }};
 
-/// Object entries (comma-joined, no brackets) for: "Player", tagged `tag`, a body that does not fall at (0, 0) with a
+/// Object entries for: "Player", tagged `tag`, a body that does not fall at (0, 0) with a
 /// unit box, a PlayerM and its holders as children (the primary of `heldCode` on, everything else off); "Controls",
 /// the controller's and the health's other objects; and "Health", a PlayerHealthM with its bar.
-inline std::string PlayerRig(int heldCode = 1, std::string_view tag = "Player") {
+inline std::vector<nlohmann::json> PlayerRig(int heldCode = 1, std::string_view tag = "Player") {
     using nlohmann::json;
     json playerM{{"h", "@Controls/h"},
                  {"a", "@Controls/a"},
@@ -73,20 +73,20 @@ inline std::string PlayerRig(int heldCode = 1, std::string_view tag = "Player") 
     const json health{{"playerObject", "@Player"},        {"joysticks", "@Controls/Joysticks"},
                       {"score", "@Controls/Score"},       {"fightingS", "@Controls/Fighting"},
                       {"gameOver", "@Controls/GameOver"}, {"healthBar", "@Health"}};
-    return EntriesText(
-        {ObjectEntry("Player",
-                     {ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}), ComponentEntry("BoxCollider2D"),
-                      ComponentEntry("PlayerM", playerM)},
-                     holders, {{"tag", std::string(tag)}}),
-         ObjectEntry("Controls", {}, controls),
-         ObjectEntry("Health", {ComponentEntry("PlayerHealthM", health),
-                                ComponentEntry("HealthBarPlayer", {{"slider", "@Health"}, {"fill", "@Health"}}),
-                                ComponentEntry("Slider"), ComponentEntry("Image")})});
+    return {ObjectEntry("Player",
+                        {ComponentEntry("Rigidbody2D", {{"gravityScale", 0}}), ComponentEntry("BoxCollider2D"),
+                         ComponentEntry("PlayerM", playerM)},
+                        holders, {{"tag", std::string(tag)}}),
+            ObjectEntry("Controls", {}, controls),
+            ObjectEntry("Health", {ComponentEntry("PlayerHealthM", health),
+                                   ComponentEntry("HealthBarPlayer", {{"slider", "@Health"}, {"fill", "@Health"}}),
+                                   ComponentEntry("Slider"), ComponentEntry("Image")})};
 }
 
-/// A scene of the given object entries (comma-joined).
-inline std::string SceneOf(const std::string& objects) {
-    return R"({"name": "World", "objects": [)" + objects + "]}";
+/// A scene "World" of the given object entries (and lists of them).
+template <class... Entries>
+std::string SceneOf(const Entries&... entries) {
+    return SceneText("World", Objects(entries...));
 }
 
 /// Moves `toucher` onto `thing` for one physics step, so that a contact (or a trigger entry) begins, then back

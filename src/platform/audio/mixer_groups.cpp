@@ -14,6 +14,16 @@ void MixerGroups::AddGroup(std::string name, std::vector<std::string> exposedPar
     for (const auto& parameter : exposedParameters)
         parameters.try_emplace(parameter, 0.0f);
     groups.insert_or_assign(std::move(name), Group{0.0f, std::move(exposedParameters)});
+    Refresh();
+}
+
+void MixerGroups::Refresh() {
+    for (auto& [name, group] : groups) {
+        float db = group.levelDb;
+        for (const auto& parameter : group.exposed)
+            db += parameters.find(parameter)->second;
+        group.gain = DbToGain(db);
+    }
 }
 
 bool MixerGroups::HasGroup(std::string_view name) const {
@@ -24,6 +34,7 @@ bool MixerGroups::SetFloat(std::string_view name, float value) {
     const auto it = parameters.find(name);
     if (it == parameters.end() || !std::isfinite(value)) return false;
     it->second = std::clamp(value, kSilentDb, kMaxDb);
+    Refresh();
     return true;
 }
 
@@ -38,10 +49,7 @@ float MixerGroups::Gain(std::string_view group) const {
     auto it = groups.find(group.empty() ? kMaster : group);
     if (it == groups.end()) it = groups.find(kMaster);
     if (it == groups.end()) return 1.0f;
-    float db = it->second.levelDb;
-    for (const auto& parameter : it->second.exposed)
-        db += parameters.find(parameter)->second;
-    return DbToGain(db);
+    return it->second.gain;
 }
 
 float MixerGroups::DbToGain(float db) {

@@ -42,7 +42,11 @@ private:
     struct Group {
         float levelDb = 0.0f;
         std::vector<std::string> exposed;
+        float gain = 1.0f;  // from levelDb and the exposed parameters, kept by Refresh
     };
+    // Gains are read for every sounding voice in every frame; levels change rarely, so each group's is worked
+    // out when a group or parameter changes.
+    void Refresh();
     std::map<std::string, Group, std::less<>> groups;
     std::map<std::string, float, std::less<>> parameters;  // decibels
 };

@@ -31,23 +31,23 @@ void Joystick::SetDirection(Vec2 value) {
     direction = length > 1.0f ? value * (1.0f / length) : value;
 }
 
-float Joystick::Radius() const {
-    if (radius > 0.0f) return radius;
-    const Rect rect = CanvasRect(GetObject());
-    return std::min(rect.w, rect.h) * 0.5f;
+float Joystick::Radius(const Rect& rect) const {
+    return radius > 0.0f ? radius : std::min(rect.w, rect.h) * 0.5f;
 }
 
 void Joystick::OnDrag(Vec2 position) {
-    const float r = Radius();
+    // One rectangle for the reach and the centre: a drag arrives in nearly every frame a thumb is down.
+    const Rect rect = CanvasRect(GetObject());
+    const float r = Radius(rect);
     if (r <= 0.0f) return;
-    const Vec2 offset = position - CanvasRect(GetObject()).Center();
+    const Vec2 offset = position - rect.Center();
     SetDirection({offset.x / r, -offset.y / r});  // the canvas's y grows downward; the joystick's grows upward
 }
 
 void Joystick::DrawOnCanvas(Painter& painter) {
     const Rect rect = CanvasRect(GetObject());
     const Vec2 centre = rect.Center();
-    const float r = Radius();
+    const float r = Radius(rect);
     if (r <= 0.0f) return;
     // A translucent base with a ring, and a knob that sits where the pointer pulls it (kept inside the base). Sized
     // by its rectangle, the base fills it: a stick longer than high is a rounded bar, its knob travelling its length.

@@ -33,7 +33,8 @@ public:
     void OnDisable() override { direction = {}; }
 
 private:
-    [[nodiscard]] float Radius() const;
+    /// The knob's reach: `radius`, or half the shorter side of the joystick's canvas rectangle.
+    [[nodiscard]] float Radius(const Rect& rect) const;
     Vec2 direction;
 };
 

@@ -5,24 +5,29 @@
 #include "platform/ui/text.h"
 
 #include "ads_fixture.h"
+#include "scene_json.h"
 #include <nlohmann/json.hpp>
 
 namespace rt::testing {
 namespace {
 
 // A scene with a full-screen game button.
-constexpr const char* kGameScene = R"({"name": "Game", "objects": [
-    {"name": "Counter", "components": [{"type": "ClickCounter"}]},
-    {"name": "Canvas", "components": [{"type": "Canvas", "sortingOrder": 50}], "children": [
-        {"name": "Fire", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-                                         "size": [0, 0]},
-                                        {"type": "Button", "onClick": "@Counter:ClickCounter.Count"}]}]}]})";
+std::string GameScene() {
+    return SceneText(
+        "Game",
+        {ObjectEntry("Counter", {ComponentEntry("ClickCounter")}),
+         ObjectEntry(
+             "Canvas", {ComponentEntry("Canvas", {{"sortingOrder", 50}})},
+             {ObjectEntry("Fire", {ComponentEntry("RectTransform",
+                                                  {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}}),
+                                   ComponentEntry("Button", {{"onClick", "@Counter:ClickCounter.Count"}})})})});
+}
 
 class AdOverlayTest : public AdsFixture {
 protected:
     void SetUp() override {}  // each test opens its own scene
 
-    void OpenGame() { h.Open(kGameScene); }
+    void OpenGame() { h.Open(GameScene()); }
     void PlayScript(const std::string& text) {
         h.Rt().GetSystem<InputScript>()->Load(nlohmann::json::parse(text), "test script");
     }
@@ -115,7 +120,7 @@ TEST_F(AdOverlayTest, TheOverlaySurvivesASceneLoadAndStillCloses) {
     RewardedAd ad = LoadedRewarded();
     ad.Show();
     Step();
-    h.WriteScene("next.json", R"({"name": "Next", "objects": [{"name": "Other"}]})");
+    h.WriteScene("next.json", SceneText("Next", {ObjectEntry("Other")}));
     h.Rt().Scenes().LoadSceneFile(h.Content() / "scenes" / "next.json");
     Step();
     EXPECT_EQ(h.Rt().Scenes().Active().Name(), "Next");

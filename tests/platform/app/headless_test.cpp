@@ -1,6 +1,7 @@
 // The real `runfire --headless` on fixture scenes: what its state dump shows, and how it fails on broken files.
 #include "harness.h"
 #include "headless_run.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -85,7 +86,7 @@ TEST_F(Headless, ARoutineWaitStandsStillWhileTheTimeScaleIsZero) {
 
 struct BrokenFile {
     const char* what;
-    const char* components;
+    nlohmann::json component;  // the gun's one component entry
     const char* fieldInError;  // object path and field, as the line names them
 };
 
@@ -93,9 +94,8 @@ class HeadlessBrokenScene : public Headless, public ::testing::WithParamInterfac
 
 TEST_P(HeadlessBrokenScene, ExitsNonZeroWithOneLineAndWritesNothingElse) {
     const auto scene = dir / "broken.json";
-    std::ofstream(scene) << R"({"name": "Broken", "objects": [{"name": "Holder", "children": [
-        {"name": "Gun", "components": [)"
-                         << GetParam().components << "]}]}]}";
+    std::ofstream(scene) << SceneText("Broken",
+                                      {ObjectEntry("Holder", {}, {ObjectEntry("Gun", {GetParam().component})})});
     const RunOutcome run = Start({"--scene", scene.string(), "--frames", "10", "--dump", DumpPath()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
@@ -108,10 +108,11 @@ TEST_P(HeadlessBrokenScene, ExitsNonZeroWithOneLineAndWritesNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeadlessBrokenScene,
-    ::testing::Values(BrokenFile{"UnknownComponent", R"({"type": "Shootscript"})", "unknown component Shootscript"},
-                      BrokenFile{"UnknownField", R"({"type": "Probe", "magazine": 3})", "unknown field Probe.magazine"},
-                      BrokenFile{"WrongType", R"({"type": "Probe", "waitSeconds": "soon"})", "Probe.waitSeconds"},
-                      BrokenFile{"MissingReference", R"({"type": "Probe", "target": "@Holder/Nothing"})",
+    ::testing::Values(BrokenFile{"UnknownComponent", ComponentEntry("Shootscript"), "unknown component Shootscript"},
+                      BrokenFile{"UnknownField", ComponentEntry("Probe", {{"magazine", 3}}),
+                                 "unknown field Probe.magazine"},
+                      BrokenFile{"WrongType", ComponentEntry("Probe", {{"waitSeconds", "soon"}}), "Probe.waitSeconds"},
+                      BrokenFile{"MissingReference", ComponentEntry("Probe", {{"target", "@Holder/Nothing"}}),
                                  "Probe.target: no object at @Holder/Nothing"}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -3,6 +3,7 @@
 #include "platform/core/builtin.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 namespace rt::testing {
@@ -10,7 +11,7 @@ namespace {
 
 class Script : public ::testing::Test {
 protected:
-    void SetUp() override { h.Open(R"({"name": "S", "objects": [{"name": "P", "components": [{"type": "Probe"}]}]})"); }
+    void SetUp() override { h.Open(SceneText("S", {ObjectEntry("P", {ComponentEntry("Probe")})})); }
     void Play(const char* text) { h.Rt().GetSystem<InputScript>()->Load(nlohmann::json::parse(text), "script.json"); }
     Probe& P() { return *h.At("P").GetComponent<Probe>(); }
     Harness h;

@@ -3,6 +3,7 @@
 #include "platform/audio/audio_source.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include "test_clips.h"
 #include <gtest/gtest.h>
 
@@ -16,8 +17,11 @@ class Mixer : public ::testing::Test {
 protected:
     void SetUp() override {
         AddTestClips(mixer().Clips());
-        h.Open(R"({"name": "S", "objects": [{"name": "Speaker", "components": [
-            {"type": "AudioSource", "clip": "Loop", "loop": true, "volume": 0.5, "mixerGroup": "Music"}]}]})");
+        h.Open(SceneText(
+            "S", {ObjectEntry(
+                     "Speaker",
+                     {ComponentEntry("AudioSource",
+                                     {{"clip", "Loop"}, {"loop", true}, {"volume", 0.5}, {"mixerGroup", "Music"}})})}));
         voice().Play();
     }
     AudioSource& voice() { return *h.At("Speaker").GetComponent<AudioSource>(); }

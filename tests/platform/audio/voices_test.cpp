@@ -3,6 +3,7 @@
 #include "platform/audio/audio_source.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include "test_clips.h"
 #include <gtest/gtest.h>
 
@@ -15,10 +16,9 @@ constexpr float kShotSeconds = 0.45f;  // the test clip "Shot"
 class Voices : public ::testing::Test {
 protected:
     void SetUp() override { AddTestClips(Mixer().Clips()); }
-    void Open(const std::string& sourceFields) {
-        h.Open(R"({"name": "S", "objects": [{"name": "Speaker", "components": [
-            {"type": "AudioSource", "clip": "Shot")" +
-               sourceFields + "}]}]}");
+    void Open(nlohmann::json sourceFields = nlohmann::json::object()) {
+        sourceFields["clip"] = "Shot";
+        h.Open(SceneText("S", {ObjectEntry("Speaker", {ComponentEntry("AudioSource", std::move(sourceFields))})}));
     }
     AudioSource& Voice() { return *h.At("Speaker").GetComponent<AudioSource>(); }
     AudioMixer& Mixer() { return *h.Rt().GetSystem<AudioMixer>(); }
@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(Voices, AreIdleUntilPlayedThenAdvanceWithFrameTime) {
-    Open("");
+    Open();
     h.Step(3);
     EXPECT_FALSE(Voice().IsPlaying());
     EXPECT_EQ(Voice().time, 0.0f);
@@ -41,7 +41,7 @@ TEST_F(Voices, AreIdleUntilPlayedThenAdvanceWithFrameTime) {
 }
 
 TEST_F(Voices, AReplayRestartsFromTheBeginning) {
-    Open("");
+    Open();
     Voice().Play();
     h.Step(12);
     Voice().Play();
@@ -53,14 +53,14 @@ TEST_F(Voices, AReplayRestartsFromTheBeginning) {
 
 TEST_F(Voices, StopAtTheClipsEndUnlessTheyLoop) {
     struct Case {
-        const char* fields;
+        nlohmann::json fields;
         bool playingAfter;
         double timeAfter;
     };
     // 30 frames are 0.5 s, past the 0.45 s shot.
-    const Case cases[] = {{"", false, 0.0}, {R"(, "loop": true)", true, 0.5 - kShotSeconds}};
+    const Case cases[] = {{nlohmann::json::object(), false, 0.0}, {{{"loop", true}}, true, 0.5 - kShotSeconds}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.fields);
+        SCOPED_TRACE(c.fields.dump());
         Open(c.fields);
         Voice().Play();
         h.Step(30);
@@ -70,7 +70,7 @@ TEST_F(Voices, StopAtTheClipsEndUnlessTheyLoop) {
 }
 
 TEST_F(Voices, ALoopKeepsSoundingRoundAndRound) {
-    Open(R"(, "loop": true)");
+    Open({{"loop", true}});
     Voice().Play();
     h.Step(600);  // ten seconds, over twenty loops
     EXPECT_TRUE(Voice().IsPlaying());
@@ -79,7 +79,7 @@ TEST_F(Voices, ALoopKeepsSoundingRoundAndRound) {
 }
 
 TEST_F(Voices, PitchIsThePlaybackRate) {
-    Open(R"(, "pitch": 2.0)");
+    Open({{"pitch", 2.0}});
     Voice().Play();
     h.Step(6);
     EXPECT_NEAR(Voice().time, 12 * kFrame, 1e-5);
@@ -88,7 +88,7 @@ TEST_F(Voices, PitchIsThePlaybackRate) {
 }
 
 TEST_F(Voices, StopEndsAndRewinds) {
-    Open(R"(, "loop": true)");
+    Open({{"loop", true}});
     Voice().Play();
     h.Step(5);
     Voice().Stop();
@@ -100,7 +100,7 @@ TEST_F(Voices, StopEndsAndRewinds) {
 }
 
 TEST_F(Voices, SoundDoesNotFollowTheTimeScale) {
-    Open("");
+    Open();
     Voice().Play();
     ASSERT_TRUE(h.Rt().GetClock().SetTimeScale(0.0f));
     h.Step(6);
@@ -108,8 +108,7 @@ TEST_F(Voices, SoundDoesNotFollowTheTimeScale) {
 }
 
 TEST_F(Voices, AnUnknownClipNameIsAnErrorLineAndPlaysNothing) {
-    h.Open(R"({"name": "S", "objects": [{"name": "Speaker", "components": [
-        {"type": "AudioSource", "clip": "pistolshot"}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("Speaker", {ComponentEntry("AudioSource", {{"clip", "pistolshot"}})})}));
     Voice().Play();
     EXPECT_FALSE(Voice().IsPlaying());
     ASSERT_EQ(h.Errors().size(), 1u);
@@ -119,10 +118,11 @@ TEST_F(Voices, AnUnknownClipNameIsAnErrorLineAndPlaysNothing) {
 }
 
 TEST_F(Voices, PlayOnAwakePlaysWhenActiveAndSwitchingOffStops) {
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Awake", "components": [{"type": "AudioSource", "clip": "Loop", "loop": true, "playOnAwake": true}]},
-        {"name": "Asleep", "active": false,
-         "components": [{"type": "AudioSource", "clip": "Shot", "playOnAwake": true}]}]})");
+    h.Open(SceneText(
+        "S", {ObjectEntry("Awake",
+                          {ComponentEntry("AudioSource", {{"clip", "Loop"}, {"loop", true}, {"playOnAwake", true}})}),
+              ObjectEntry("Asleep", {ComponentEntry("AudioSource", {{"clip", "Shot"}, {"playOnAwake", true}})}, {},
+                          {{"active", false}})}));
     auto& awake = *h.At("Awake").GetComponent<AudioSource>();
     auto& asleep = *h.At("Asleep").GetComponent<AudioSource>();
     EXPECT_TRUE(awake.IsPlaying());
@@ -134,13 +134,13 @@ TEST_F(Voices, PlayOnAwakePlaysWhenActiveAndSwitchingOffStops) {
 }
 
 TEST_F(Voices, StateGivenInSceneDataDoesNotStartAVoice) {
-    Open(R"(, "playing": true, "time": 0.2)");
+    Open({{"playing", true}, {"time", 0.2}});
     EXPECT_FALSE(Voice().IsPlaying());
     EXPECT_EQ(Voice().time, 0.0f);
 }
 
 TEST_F(Voices, AVoiceAddedFromCodePlaysAndEndsWithItsObject) {
-    h.Open(R"({"name": "S", "objects": [{"name": "Speaker"}]})");
+    h.Open(SceneText("S", {ObjectEntry("Speaker")}));
     auto& voice = h.At("Speaker").AddComponent<AudioSource>();
     voice.clip = "Click";
     voice.loop = true;

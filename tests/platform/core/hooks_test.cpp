@@ -1,5 +1,6 @@
 // Hook order, activation, destruction at the end of the frame, and exceptions thrown by hooks.
 #include "harness.h"
+#include "scene_json.h"
 #include "test_components.h"
 #include <gtest/gtest.h>
 
@@ -14,9 +15,8 @@ protected:
 };
 
 TEST_F(Hooks, RunInOrderCreateEnableStartFrameDisableDestroy) {
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "A", "components": [{"type": "Recorder", "id": "a"}]},
-        {"name": "B", "active": false, "components": [{"type": "Recorder", "id": "b"}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("A", {ComponentEntry("Recorder", {{"id", "a"}})}),
+                           ObjectEntry("B", {ComponentEntry("Recorder", {{"id", "b"}})}, {}, {{"active", false}})}));
     EXPECT_EQ(journal, (std::vector<std::string>{"a.OnCreate", "a.OnEnable", "b.OnCreate"}));
     journal.clear();
     h.Step(2);
@@ -32,11 +32,10 @@ TEST_F(Hooks, RunInOrderCreateEnableStartFrameDisableDestroy) {
 }
 
 TEST_F(Hooks, ComponentsSwitchedOnTogetherStartInTheOrderTheyWereCreated) {
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "A", "active": false, "components": [{"type": "Recorder", "id": "a"}]},
-        {"name": "B", "components": [{"type": "Recorder", "id": "b"}]},
-        {"name": "C", "active": false, "components": [{"type": "Recorder", "id": "c"}]},
-        {"name": "D", "components": [{"type": "Recorder", "id": "d"}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("A", {ComponentEntry("Recorder", {{"id", "a"}})}, {}, {{"active", false}}),
+                           ObjectEntry("B", {ComponentEntry("Recorder", {{"id", "b"}})}),
+                           ObjectEntry("C", {ComponentEntry("Recorder", {{"id", "c"}})}, {}, {{"active", false}}),
+                           ObjectEntry("D", {ComponentEntry("Recorder", {{"id", "d"}})})}));
     h.At("C").SetActive(true);
     h.At("A").SetActive(true);
     h.At("D").SetActive(false);  // switched off before its first frame: no start until it is back
@@ -52,7 +51,7 @@ TEST_F(Hooks, ComponentsSwitchedOnTogetherStartInTheOrderTheyWereCreated) {
 }
 
 TEST_F(Hooks, ALookupThatFoundNoComponentFindsOneAddedAfterIt) {
-    h.Open(R"({"name": "S", "objects": [{"name": "A"}]})");
+    h.Open(SceneText("S", {ObjectEntry("A")}));
     GameObject& a = h.At("A");
     EXPECT_EQ(a.GetComponent<Recorder>(), nullptr);
     Recorder& added = a.AddComponent<Recorder>();
@@ -82,8 +81,7 @@ TEST_F(Hooks, FramesReachObjectsThatGainAComponentOrAreMadeLaterInSceneOrder) {
 }
 
 TEST_F(Hooks, SwitchingAParentOffSwitchesItsChildrenOffAndBackOn) {
-    h.Open(R"({"name": "S", "objects": [{"name": "P", "children": [
-        {"name": "C", "components": [{"type": "Recorder", "id": "c"}]}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("P", {}, {ObjectEntry("C", {ComponentEntry("Recorder", {{"id", "c"}})})})}));
     journal.clear();
     h.At("P").SetActive(false);
     EXPECT_FALSE(h.At("P/C").ActiveInHierarchy());
@@ -95,7 +93,7 @@ TEST_F(Hooks, SwitchingAParentOffSwitchesItsChildrenOffAndBackOn) {
 }
 
 TEST_F(Hooks, ADestroyedObjectIsFoundUntilItsFrameEnds) {
-    h.Open(R"({"name": "S", "objects": [{"name": "Target", "children": [{"name": "Child"}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("Target", {}, {ObjectEntry("Child")})}));
     h.At("Target").Destroy();
     EXPECT_NE(h.Rt().FindByName("Target"), nullptr);
     EXPECT_NE(h.Rt().FindByName("Child"), nullptr);
@@ -105,9 +103,8 @@ TEST_F(Hooks, ADestroyedObjectIsFoundUntilItsFrameEnds) {
 }
 
 TEST_F(Hooks, AThrowingHookIsLoggedWithObjectAndComponentAndTheFrameGoesOn) {
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Bad", "components": [{"type": "Recorder", "id": "bad", "throwIn": "OnFrame"}]},
-        {"name": "Good", "components": [{"type": "Recorder", "id": "good"}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("Bad", {ComponentEntry("Recorder", {{"id", "bad"}, {"throwIn", "OnFrame"}})}),
+                           ObjectEntry("Good", {ComponentEntry("Recorder", {{"id", "good"}})})}));
     journal.clear();
     h.Step(2);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "good.OnFrame"), 2);
@@ -116,8 +113,8 @@ TEST_F(Hooks, AThrowingHookIsLoggedWithObjectAndComponentAndTheFrameGoesOn) {
 }
 
 TEST_F(Hooks, FollowingAnEmptyReferenceThrowsIntoTheLogNotTheGame) {
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "A", "components": [{"type": "Recorder", "id": "a", "target": "@B"}]}, {"name": "B"}]})");
+    h.Open(SceneText(
+        "S", {ObjectEntry("A", {ComponentEntry("Recorder", {{"id", "a"}, {"target", "@B"}})}), ObjectEntry("B")}));
     auto* recorder = h.At("A").GetComponent<Recorder>();
     ASSERT_TRUE(recorder->target);
     h.At("B").Destroy();
@@ -144,7 +141,7 @@ TEST(EmptyReference, NamesTheTypeAsWrittenInTheSource) {
 }
 
 TEST_F(Hooks, ComponentSwitchRunsEnableAndDisableAndStopsFrames) {
-    h.Open(R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Recorder", "id": "a"}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("A", {ComponentEntry("Recorder", {{"id", "a"}})})}));
     h.Step();
     journal.clear();
     auto* recorder = h.At("A").GetComponent<Recorder>();

@@ -2,6 +2,7 @@
 #include "platform/core/dump.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include "test_components.h"
 #include <gtest/gtest.h>
 
@@ -167,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Loader, ABrokenTemplateFailsTheSceneThatNamesIt) {
     Harness h(RegisterTestComponents);
-    h.WriteTemplate("Bullet", R"({"name": "Bullet", "components": [{"type": "Recorder", "target": "@Bullet/Tip"}]})");
-    const auto file = h.WriteScene("s.json", R"({"name": "S", "objects": [{"name": "Gun", "components": [
-        {"type": "Everything", "shot": "template:Bullet"}]}]})");
+    h.WriteTemplate("Bullet", ObjectEntry("Bullet", {ComponentEntry("Recorder", {{"target", "@Bullet/Tip"}})}).dump());
+    const auto file = h.WriteScene(
+        "s.json", SceneText("S", {ObjectEntry("Gun", {ComponentEntry("Everything", {{"shot", "template:Bullet"}})})}));
     try {
         h.Rt().Scenes().OpenFile(file);
         FAIL() << "loaded a scene with a broken template";
@@ -181,10 +182,12 @@ TEST(Loader, ABrokenTemplateFailsTheSceneThatNamesIt) {
 
 TEST(Loader, ReferencesInsideAPlacedTemplatePointIntoThatInstance) {
     Harness h(RegisterTestComponents);
-    h.WriteTemplate("Gun", R"({"name": "Gun", "components": [{"type": "Recorder", "target": "@Gun/Muzzle"}],
-                               "children": [{"name": "Muzzle"}]})");
-    h.Open(R"({"name": "S", "objects": [{"name": "Player", "children": [{"template": "Gun", "name": "Left"},
-                                                                         {"template": "Gun", "name": "Right"}]}]})");
+    h.WriteTemplate(
+        "Gun",
+        ObjectEntry("Gun", {ComponentEntry("Recorder", {{"target", "@Gun/Muzzle"}})}, {ObjectEntry("Muzzle")}).dump());
+    h.Open(SceneText(
+        "S", {ObjectEntry("Player", {},
+                          {TemplateEntry("Gun", {{"name", "Left"}}), TemplateEntry("Gun", {{"name", "Right"}})})}));
     EXPECT_EQ(h.At("Player/Left").GetComponent<Recorder>()->target.Get(), &h.At("Player/Left/Muzzle"));
     EXPECT_EQ(h.At("Player/Right").GetComponent<Recorder>()->target.Get(), &h.At("Player/Right/Muzzle"));
 }
@@ -192,9 +195,9 @@ TEST(Loader, ReferencesInsideAPlacedTemplatePointIntoThatInstance) {
 TEST(Loader, TemplateInstancesTakeTheirPlacementFromTheScene) {
     Harness h(RegisterTestComponents);
     h.WriteTemplate("Crate",
-                    R"({"name": "Crate", "tag": "Box", "position": [9, 9, 0], "children": [{"name": "Lid"}]})");
-    h.Open(R"({"name": "S", "objects": [{"template": "Crate", "name": "Crate A", "position": [1, 2, 0]},
-                                        {"template": "Crate", "active": false}]})");
+                    ObjectEntry("Crate", {}, {ObjectEntry("Lid")}, {{"tag", "Box"}, {"position", {9, 9, 0}}}).dump());
+    h.Open(SceneText("S", {TemplateEntry("Crate", {{"name", "Crate A"}, {"position", {1, 2, 0}}}),
+                           TemplateEntry("Crate", {{"active", false}})}));
     EXPECT_EQ(h.At("Crate A").transform.Position(), (Vec3{1, 2, 0}));
     EXPECT_EQ(h.At("Crate A").tag, "Box");
     EXPECT_NE(h.Rt().FindPath("Crate A/Lid"), nullptr);
@@ -203,20 +206,19 @@ TEST(Loader, TemplateInstancesTakeTheirPlacementFromTheScene) {
 
 TEST(Loader, ASlashPathLetsATemplateNameTheScenesObjects) {
     Harness h(RegisterTestComponents);
-    h.WriteTemplate("Crate", R"({"name": "Crate", "components": [{"type": "Recorder", "target": "@/Canvas/Fire"}]})");
-    h.Open(R"({"name": "S", "objects": [{"name": "Canvas", "children": [{"name": "Fire"}]},
-        {"template": "Crate", "name": "Placed"}, {"name": "Spawner", "components": [
-            {"type": "Everything", "shot": "template:Crate"}]}]})");
+    const std::string crate = ObjectEntry("Crate", {ComponentEntry("Recorder", {{"target", "@/Canvas/Fire"}})}).dump();
+    const nlohmann::json spawner = ObjectEntry("Spawner", {ComponentEntry("Everything", {{"shot", "template:Crate"}})});
+    h.WriteTemplate("Crate", crate);
+    h.Open(SceneText("S", {ObjectEntry("Canvas", {}, {ObjectEntry("Fire")}),
+                           TemplateEntry("Crate", {{"name", "Placed"}}), spawner}));
     EXPECT_EQ(h.At("Placed").GetComponent<Recorder>()->target.Get(), &h.At("Canvas/Fire"));
     GameObject& clone = h.Rt().Clone("Crate", Vec3{}, 0.0f);
     EXPECT_EQ(clone.GetComponent<Recorder>()->target.Get(), &h.At("Canvas/Fire"));
 
     // A scene without the object fails its load, naming the template.
     Harness other(RegisterTestComponents);
-    other.WriteTemplate("Crate",
-                        R"({"name": "Crate", "components": [{"type": "Recorder", "target": "@/Canvas/Fire"}]})");
-    const auto file = other.WriteScene("s.json", R"({"name": "S", "objects": [{"name": "Spawner", "components": [
-        {"type": "Everything", "shot": "template:Crate"}]}]})");
+    other.WriteTemplate("Crate", crate);
+    const auto file = other.WriteScene("s.json", SceneText("S", {spawner}));
     EXPECT_THROW(other.Rt().Scenes().OpenFile(file), LoadError);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/core/builtin.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include "test_components.h"
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ void RegisterWaiter(Registry& registry) {
     RT_COMPONENT(Waiter);
 }
 
-const char* kScene = R"({"name": "S", "objects": [{"name": "W", "components": [{"type": "Waiter"}]}]})";
+const std::string kScene = SceneText("S", {ObjectEntry("W", {ComponentEntry("Waiter")})});
 
 // The first frame k with k × dt − start × dt ≥ 3 s, computed exactly.
 int64_t FirstFrameAfter(double seconds, double dt, int64_t startFrame) {

@@ -13,10 +13,12 @@ class Scenes : public ::testing::Test {
 protected:
     void SetUp() override {
         Recorder::journal.clear();
-        h.WriteScene("a.json", R"({"name": "A", "objects": [
-            {"name": "Keeper", "components": [{"type": "SurviveSceneLoads"}, {"type": "Recorder", "id": "keeper"}]},
-            {"name": "Plain", "tag": "Thing", "components": [{"type": "Recorder", "id": "plain", "value": 7}]}]})");
-        h.WriteScene("b.json", R"({"name": "B", "objects": [{"name": "Fresh", "tag": "Thing"}]})");
+        h.WriteScene("a.json",
+                     SceneText("A", {ObjectEntry("Keeper", {ComponentEntry("SurviveSceneLoads"),
+                                                            ComponentEntry("Recorder", {{"id", "keeper"}})}),
+                                     ObjectEntry("Plain", {ComponentEntry("Recorder", {{"id", "plain"}, {"value", 7}})},
+                                                 {}, {{"tag", "Thing"}})}));
+        h.WriteScene("b.json", SceneText("B", {ObjectEntry("Fresh", {}, {}, {{"tag", "Thing"}})}));
         h.Rt().Scenes().SetTable({{0, "A", "a.json"}, {1, "B", "b.json"}});
         h.Rt().Scenes().Open(0);
     }
@@ -103,7 +105,7 @@ TEST_F(Scenes, BackgroundLoadReportsProgressHoldsAtNinetyPercentThenSwitches) {
 }
 
 TEST_F(Scenes, ABrokenSceneFailsTheLoadAndTheOldSceneStays) {
-    h.WriteScene("b.json", R"({"name": "B", "objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+    h.WriteScene("b.json", SceneText("B", {ObjectEntry("X", {ComponentEntry("Nope")})}));
     auto load = h.Rt().Scenes().LoadSceneInBackground(1);
     h.Step(5);
     EXPECT_TRUE(load->Failed());
@@ -113,8 +115,9 @@ TEST_F(Scenes, ABrokenSceneFailsTheLoadAndTheOldSceneStays) {
 }
 
 TEST_F(Scenes, SearchesFindActiveObjectsByExactName) {
-    h.WriteScene("c.json", R"({"name": "C", "objects": [
-        {"name": "Shoot Joystick "}, {"name": "Hidden", "active": false}, {"name": "Twin", "tag": "T"}]})");
+    h.WriteScene("c.json",
+                 SceneText("C", {ObjectEntry("Shoot Joystick "), ObjectEntry("Hidden", {}, {}, {{"active", false}}),
+                                 ObjectEntry("Twin", {}, {}, {{"tag", "T"}})}));
     h.Rt().Scenes().OpenFile(h.Content() / "scenes" / "c.json");
     EXPECT_NE(h.Rt().FindByName("Shoot Joystick "), nullptr);
     EXPECT_EQ(h.Rt().FindByName("Shoot Joystick"), nullptr);
@@ -127,8 +130,9 @@ TEST_F(Scenes, SearchesFindActiveObjectsByExactName) {
 
 TEST_F(Scenes, ACloneIsCreatedBeforeTheCallReturnsAndPointsIntoItself) {
     h.WriteTemplate("Pair",
-                    R"({"name": "Pair", "components": [{"type": "Recorder", "id": "pair", "target": "@Pair/Half"}],
-                                "children": [{"name": "Half", "position": [1, 0, 0]}]})");
+                    ObjectEntry("Pair", {ComponentEntry("Recorder", {{"id", "pair"}, {"target", "@Pair/Half"}})},
+                                {ObjectEntry("Half", {}, {}, {{"position", {1, 0, 0}}})})
+                        .dump());
     Recorder::journal.clear();
     GameObject& clone = h.Rt().Clone("Pair", {5, 2, 0}, 90.0f);
     EXPECT_EQ(Recorder::journal, (std::vector<std::string>{"pair.OnCreate", "pair.OnEnable"}));
@@ -141,7 +145,7 @@ TEST_F(Scenes, ACloneIsCreatedBeforeTheCallReturnsAndPointsIntoItself) {
 }
 
 TEST_F(Scenes, ATemplateThatPointsOutsideItselfFailsToCloneAndLeavesNothing) {
-    h.WriteTemplate("Leaky", R"({"name": "Leaky", "components": [{"type": "Recorder", "target": "@Plain"}]})");
+    h.WriteTemplate("Leaky", ObjectEntry("Leaky", {ComponentEntry("Recorder", {{"target", "@Plain"}})}).dump());
     const size_t before = h.Rt().Scenes().Active().Objects().size();
     EXPECT_THROW(h.Rt().Clone("Leaky", {}, 0.0f), LoadError);
     EXPECT_EQ(h.Rt().Scenes().Active().Objects().size(), before);
@@ -155,8 +159,9 @@ public:
 
 TEST(Clone, ACloneMadeInOnStartStartsInTheNextFrame) {
     Harness h([](Registry& registry) { RT_COMPONENT(SelfCloner, RT_FIELD(self)); });
-    h.Open(R"({"name": "S", "templates": {"Seed": {"name": "Seed", "components": [
-        {"type": "SelfCloner", "self": "template:Seed"}]}}, "objects": [{"template": "Seed"}]})");
+    h.Open(SceneText(
+        "S", {TemplateEntry("Seed")},
+        {{"templates", {{"Seed", ObjectEntry("Seed", {ComponentEntry("SelfCloner", {{"self", "template:Seed"}})})}}}}));
     h.Step(3);
     EXPECT_EQ(h.Rt().Scenes().Active().Objects().size(), 4u) << "one clone per frame, not a clone storm";
 }

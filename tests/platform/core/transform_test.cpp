@@ -1,5 +1,6 @@
 // World placement through parents: rotation, scale, mirroring and re-parenting.
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,8 +10,8 @@ namespace {
 
 TEST(Transform, ChildPlacementFollowsParentRotationAndScale) {
     Harness h;
-    h.Open(R"({"name": "S", "objects": [{"name": "P", "position": [10, 0, 0], "rotation": 90, "scale": [2, 2, 1],
-        "children": [{"name": "C", "position": [1, 0, 0], "rotation": 10}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("P", {}, {ObjectEntry("C", {}, {}, {{"position", {1, 0, 0}}, {"rotation", 10}})},
+                                       {{"position", {10, 0, 0}}, {"rotation", 90}, {"scale", {2, 2, 1}}})}));
     Transform& c = h.At("P/C").transform;
     EXPECT_NEAR(c.Position().x, 10.0f, 1e-5f);
     EXPECT_NEAR(c.Position().y, 2.0f, 1e-5f);
@@ -22,14 +23,14 @@ TEST(Transform, ChildPlacementFollowsParentRotationAndScale) {
 
 TEST(Transform, NegativeScaleMirrorsTheRightDirection) {
     Harness h;
-    h.Open(R"({"name": "S", "objects": [{"name": "P", "scale": [-1, 1, 1], "children": [{"name": "C"}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("P", {}, {ObjectEntry("C")}, {{"scale", {-1, 1, 1}}})}));
     EXPECT_NEAR(h.At("P/C").transform.Right().x, -1.0f, 1e-6f);
 }
 
 TEST(Transform, ReparentingKeepsTheWorldPosition) {
     Harness h;
-    h.Open(
-        R"({"name": "S", "objects": [{"name": "A", "position": [3, 4, 0]}, {"name": "B", "position": [-1, 1, 0]}]})");
+    h.Open(SceneText("S", {ObjectEntry("A", {}, {}, {{"position", {3, 4, 0}}}),
+                           ObjectEntry("B", {}, {}, {{"position", {-1, 1, 0}}})}));
     GameObject& a = h.At("A");
     a.SetParent(&h.At("B"));
     EXPECT_EQ(a.Path(), "B/A");
@@ -51,9 +52,10 @@ class TransformChain : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(TransformChain, ALeafFollowsEveryChangeAboveIt) {
     Harness h;
-    h.Open(R"({"name": "S", "objects": [{"name": "R", "position": [10, 0, 0], "children": [
-        {"name": "M", "position": [1, 0, 0], "children": [{"name": "L", "position": [1, 0, 0]}]}]},
-        {"name": "Other", "position": [0, 5, 0]}]})");
+    const auto at = [](const std::string& name, nlohmann::json position, std::vector<nlohmann::json> children = {}) {
+        return ObjectEntry(name, {}, std::move(children), {{"position", std::move(position)}});
+    };
+    h.Open(SceneText("S", {at("R", {10, 0, 0}, {at("M", {1, 0, 0}, {at("L", {1, 0, 0})})}), at("Other", {0, 5, 0})}));
     GameObject& leaf = h.At("R/M/L");
     EXPECT_NEAR(leaf.transform.Position().x, 12.0f, 1e-5f);  // the placement is known before the change
     EXPECT_NEAR(leaf.transform.TransformPoint({0, 0}).x, 12.0f, 1e-5f);

@@ -3,6 +3,7 @@
 #include "platform/net/network_transform.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 namespace rt {
@@ -23,7 +24,7 @@ struct Follower {
     testing::Harness h;
     NetworkTransform* transform = nullptr;
     Follower() {
-        h.Open(R"({"name": "S", "objects": [{"name": "Body", "components": [{"type": "NetworkTransform"}]}]})");
+        h.Open(testing::SceneText("S", {testing::ObjectEntry("Body", {testing::ComponentEntry("NetworkTransform")})}));
         transform = h.At("Body").GetComponent<NetworkTransform>();
     }
 };

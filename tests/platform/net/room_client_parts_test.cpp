@@ -8,6 +8,7 @@
 #include "support/launch/launch.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,10 @@
 
 namespace rt {
 namespace {
+
+using testing::ComponentEntry;
+using testing::ObjectEntry;
+using testing::SceneText;
 
 /// Answers typed calls and records what it was called with.
 class TypedProbe : public Component {
@@ -55,8 +60,8 @@ TEST(TypedRpc, ConvertsTheArgumentsOnceAndDropsACallThatDoesNotFitWithItsSender)
     };
     for (const auto& c : cases) {
         testing::Harness h{RegisterTypedProbe};
-        h.Open(R"({"name": "Typed", "objects": [{"name": "Map", "components": [
-            {"type": "NetworkView", "sceneViewId": 3}, {"type": "TypedProbe"}]}]})",
+        h.Open(SceneText("Typed", {ObjectEntry("Map", {ComponentEntry("NetworkView", {{"sceneViewId", 3}}),
+                                                       ComponentEntry("TypedProbe")})}),
                "typed.json");
         GameObject& map = h.At("Map");
         map.GetComponent<NetworkView>()->Deliver(RpcCall{3, c.name, c.args, 2, 0});
@@ -75,8 +80,8 @@ TEST(TypedRpc, ConvertsTheArgumentsOnceAndDropsACallThatDoesNotFitWithItsSender)
 
 TEST(TypedRpc, HandsTheConvertedValuesToTheMethod) {
     testing::Harness h{RegisterTypedProbe};
-    h.Open(R"({"name": "Typed", "objects": [{"name": "Map", "components": [
-        {"type": "NetworkView", "sceneViewId": 3}, {"type": "TypedProbe"}]}]})",
+    h.Open(SceneText("Typed", {ObjectEntry("Map", {ComponentEntry("NetworkView", {{"sceneViewId", 3}}),
+                                                   ComponentEntry("TypedProbe")})}),
            "typed.json");
     auto* view = h.At("Map").GetComponent<NetworkView>();
     view->Rpc("Choose", {7});
@@ -90,8 +95,8 @@ TEST(TypedRpc, HandsTheConvertedValuesToTheMethod) {
 
 TEST(ViewDirectory, HoldsACallUntilTheSubViewItIsForExists) {
     testing::Harness h;
-    h.Open(R"({"name": "Guns", "objects": [{"name": "Gunner",
-        "components": [{"type": "NetworkView"}], "children": [{"name": "Left", "components": [{"type": "NetworkView"}]}]}]})",
+    h.Open(SceneText("Guns", {ObjectEntry("Gunner", {ComponentEntry("NetworkView")},
+                                          {ObjectEntry("Left", {ComponentEntry("NetworkView")})})}),
            "gunner.json");
     auto* body = h.At("Gunner").GetComponent<NetworkView>();
     auto* left = h.At("Gunner/Left").GetComponent<NetworkView>();
@@ -174,7 +179,7 @@ TEST(FrameCallBatch, SendsTheLatestCallsWithAStateOrByThemselvesWhenNoStateComes
 
 TEST(RoomListeners, RunEveryListenerUnderTheHookGuard) {
     testing::Harness h;
-    h.Open(R"({"name": "Menu", "objects": [{"name": "Menu", "components": [{"type": "NetworkView"}]}]})", "menu.json");
+    h.Open(SceneText("Menu", {ObjectEntry("Menu", {ComponentEntry("NetworkView")})}), "menu.json");
     RoomClient& client = *h.Rt().GetSystem<RoomClient>();
     std::vector<std::string> heard;
     RoomListener throwing;

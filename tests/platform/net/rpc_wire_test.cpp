@@ -232,7 +232,9 @@ TEST(RpcWire, ReadsAndPacksTheKeepRuleAsTheDecoderDoes) {
         const auto call = ReadRpc(bytes);
         EXPECT_EQ(Decode(bytes, Direction::ToServer).message.has_value(), c.valid) << c.what;
         EXPECT_EQ(call.has_value(), c.valid) << c.what;
-        if (call) EXPECT_EQ(call->keepSeconds, c.keep.get<int>()) << c.what;
+        if (call) {
+            EXPECT_EQ(call->keepSeconds, c.keep.get<int>()) << c.what;
+        }
     }
     // Every field at once: eight keys.
     const std::vector<uint8_t> packed = RpcBytes(9, "Instantiation", {}, true, true, 3);
@@ -288,7 +290,9 @@ TEST(RpcWire, ReadsChannelOneArraysAsTheDecoderDoes) {
             EXPECT_EQ(decoded.message->type, c.type) << c.what;
             EXPECT_EQ(decoded.message->body["view"].get<int>(), *view) << c.what;
         }
-        if (!c.fast && decoded.message) EXPECT_NE(decoded.message->type, c.type) << c.what;
+        if (!c.fast && decoded.message) {
+            EXPECT_NE(decoded.message->type, c.type) << c.what;
+        }
     }
     // Bytes after the array, and an array with a wider header than it needs, go to the decoder.
     const std::string state = Pack(Json{sync, 1001, 0.0, 0.0, 0.0, 0.0, 0, 1.0});

@@ -8,6 +8,7 @@
 #include "support/launch/launch.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -20,6 +21,10 @@
 
 namespace rt {
 namespace {
+
+using testing::ComponentEntry;
+using testing::ObjectEntry;
+using testing::SceneText;
 
 /// Counts the damage that remote calls bring to its object.
 class DamageProbe : public Component {
@@ -49,11 +54,14 @@ struct Game {
     std::vector<std::string> disconnects;
 
     explicit Game(const std::string& nick) : client(*h.Rt().GetSystem<RoomClient>()) {
-        h.WriteTemplate("NetworkTemplates/Body", R"({"name": "Body", "components": [
-            {"type": "NetworkView"}, {"type": "NetworkTransform"}, {"type": "DamageProbe"}]})");
-        h.WriteScene("lobby.json", R"({"name": "Lobby", "objects": []})");
-        h.WriteScene("match.json", R"({"name": "Match", "objects": [
-            {"name": "Map", "components": [{"type": "NetworkView", "sceneViewId": 3}, {"type": "DamageProbe"}]}]})");
+        h.WriteTemplate("NetworkTemplates/Body",
+                        ObjectEntry("Body", {ComponentEntry("NetworkView"), ComponentEntry("NetworkTransform"),
+                                             ComponentEntry("DamageProbe")})
+                            .dump());
+        h.WriteScene("lobby.json", SceneText("Lobby", {}));
+        h.WriteScene("match.json",
+                     SceneText("Match", {ObjectEntry("Map", {ComponentEntry("NetworkView", {{"sceneViewId", 3}}),
+                                                             ComponentEntry("DamageProbe")})}));
         h.Rt().Scenes().SetTable({{0, "Lobby", "lobby.json"}, {1, "Match", "match.json"}});
         h.Rt().Scenes().Open(0);
         client.HostServersWith(rooms::HostEmbeddedServer);  // as the game's start-up does
@@ -191,9 +199,10 @@ TEST_F(RuntimeNet, SendsTheStateOfABodyAtRestOnlyNowAndThen) {
 }
 
 TEST_F(RuntimeNet, RoutesCallsToEachOfAnObjectsSeveralViews) {
-    const char* gunner = R"({"name": "Gunner", "components": [{"type": "NetworkView"}, {"type": "DamageProbe"}],
-        "children": [{"name": "Left", "components": [{"type": "NetworkView"}, {"type": "DamageProbe"}]},
-                     {"name": "Right", "components": [{"type": "NetworkView"}, {"type": "DamageProbe"}]}]})";
+    const auto viewed = [](const std::string& name, std::vector<nlohmann::json> children = {}) {
+        return ObjectEntry(name, {ComponentEntry("NetworkView"), ComponentEntry("DamageProbe")}, std::move(children));
+    };
+    const std::string gunner = viewed("Gunner", {viewed("Left"), viewed("Right")}).dump();
     ann.h.WriteTemplate("NetworkTemplates/Gunner", gunner);
     ben.h.WriteTemplate("NetworkTemplates/Gunner", gunner);
     const int id = ann.client.Instantiate("NetworkTemplates/Gunner", {0, 0, 0}, 0.0f, 0, {});
@@ -221,8 +230,10 @@ TEST_F(RuntimeNet, RoutesCallsToEachOfAnObjectsSeveralViews) {
 }
 
 TEST_F(RuntimeNet, RunsACallMadeEveryFrameAtOnceHereAndGivesTheOtherCopyTheLatest) {
-    const char* gunner = R"({"name": "Gunner", "components": [{"type": "NetworkView"}],
-        "children": [{"name": "Gun", "components": [{"type": "NetworkView"}, {"type": "DamageProbe"}]}]})";
+    const std::string gunner =
+        ObjectEntry("Gunner", {ComponentEntry("NetworkView")},
+                    {ObjectEntry("Gun", {ComponentEntry("NetworkView"), ComponentEntry("DamageProbe")})})
+            .dump();
     ann.h.WriteTemplate("NetworkTemplates/Gunner", gunner);
     ben.h.WriteTemplate("NetworkTemplates/Gunner", gunner);
     const int id = ann.client.Instantiate("NetworkTemplates/Gunner", {0, 0, 0}, 0.0f, 0, {});
@@ -256,8 +267,9 @@ TEST(RuntimeNetOffline, ACallMadeEveryFrameOutsideARoomRunsHere) {
 }
 
 TEST_F(RuntimeNet, ClonesOnlyTemplatesOfTheNetworkedFolder) {
-    ann.h.WriteTemplate("Private/Body", R"({"name": "Body", "components": []})");
-    ben.h.WriteTemplate("Private/Body", R"({"name": "Body", "components": []})");
+    const nlohmann::json body{{"name", "Body"}, {"components", nlohmann::json::array()}};
+    ann.h.WriteTemplate("Private/Body", body.dump());
+    ben.h.WriteTemplate("Private/Body", body.dump());
     const int id = ann.client.Instantiate("Private/Body", {0, 0, 0}, 0.0f, 0, {});
     ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.client.Objects().count(id) == 1; }));
     EXPECT_EQ(ben.client.LocalObject(id), nullptr);

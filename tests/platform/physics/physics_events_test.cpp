@@ -3,6 +3,7 @@
 
 #include "contact_recorder.h"
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,12 +20,15 @@ protected:
 };
 
 TEST_F(PhysicsEvents, ABodyPassingThroughATriggerEntersItOnceAndBothObjectsHearOfIt) {
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Zone", "position": [0, 0], "components": [
-            {"type": "BoxCollider2D", "size": [1, 1], "isTrigger": true}, {"type": "ContactRecorder"}]},
-        {"name": "Mover", "position": [-3, 0], "components": [
-            {"type": "Rigidbody2D", "gravityScale": 0, "velocity": [5, 0]},
-            {"type": "BoxCollider2D", "size": [0.5, 0.5]}, {"type": "ContactRecorder"}]}]})");
+    h.Open(SceneText(
+        "S", {ObjectEntry("Zone",
+                          {ComponentEntry("BoxCollider2D", {{"size", {1, 1}}, {"isTrigger", true}}),
+                           ComponentEntry("ContactRecorder")},
+                          {}, {{"position", {0, 0}}}),
+              ObjectEntry("Mover",
+                          {ComponentEntry("Rigidbody2D", {{"gravityScale", 0}, {"velocity", {5, 0}}}),
+                           ComponentEntry("BoxCollider2D", {{"size", {0.5, 0.5}}}), ComponentEntry("ContactRecorder")},
+                          {}, {{"position", {-3, 0}}})}));
     h.Step(100, kStep);
     EXPECT_EQ(Seen("Zone"), (std::vector<std::string>{"trigger Mover"}));
     EXPECT_EQ(Seen("Mover"), (std::vector<std::string>{"trigger Zone"}));
@@ -32,13 +36,13 @@ TEST_F(PhysicsEvents, ABodyPassingThroughATriggerEntersItOnceAndBothObjectsHearO
 }
 
 TEST_F(PhysicsEvents, TwoBodiesMeetingBothGetTheContactWithOpposedNormals) {
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Left", "position": [-2, 0], "components": [
-            {"type": "Rigidbody2D", "gravityScale": 0, "velocity": [3, 0]},
-            {"type": "BoxCollider2D"}, {"type": "ContactRecorder"}]},
-        {"name": "Right", "position": [2, 0], "components": [
-            {"type": "Rigidbody2D", "gravityScale": 0, "velocity": [-3, 0]},
-            {"type": "BoxCollider2D"}, {"type": "ContactRecorder"}]}]})");
+    const auto mover = [](const std::string& name, int x, int velocity) {
+        return ObjectEntry(name,
+                           {ComponentEntry("Rigidbody2D", {{"gravityScale", 0}, {"velocity", {velocity, 0}}}),
+                            ComponentEntry("BoxCollider2D"), ComponentEntry("ContactRecorder")},
+                           {}, {{"position", {x, 0}}});
+    };
+    h.Open(SceneText("S", {mover("Left", -2, 3), mover("Right", 2, -3)}));
     h.Step(50, kStep);
     EXPECT_EQ(Seen("Left"), (std::vector<std::string>{"contact Right"}));
     EXPECT_EQ(Seen("Right"), (std::vector<std::string>{"contact Left"}));
@@ -57,14 +61,17 @@ class EventReaction : public PhysicsEvents, public ::testing::WithParamInterface
 
 TEST_P(EventReaction, HooksMayDestroyOrSwitchOffObjectsWhileEventsAreDelivered) {
     // Both boxes overlap the ground, so both contacts begin in the first step and are delivered one after another.
-    h.Open(std::string(R"({"name": "S", "objects": [
-        {"name": "Ground", "components": [{"type": "BoxCollider2D", "size": [20, 1]},
-            {"type": "ContactRecorder", "reaction": ")") +
-           GetParam().reaction + R"("}]},
-        {"name": "A", "position": [-2, 0.95], "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D"},
-            {"type": "ContactRecorder", "reaction": "destroy-self"}]},
-        {"name": "B", "position": [2, 0.95], "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D"},
-            {"type": "ContactRecorder"}]}]})");
+    h.Open(SceneText(
+        "S",
+        {ObjectEntry("Ground", {ComponentEntry("BoxCollider2D", {{"size", {20, 1}}}),
+                                ComponentEntry("ContactRecorder", {{"reaction", GetParam().reaction}})}),
+         ObjectEntry("A",
+                     {ComponentEntry("Rigidbody2D"), ComponentEntry("BoxCollider2D"),
+                      ComponentEntry("ContactRecorder", {{"reaction", "destroy-self"}})},
+                     {}, {{"position", {-2, 0.95}}}),
+         ObjectEntry(
+             "B", {ComponentEntry("Rigidbody2D"), ComponentEntry("BoxCollider2D"), ComponentEntry("ContactRecorder")},
+             {}, {{"position", {2, 0.95}}})}));
     PhysicsWorld& world = *h.Rt().GetSystem<PhysicsWorld>();
     h.Step(1, kStep);
     std::vector<std::string> all;

@@ -8,6 +8,7 @@
 
 #include "contact_recorder.h"
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,17 +20,19 @@ namespace rt::testing {
 namespace {
 
 // Static ground 20 wide and 1 high, its top at y = 0.5.
-constexpr const char* kGround =
-    R"({"name": "Ground", "layer": 8, "position": [0, 0], "components": [{"type": "BoxCollider2D", "size": [20, 1]}]})";
+const nlohmann::json kGround = ObjectEntry("Ground", {ComponentEntry("BoxCollider2D", {{"size", {20, 1}}})}, {},
+                                           {{"layer", 8}, {"position", {0, 0}}});
 
-std::string Box(const std::string& name, float x, float y, const std::string& extra = "") {
-    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
-           R"(], "components": [{"type": "Rigidbody2D")" + extra +
-           R"(}, {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "ContactRecorder"}]})";
+// A falling unit box with a contact recorder at (x, y); `body` adds the body's fields.
+nlohmann::json Box(const std::string& name, float x, float y, nlohmann::json body = nlohmann::json::object()) {
+    return ObjectEntry(name,
+                       {ComponentEntry("Rigidbody2D", std::move(body)),
+                        ComponentEntry("BoxCollider2D", {{"size", {1, 1}}}), ComponentEntry("ContactRecorder")},
+                       {}, {{"position", {x, y}}});
 }
 
-std::string Scene(const std::string& objects, const std::string& templates = "{}") {
-    return R"({"name": "Physics", "templates": )" + templates + R"(, "objects": [)" + objects + "]}";
+std::string Scene(std::vector<nlohmann::json> objects, nlohmann::json templates = nlohmann::json::object()) {
+    return SceneText("Physics", std::move(objects), {{"templates", std::move(templates)}});
 }
 
 class Physics : public ::testing::Test {
@@ -42,7 +45,7 @@ protected:
 };
 
 TEST_F(Physics, ABoxDroppedOntoGroundComesToRestOnIt) {
-    h.Open(Scene(std::string(kGround) + "," + Box("Box", 0, 5)));
+    h.Open(Scene({kGround, Box("Box", 0, 5)}));
     h.Step(150, kStep);
     // Box2D keeps shapes a skin's width (about 0.015) apart.
     EXPECT_NEAR(PositionOf("Box").y, 1.0f, 0.03f);
@@ -57,9 +60,9 @@ TEST_F(Physics, ABoxDroppedOntoGroundComesToRestOnIt) {
 }
 
 TEST_F(Physics, BodyFieldsShapeTheMotion) {
-    h.Open(Scene(Box("Floating", 0, 0, R"(, "gravityScale": 0, "velocity": [2, 0])") + "," +
-                 Box("Kinematic", 0, 10, R"(, "bodyType": "kinematic", "velocity": [0, -1])") + "," +
-                 Box("Pinned", 5, 5, R"(, "bodyType": "static")")));
+    h.Open(Scene({Box("Floating", 0, 0, {{"gravityScale", 0}, {"velocity", {2, 0}}}),
+                  Box("Kinematic", 0, 10, {{"bodyType", "kinematic"}, {"velocity", {0, -1}}}),
+                  Box("Pinned", 5, 5, {{"bodyType", "static"}})}));
     h.Step(50, kStep);  // one second
     EXPECT_NEAR(PositionOf("Floating").x, 2.0f, 1e-3f);
     EXPECT_NEAR(PositionOf("Floating").y, 0.0f, 1e-6f);
@@ -74,7 +77,7 @@ TEST_F(Physics, BodyFieldsShapeTheMotion) {
 }
 
 TEST_F(Physics, SettingAPositionTeleportsTheBody) {
-    h.Open(Scene(std::string(kGround) + "," + Box("Box", 0, 3, R"(, "gravityScale": 0, "velocity": [1, 0])")));
+    h.Open(Scene({kGround, Box("Box", 0, 3, {{"gravityScale", 0}, {"velocity", {1, 0}}})}));
     h.Step(1, kStep);
     h.At("Box").transform.SetPosition(Vec2{40, 7});
     h.At("Ground").transform.SetPosition(Vec2{40, 0});  // a static body moves too
@@ -89,7 +92,7 @@ TEST_F(Physics, SettingAPositionTeleportsTheBody) {
 }
 
 TEST_F(Physics, ASwitchedOffObjectLeavesTheWorldAndComesBackWhenSwitchedOn) {
-    h.Open(Scene(std::string(kGround) + "," + Box("Box", 0, 3)));
+    h.Open(Scene({kGround, Box("Box", 0, 3)}));
     ASSERT_EQ(World().BodyCount(), 2u);
     h.At("Ground").SetActive(false);
     EXPECT_EQ(World().BodyCount(), 1u);
@@ -114,9 +117,9 @@ TEST_F(Physics, ASwitchedOffObjectLeavesTheWorldAndComesBackWhenSwitchedOn) {
 }
 
 TEST_F(Physics, LayersSwitchedApartPassThroughEachOther) {
-    h.Open(Scene(std::string(kGround) + "," +
-                 R"({"name": "Ghost", "layer": 9, "position": [0, 3], "components": [{"type": "Rigidbody2D"},
-                     {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "ContactRecorder"}]})"));
+    nlohmann::json ghost = Box("Ghost", 0, 3);
+    ghost["layer"] = 9;
+    h.Open(Scene({kGround, ghost}));
     EXPECT_TRUE(World().SetLayersCollide(8, 9, false));
     EXPECT_FALSE(World().LayersCollide(9, 8));
     EXPECT_FALSE(World().SetLayersCollide(8, 32, false));
@@ -131,8 +134,9 @@ TEST_F(Physics, LayersSwitchedApartPassThroughEachOther) {
 }
 
 TEST_F(Physics, ACloneCollidesInItsFirstPhysicsStep) {
-    h.Open(Scene(kGround, R"({"Crate": {"name": "Crate", "components": [{"type": "Rigidbody2D"},
-                 {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "ContactRecorder"}]}})"));
+    nlohmann::json crateTemplate = Box("Crate", 0, 0);
+    crateTemplate.erase("position");
+    h.Open(Scene({kGround}, {{"Crate", crateTemplate}}));
     h.Step(1, kStep);
     GameObject& crate = h.Rt().Clone("Crate", {3, 0.9f, 0}, 0);  // overlapping the ground's top
     EXPECT_EQ(World().BodyCount(), 2u);
@@ -142,11 +146,12 @@ TEST_F(Physics, ACloneCollidesInItsFirstPhysicsStep) {
 }
 
 TEST_F(Physics, SurvivorsKeepTheirBodiesAcrossASceneSwitch) {
-    h.WriteScene("next.json", Scene(kGround));
-    h.Open(Scene(std::string(kGround) + "," +
-                 R"({"name": "Keeper", "position": [0, 5], "components": [{"type": "SurviveSceneLoads"},
-                     {"type": "Rigidbody2D", "gravityScale": 0, "velocity": [1, 0]},
-                     {"type": "BoxCollider2D", "size": [1, 1]}]})"));
+    h.WriteScene("next.json", Scene({kGround}));
+    h.Open(Scene({kGround, ObjectEntry("Keeper",
+                                       {ComponentEntry("SurviveSceneLoads"),
+                                        ComponentEntry("Rigidbody2D", {{"gravityScale", 0}, {"velocity", {1, 0}}}),
+                                        ComponentEntry("BoxCollider2D", {{"size", {1, 1}}})},
+                                       {}, {{"position", {0, 5}}})}));
     h.Step(5, kStep);
     h.Rt().Scenes().LoadSceneFile("next.json");
     h.Step(1, kStep);
@@ -169,7 +174,7 @@ class CircleQuery : public Physics, public ::testing::WithParamInterface<CircleC
 
 TEST_P(CircleQuery, MeasuresToTheShapesOutline) {
     // The ground spans x -10..10 and y -0.5..0.5 on layer 8.
-    h.Open(Scene(kGround));
+    h.Open(Scene({kGround}));
     const CircleCase& c = GetParam();
     Collider* hit = Physics2D::OverlapCircle(h.Rt(), c.center, c.radius, LayerMask{c.mask});
     EXPECT_EQ(hit != nullptr, c.found);
@@ -190,10 +195,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CircleQuery,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Physics, OverlapCircleAllFindsEveryShapeOnTheMaskedLayers) {
-    h.Open(Scene(std::string(kGround) + "," +
-                 R"({"name": "Zone", "layer": 3, "position": [0, 1.5], "components": [
-                        {"type": "BoxCollider2D", "size": [1, 1], "isTrigger": true}]},
-                    {"name": "Far", "position": [0, 9], "components": [{"type": "BoxCollider2D"}]})"));
+    h.Open(Scene({kGround,
+                  ObjectEntry("Zone", {ComponentEntry("BoxCollider2D", {{"size", {1, 1}}, {"isTrigger", true}})}, {},
+                              {{"layer", 3}, {"position", {0, 1.5}}}),
+                  ObjectEntry("Far", {ComponentEntry("BoxCollider2D")}, {}, {{"position", {0, 9}}})}));
     EXPECT_EQ(World().OverlapCircleAll({0, 1}, 0.6f).size(), 2u);  // ground and trigger, not Far
     const auto groundOnly = World().OverlapCircleAll({0, 1}, 0.6f, LayerMask{1u << 8});
     ASSERT_EQ(groundOnly.size(), 1u);
@@ -202,7 +207,7 @@ TEST_F(Physics, OverlapCircleAllFindsEveryShapeOnTheMaskedLayers) {
 
 TEST_F(Physics, AnUnknownBodyTypeFailsTheLoadNamingTheField) {
     try {
-        h.Open(Scene(R"({"name": "Odd", "components": [{"type": "Rigidbody2D", "bodyType": "floaty"}]})"));
+        h.Open(Scene({ObjectEntry("Odd", {ComponentEntry("Rigidbody2D", {{"bodyType", "floaty"}})})}));
         FAIL() << "the load went through";
     } catch (const LoadError& e) {
         EXPECT_NE(std::string(e.what()).find("Odd: Rigidbody2D.bodyType"), std::string::npos) << e.what();
@@ -221,9 +226,9 @@ class BoundsQuery : public Physics, public ::testing::WithParamInterface<BoundsC
 
 TEST_P(BoundsQuery, FindsTheShapesWhoseBoxesOverlap) {
     // The ground spans x -10..10, y -0.5..0.5; the box stands at x 30, y 0.5..1.5; a trigger at x -30.
-    h.Open(Scene(std::string(kGround) + "," + Box("Box", 30, 1, R"(, "bodyType": "static")") + "," +
-                 R"({"name": "Trigger", "position": [-30, 0],
-                     "components": [{"type": "BoxCollider2D", "size": [2, 2], "isTrigger": true}]})"));
+    h.Open(Scene({kGround, Box("Box", 30, 1, {{"bodyType", "static"}}),
+                  ObjectEntry("Trigger", {ComponentEntry("BoxCollider2D", {{"size", {2, 2}}, {"isTrigger", true}})}, {},
+                              {{"position", {-30, 0}}})}));
     const BoundsCase& c = GetParam();
     std::vector<std::string> names;
     for (const Collider* collider : World().BoundsOverlapping(c.lower, c.upper))

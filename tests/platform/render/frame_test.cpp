@@ -7,6 +7,7 @@
 #include "platform/render/sprite_renderer.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -43,6 +44,11 @@ public:
     }
 };
 
+// A Label component entry that draws `text`.
+nlohmann::json LabelEntry(const std::string& text) {
+    return ComponentEntry("Label", {{"label", text}});
+}
+
 void RegisterLabel(Registry& registry) {
     RT_COMPONENT(Label, RT_FIELD(label));
 }
@@ -64,16 +70,19 @@ const QualitySettings& Level(std::string_view name) {
 
 TEST(Frame, SpritesDrawBySortingOrderThenHierarchyAndSkipWhatIsOff) {
     Harness h;
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Cam", "components": [{"type": "Camera"}]},
-        {"name": "Front", "components": [{"type": "SpriteRenderer", "color": [0.9, 0, 0, 1], "sortingOrder": 3}]},
-        {"name": "BackA", "components": [{"type": "SpriteRenderer", "color": [0.1, 0, 0, 1], "sortingOrder": -1}]},
-        {"name": "Mid", "components": [{"type": "SpriteRenderer", "color": [0.5, 0, 0, 1]}],
-         "children": [{"name": "MidChild", "components": [{"type": "SpriteRenderer", "color": [0.6, 0, 0, 1]}]}]},
-        {"name": "BackB", "components": [{"type": "SpriteRenderer", "color": [0.2, 0, 0, 1], "sortingOrder": -1}]},
-        {"name": "Hidden", "active": false, "components": [{"type": "SpriteRenderer", "color": [0.7, 0, 0, 1]}]},
-        {"name": "Clear", "components": [{"type": "SpriteRenderer", "color": [0.8, 0, 0, 0]}]},
-        {"name": "FarAway", "position": [500, 0, 0], "components": [{"type": "SpriteRenderer", "color": [0.3, 0, 0, 1]}]}]})");
+    // A sprite whose colour's red part names it; `sortingOrder` 0 is left to the default.
+    const auto sprite = [](double red, double alpha = 1, int sortingOrder = 0) {
+        nlohmann::json fields{{"color", {red, 0, 0, alpha}}};
+        if (sortingOrder != 0) fields["sortingOrder"] = sortingOrder;
+        return std::vector<nlohmann::json>{ComponentEntry("SpriteRenderer", std::move(fields))};
+    };
+    h.Open(SceneText(
+        "S",
+        {ObjectEntry("Cam", {ComponentEntry("Camera")}), ObjectEntry("Front", sprite(0.9, 1, 3)),
+         ObjectEntry("BackA", sprite(0.1, 1, -1)),
+         ObjectEntry("Mid", sprite(0.5), {ObjectEntry("MidChild", sprite(0.6))}),
+         ObjectEntry("BackB", sprite(0.2, 1, -1)), ObjectEntry("Hidden", sprite(0.7), {}, {{"active", false}}),
+         ObjectEntry("Clear", sprite(0.8, 0)), ObjectEntry("FarAway", sprite(0.3), {}, {{"position", {500, 0, 0}}})}));
     RecordingPainter painter;
     DrawFrame(h.Rt(), painter, Level("Low"));
     EXPECT_EQ(painter.polygonReds, (std::vector<float>{0.1f, 0.2f, 0.5f, 0.6f, 0.9f}));
@@ -81,15 +90,13 @@ TEST(Frame, SpritesDrawBySortingOrderThenHierarchyAndSkipWhatIsOff) {
 
 TEST(Frame, CanvasElementsDrawAfterTheWorldInHierarchyOrderAndAThrowIsLoggedNotFatal) {
     Harness h(RegisterLabel);
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Canvas", "components": [{"type": "Label", "label": "a"}], "children": [
-            {"name": "B", "components": [{"type": "Label", "label": "b"}], "children": [
-                {"name": "C", "components": [{"type": "Label", "label": "c"}]}]},
-            {"name": "Broken", "components": [{"type": "Label", "label": "boom"}]},
-            {"name": "Off", "active": false, "components": [{"type": "Label", "label": "off"}]},
-            {"name": "D", "components": [{"type": "Label", "label": "d"}]}]},
-        {"name": "Sprite", "components": [{"type": "SpriteRenderer"}]},
-        {"name": "Cam", "components": [{"type": "Camera"}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("Canvas", {LabelEntry("a")},
+                                       {ObjectEntry("B", {LabelEntry("b")}, {ObjectEntry("C", {LabelEntry("c")})}),
+                                        ObjectEntry("Broken", {LabelEntry("boom")}),
+                                        ObjectEntry("Off", {LabelEntry("off")}, {}, {{"active", false}}),
+                                        ObjectEntry("D", {LabelEntry("d")})}),
+                           ObjectEntry("Sprite", {ComponentEntry("SpriteRenderer")}),
+                           ObjectEntry("Cam", {ComponentEntry("Camera")})}));
     RecordingPainter painter;
     DrawFrame(h.Rt(), painter, Level("High"));
     EXPECT_EQ(Texts(painter), (std::vector<std::string>{"a", "b", "c", "d"}));
@@ -102,12 +109,11 @@ TEST(Frame, CanvasElementsDrawAfterTheWorldInHierarchyOrderAndAThrowIsLoggedNotF
 
 TEST(Frame, CanvasesDrawByTheirSortingOrderThenHierarchy) {
     Harness h(RegisterLabel);
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Top", "components": [{"type": "Canvas", "sortingOrder": 2}, {"type": "Label", "label": "top"}]},
-        {"name": "Screen", "components": [{"type": "Canvas"}], "children": [
-            {"name": "Hud", "components": [{"type": "Label", "label": "hud"}]}]},
-        {"name": "Enemy", "children": [{"name": "Bar", "components": [{"type": "Canvas", "sortingOrder": -1}],
-            "children": [{"name": "Fill", "components": [{"type": "Label", "label": "bar"}]}]}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("Top", {ComponentEntry("Canvas", {{"sortingOrder", 2}}), LabelEntry("top")}),
+                           ObjectEntry("Screen", {ComponentEntry("Canvas")}, {ObjectEntry("Hud", {LabelEntry("hud")})}),
+                           ObjectEntry("Enemy", {},
+                                       {ObjectEntry("Bar", {ComponentEntry("Canvas", {{"sortingOrder", -1}})},
+                                                    {ObjectEntry("Fill", {LabelEntry("bar")})})})}));
     RecordingPainter painter;
     DrawFrame(h.Rt(), painter, Level("Low"));
     EXPECT_EQ(Texts(painter), (std::vector<std::string>{"bar", "hud", "top"}));
@@ -115,11 +121,9 @@ TEST(Frame, CanvasesDrawByTheirSortingOrderThenHierarchy) {
 
 TEST(Frame, SurvivorsAreDrawnToo) {
     Harness h(RegisterLabel);
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Overlay", "components": [{"type": "SurviveSceneLoads"}, {"type": "Label", "label": "kept"}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("Overlay", {ComponentEntry("SurviveSceneLoads"), LabelEntry("kept")})}));
     h.Step();
-    h.Open(R"({"name": "T", "objects": [{"name": "Here", "components": [{"type": "Label", "label": "new"}]}]})",
-           "t.json");
+    h.Open(SceneText("T", {ObjectEntry("Here", {LabelEntry("new")})}), "t.json");
     h.Step();
     RecordingPainter painter;
     DrawFrame(h.Rt(), painter, Level("Low"));
@@ -156,8 +160,7 @@ Uint32 PixelAt(SDL_Surface* surface, int x, int y) {
 // The off-screen back end needs no display; the flat low level and the dusk sky of the higher ones differ.
 TEST(Offscreen, LowDrawsTheCameraBackgroundFlatHighDrawsTheDuskSky) {
     Harness h;
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Cam", "components": [{"type": "Camera", "background": [0, 0, 1, 1]}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("Cam", {ComponentEntry("Camera", {{"background", {0, 0, 1, 1}}})})}));
     OffscreenBackend backend;
     const auto draw = [&](const QualitySettings& quality) {
         Painter* painter = backend.BeginFrame(quality, BackgroundColor(h.Rt()));

@@ -3,6 +3,7 @@
 #include "platform/render/painter.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 namespace rt::testing {
@@ -48,10 +49,10 @@ TEST(Projection, ZeroOrthographicSizeDoesNotDivideByZero) {
 
 TEST(Camera, ProjectsThroughItsObjectsWorldPosition) {
     Harness h;
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Rig", "position": [10, 0, 0], "children": [
-            {"name": "Cam", "position": [2, 3, -10],
-             "components": [{"type": "Camera", "orthographicSize": 4}]}]}]})");
+    h.Open(SceneText("S", {ObjectEntry("Rig", {},
+                                       {ObjectEntry("Cam", {ComponentEntry("Camera", {{"orthographicSize", 4}})}, {},
+                                                    {{"position", {2, 3, -10}}})},
+                                       {{"position", {10, 0, 0}}})}));
     auto* camera = h.At("Rig/Cam").GetComponent<Camera>();
     ASSERT_NE(camera, nullptr);
     const Vec2 middle = camera->WorldToScreen({12, 3, 0});
@@ -64,10 +65,10 @@ TEST(Camera, ProjectsThroughItsObjectsWorldPosition) {
 
 TEST(Camera, MainIsTheFirstActiveTaggedCameraElseTheFirstActiveCamera) {
     Harness h;
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Off", "tag": "MainCamera", "active": false, "components": [{"type": "Camera"}]},
-        {"name": "Plain", "components": [{"type": "Camera"}]},
-        {"name": "Tagged", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
+    h.Open(
+        SceneText("S", {ObjectEntry("Off", {ComponentEntry("Camera")}, {}, {{"tag", "MainCamera"}, {"active", false}}),
+                        ObjectEntry("Plain", {ComponentEntry("Camera")}),
+                        ObjectEntry("Tagged", {ComponentEntry("Camera")}, {}, {{"tag", "MainCamera"}})}));
     EXPECT_EQ(&Camera::Main(h.Rt())->GetObject(), &h.At("Tagged"));
     h.At("Tagged").SetActive(false);
     EXPECT_EQ(&Camera::Main(h.Rt())->GetObject(), &h.At("Plain"));

@@ -4,6 +4,7 @@
 #include "platform/render/sprite_renderer.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,12 +116,14 @@ TEST(Shapes, NamesReadBackAndUnknownNamesAreRefused) {
 
 TEST(SpriteRenderer, OutlineFollowsPositionRotationAndMirroringOfTheHierarchy) {
     Harness h;
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Turned", "position": [5, 1, 0], "rotation": 90,
-         "components": [{"type": "SpriteRenderer", "size": [2, 1]}]},
-        {"name": "Mirror", "position": [0, 0, 0], "scale": [-1, 1, 1], "children": [
-            {"name": "Arm", "position": [3, 0, 0],
-             "components": [{"type": "SpriteRenderer", "shape": "triangle", "size": [2, 2]}]}]}]})");
+    h.Open(SceneText(
+        "S",
+        {ObjectEntry("Turned", {ComponentEntry("SpriteRenderer", {{"size", {2, 1}}})}, {},
+                     {{"position", {5, 1, 0}}, {"rotation", 90}}),
+         ObjectEntry("Mirror", {},
+                     {ObjectEntry("Arm", {ComponentEntry("SpriteRenderer", {{"shape", "triangle"}, {"size", {2, 2}}})},
+                                  {}, {{"position", {3, 0, 0}}})},
+                     {{"position", {0, 0, 0}}, {"scale", {-1, 1, 1}}})}));
     const Bounds turned = BoundsOf(h.At("Turned").GetComponent<SpriteRenderer>()->WorldOutline(32));
     EXPECT_NEAR(turned.minX, 4.5f, 1e-4f);  // the 2 × 1 box stands up
     EXPECT_NEAR(turned.maxX, 5.5f, 1e-4f);
@@ -134,8 +137,7 @@ TEST(SpriteRenderer, OutlineFollowsPositionRotationAndMirroringOfTheHierarchy) {
 TEST(SpriteRenderer, SceneFileWithAnUnknownShapeFailsNamingTheField) {
     Harness h;
     try {
-        h.Open(R"({"name": "S", "objects": [{"name": "Rock",
-            "components": [{"type": "SpriteRenderer", "shape": "hexagon"}]}]})");
+        h.Open(SceneText("S", {ObjectEntry("Rock", {ComponentEntry("SpriteRenderer", {{"shape", "hexagon"}})})}));
         FAIL() << "the scene loaded";
     } catch (const LoadError& e) {
         const std::string what = e.what();

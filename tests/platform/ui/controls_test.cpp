@@ -138,8 +138,11 @@ TEST_F(Controls, SliderDraggedAlongItsTrackFollowsThePointer) {
 
 TEST(SliderLoad, ValueBeyondTheRangeInSceneDataIsClampedWhenCreated) {
     Harness h;
-    h.Open(R"({"name": "S", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        {"name": "Health", "components": [{"type": "Slider", "minValue": 0, "maxValue": 100, "value": 150}]}]}]})");
+    h.Open(SceneText(
+        "S",
+        {ObjectEntry("Canvas", {ComponentEntry("Canvas")},
+                     {ObjectEntry("Health", {ComponentEntry(
+                                                "Slider", {{"minValue", 0}, {"maxValue", 100}, {"value", 150}})})})}));
     EXPECT_FLOAT_EQ(h.At("Canvas/Health").GetComponent<Slider>()->value, 100.0f);
 }
 
@@ -188,9 +191,9 @@ class GradientLoad : public ::testing::TestWithParam<BadGradient> {};
 
 TEST_P(GradientLoad, RefusesBadKeysNamingTheField) {
     Harness h;
-    const std::string scene = std::string(R"({"name": "G", "objects": [{"name": "Bar", "components": [
-        {"type": "Slider", "fillGradient": )") +
-                              GetParam().gradient + "}]}]}";
+    const std::string scene = SceneText(
+        "G", {ObjectEntry("Bar",
+                          {ComponentEntry("Slider", {{"fillGradient", nlohmann::json::parse(GetParam().gradient)}})})});
     try {
         h.Open(scene);
         FAIL() << "loaded";
@@ -212,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct LayoutCase {
     const char* what;
-    const char* parent;  // RectTransform fields of the parent, or "" for none
-    const char* child;   // RectTransform fields of the child, or "" for none
+    nlohmann::json parent;  // RectTransform fields of the parent, or null for none
+    nlohmann::json child;   // RectTransform fields of the child, or null for none
     Rect expected;
 };
 
@@ -221,13 +224,13 @@ class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(Layout, ComputesTheChildRectangle) {
     Harness h;
-    const auto rect = [](const char* fields) {
-        return std::string(*fields ? R"({"type": "RectTransform", )" + std::string(fields) + "}" : "");
+    const auto rect = [](const nlohmann::json& fields) {
+        return fields.is_null() ? std::vector<nlohmann::json>{}
+                                : std::vector<nlohmann::json>{ComponentEntry("RectTransform", fields)};
     };
-    h.Open(std::string(R"({"name": "L", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
-        "children": [{"name": "Parent", "components": [)") +
-           rect(GetParam().parent) + R"(], "children": [{"name": "Child", "components": [)" + rect(GetParam().child) +
-           "]}]}]}]}");
+    h.Open(SceneText("L", {ObjectEntry("Canvas", {ComponentEntry("Canvas")},
+                                       {ObjectEntry("Parent", rect(GetParam().parent),
+                                                    {ObjectEntry("Child", rect(GetParam().child))})})}));
     const Rect got = CanvasRect(h.At("Canvas/Parent/Child"));
     EXPECT_FLOAT_EQ(got.x, GetParam().expected.x);
     EXPECT_FLOAT_EQ(got.y, GetParam().expected.y);
@@ -237,27 +240,26 @@ TEST_P(Layout, ComputesTheChildRectangle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Layout,
-    ::testing::Values(LayoutCase{"NoRectTransformsFillTheCanvas", "", "", {0, 0, 1280, 720}},
-                      LayoutCase{"DefaultIsCentredHundredSquare", "", R"("size": [100, 100])", {590, 310, 100, 100}},
-                      LayoutCase{"TopLeftCornerWithOffset",
-                                 "",
-                                 R"("anchorMin": [0, 0], "anchorMax": [0, 0], "position": [60, 40],
-            "size": [100, 50])",
-                                 {10, 15, 100, 50}},
-                      LayoutCase{"StretchedWithMargins",
-                                 "",
-                                 R"("anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-40, -20])",
-                                 {20, 10, 1240, 700}},
-                      LayoutCase{"NestedInsideAnAnchoredParent",
-                                 R"("anchorMin": [1, 1], "anchorMax": [1, 1],
-            "position": [-200, -100], "size": [400, 200])",
-                                 R"("anchorMin": [0, 0], "anchorMax": [0.5, 1], "size": [0, 0])",
-                                 {880, 520, 200, 200}},
-                      LayoutCase{"WithoutRectTransformFillsItsParent",
-                                 R"("position": [10, 20], "size": [200, 100])",
-                                 "",
-                                 {550, 330, 200, 100}},
-                      LayoutCase{"NegativeSizeCollapsesToNothing", "", R"("size": [-5, 10])", {640, 355, 0, 10}}),
+    ::testing::Values(
+        LayoutCase{"NoRectTransformsFillTheCanvas", nullptr, nullptr, {0, 0, 1280, 720}},
+        LayoutCase{"DefaultIsCentredHundredSquare", nullptr, {{"size", {100, 100}}}, {590, 310, 100, 100}},
+        LayoutCase{"TopLeftCornerWithOffset",
+                   nullptr,
+                   {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"position", {60, 40}}, {"size", {100, 50}}},
+                   {10, 15, 100, 50}},
+        LayoutCase{"StretchedWithMargins",
+                   nullptr,
+                   {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {-40, -20}}},
+                   {20, 10, 1240, 700}},
+        LayoutCase{"NestedInsideAnAnchoredParent",
+                   {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"position", {-200, -100}}, {"size", {400, 200}}},
+                   {{"anchorMin", {0, 0}}, {"anchorMax", {0.5, 1}}, {"size", {0, 0}}},
+                   {880, 520, 200, 200}},
+        LayoutCase{"WithoutRectTransformFillsItsParent",
+                   {{"position", {10, 20}}, {"size", {200, 100}}},
+                   nullptr,
+                   {550, 330, 200, 100}},
+        LayoutCase{"NegativeSizeCollapsesToNothing", nullptr, {{"size", {-5, 10}}}, {640, 355, 0, 10}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(InputFieldText, IsCutToTheCharacterLimitInWholeCharacters) {

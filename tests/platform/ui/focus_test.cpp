@@ -9,6 +9,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/key_control.h"
 
+#include "scene_json.h"
 #include "ui_fixture.h"
 #include <gtest/gtest.h>
 
@@ -22,38 +23,40 @@ namespace {
 // 460, cancel); the list Quality's header at (240, 160), its rows below it 50 high (Medium at y 260), and the button
 // Below at (240, 260), under the open list's Medium row and later in drawing order; the text field Name at (640,
 // 620). Panel, when shown, dims the whole canvas and holds Yes and No (cancel).
-constexpr const char* kFocusScene = R"json({"name": "Focus", "objects": [
-  {"name": "Log", "components": [{"type": "Recorder"}]},
-  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-    {"name": "Play", "components": [{"type": "RectTransform", "position": [0, -200], "size": [200, 60]},
-                                    {"type": "Button", "onClick": "@Log:Recorder.Text(Play)"
-}]
-},
-    {"name": "Shop", "components": [{"type": "RectTransform", "position": [0, -100], "size": [200, 60]},
-                                    {"type": "Button", "onClick": "@Log:Recorder.Text(Shop)"}]},
-    {"name": "Off", "components": [{"type": "RectTransform", "position": [0, 0], "size": [200, 60]},
-                                   {"type": "Button", "interactable": false, "onClick": "@Log:Recorder.Text(Off)"}]},
-    {"name": "Quit", "components": [{"type": "RectTransform", "position": [0, 100], "size": [200, 60]},
-                                    {"type": "Button", "cancel": true, "onClick": "@Log:Recorder.Text(Quit)"}]},
-    {"name": "Quality", "components": [{"type": "RectTransform", "position": [-400, -200], "size": [200, 50]},
-                                       {"type": "Dropdown", "options": ["Low", "Medium", "High"],
-                                        "onValueChanged": "@Log:Recorder.Int"}]},
-    {"name": "Below", "components": [{"type": "RectTransform", "position": [-400, -100], "size": [200, 50]},
-                                     {"type": "Button", "onClick": "@Log:Recorder.Text(Below)"}]},
-    {"name": "Name", "components": [{"type": "RectTransform", "position": [0, 260], "size": [300, 50]},
-                                    {"type": "InputField"}]},
-    {"name": "Panel", "active": false, "components": [
-      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
-      {"type": "Image", "color": [0, 0, 0, 0.7]}], "children": [
-      {"name": "Yes", "components": [{"type": "RectTransform", "position": [-120, 0], "size": [200, 60]},
-                                     {"type": "Button", "onClick": "@Log:Recorder.Text(Yes)"}]},
-      {"name": "No", "components": [{"type": "RectTransform", "position": [120, 0], "size": [200, 60]},
-                                    {"type": "Button", "cancel": true, "onClick": "@Log:Recorder.Text(No)"}]}]}]}]})json";
+std::string FocusScene() {
+    using nlohmann::json;
+    const auto rect = [](json position, json size) {
+        return ComponentEntry("RectTransform", {{"position", std::move(position)}, {"size", std::move(size)}});
+    };
+    // A 200 × 60 button at `position` whose click records its name; `fields` go on the Button.
+    const auto button = [&](const std::string& name, json position, json fields = json::object()) {
+        fields["onClick"] = "@Log:Recorder.Text(" + name + ")";
+        return ObjectEntry(name, {rect(std::move(position), {200, 60}), ComponentEntry("Button", std::move(fields))});
+    };
+    return SceneText(
+        "Focus",
+        {ObjectEntry("Log", {ComponentEntry("Recorder")}),
+         ObjectEntry(
+             "Canvas", {ComponentEntry("Canvas")},
+             {button("Play", {0, -200}), button("Shop", {0, -100}), button("Off", {0, 0}, {{"interactable", false}}),
+              button("Quit", {0, 100}, {{"cancel", true}}),
+              ObjectEntry("Quality", {rect({-400, -200}, {200, 50}),
+                                      ComponentEntry("Dropdown", {{"options", {"Low", "Medium", "High"}},
+                                                                  {"onValueChanged", "@Log:Recorder.Int"}})}),
+              ObjectEntry("Below", {rect({-400, -100}, {200, 50}),
+                                    ComponentEntry("Button", {{"onClick", "@Log:Recorder.Text(Below)"}})}),
+              ObjectEntry("Name", {rect({0, 260}, {300, 50}), ComponentEntry("InputField")}),
+              ObjectEntry(
+                  "Panel",
+                  {ComponentEntry("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}}),
+                   ComponentEntry("Image", {{"color", {0, 0, 0, 0.7}}})},
+                  {button("Yes", {-120, 0}), button("No", {120, 0}, {{"cancel", true}})}, {{"active", false}})})});
+}
 
 class Focus : public UiTest {
 protected:
     void SetUp() override {
-        h.Open(kFocusScene);
+        h.Open(FocusScene());
         h.Step();
     }
     FocusNavigation& Nav() { return *h.Rt().GetSystem<FocusNavigation>(); }
@@ -105,7 +108,7 @@ TEST_F(Focus, KeysMoveThroughTheInteractableButtonsInDrawingOrderAndWrapAround) 
         for (const auto& k : c.keys)
             keys += k + " ";
         SCOPED_TRACE(keys);
-        h.Open(kFocusScene);
+        h.Open(FocusScene());
         h.Step();
         EXPECT_EQ(FocusedName(), "");
         for (const auto& k : c.keys)

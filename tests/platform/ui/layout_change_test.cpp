@@ -5,6 +5,7 @@
 #include "platform/ui/rect_transform.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -16,16 +17,23 @@ namespace {
 
 // Canvas rectangles: Frame fills the canvas; Panel {440, 260, 400, 200} in it; Holder (no RectTransform) fills
 // Panel; Child {440, 260, 100, 50} at Holder's top-left corner; Other {1080, 520, 200, 200}.
-constexpr const char* kLayoutScene = R"({"name": "L", "objects": [{"name": "Canvas", "components": [
-  {"type": "Canvas"}], "children": [
-  {"name": "Frame", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-                                    "size": [0, 0]}], "children": [
-    {"name": "Panel", "components": [{"type": "RectTransform", "size": [400, 200]}], "children": [
-      {"name": "Holder", "children": [
-        {"name": "Child", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
-                                          "position": [50, 25], "size": [100, 50]}]}]}]}]},
-  {"name": "Other", "components": [{"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1],
-                                    "position": [-100, -100], "size": [200, 200]}]}]}]})";
+std::string LayoutScene() {
+    const auto rect = [](nlohmann::json fields) { return ComponentEntry("RectTransform", std::move(fields)); };
+    return SceneText(
+        "L",
+        {ObjectEntry("Canvas", {ComponentEntry("Canvas")},
+                     {ObjectEntry("Frame", {rect({{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}})},
+                                  {ObjectEntry("Panel", {rect({{"size", {400, 200}}})},
+                                               {ObjectEntry("Holder", {},
+                                                            {ObjectEntry("Child", {rect({{"anchorMin", {0, 0}},
+                                                                                         {"anchorMax", {0, 0}},
+                                                                                         {"position", {50, 25}},
+                                                                                         {"size", {100, 50}}})})})})}),
+                      ObjectEntry("Other", {rect({{"anchorMin", {1, 1}},
+                                                  {"anchorMax", {1, 1}},
+                                                  {"position", {-100, -100}},
+                                                  {"size", {200, 200}}})})})});
+}
 
 // The rectangle worked out from the layout fields alone, every time, up the whole chain.
 Rect FromScratch(const GameObject& object) {
@@ -55,7 +63,7 @@ class KeptLayout : public ::testing::TestWithParam<LayoutChange> {};
 
 TEST_P(KeptLayout, AChangeShowsInTheNextReadAndMatchesAWalkFromScratch) {
     Harness h;
-    h.Open(kLayoutScene);
+    h.Open(LayoutScene());
     GameObject& child = h.At("Canvas/Frame/Panel/Holder/Child");
     const Rect before = CanvasRect(child);  // made and kept
     ASSERT_TRUE(SameBits(before, Rect{440, 260, 100, 50}));

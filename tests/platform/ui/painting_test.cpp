@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 
+#include "scene_json.h"
 #include "ui_fixture.h"
 #include <gtest/gtest.h>
 
@@ -91,11 +92,15 @@ TEST_F(Painting, AWrappingLabelKeepsItsTextInsideItsRectangle) {
     for (const Case c : {Case{"Short", 1}, Case{"Connection lost: the server refused a malformed message", 3},
                          Case{"Connection lost: disconnected (reason 4294967295) while the room was being left", 3}}) {
         SCOPED_TRACE(c.text);
-        h.Open(std::string(R"({"name": "Wrap", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
-            "children": [{"name": "Label", "components": [
-                {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [300, 90]},
-                {"type": "Text", "fontSize": 24, "wrap": true, "text": ")") +
-               c.text + R"("}]}]}]})");
+        h.Open(SceneText(
+            "Wrap",
+            {ObjectEntry(
+                "Canvas", {ComponentEntry("Canvas")},
+                {ObjectEntry(
+                    "Label",
+                    {ComponentEntry("RectTransform",
+                                    {{"anchorMin", {0.5, 0.5}}, {"anchorMax", {0.5, 0.5}}, {"size", {300, 90}}}),
+                     ComponentEntry("Text", {{"fontSize", 24}, {"wrap", true}, {"text", c.text}})})})}));
         h.Step();
         RecordingPainter painter;
         h.At("Canvas/Label").GetComponent<Text>()->DrawOnCanvas(painter);

@@ -3,6 +3,7 @@
 #include "platform/ui/joystick.h"
 #include "platform/ui/ui_system.h"
 
+#include "scene_json.h"
 #include "ui_fixture.h"
 #include <gtest/gtest.h>
 
@@ -69,12 +70,14 @@ TEST_F(Routing, OnlyTheTopmostOfTwoOverlappingButtonsGetsThePress) {
 }
 
 TEST_F(Routing, APointerGoesToTheCanvasDrawnOnTop) {
-    h.Open(R"({"name": "S", "objects": [
-        {"name": "Screen", "components": [{"type": "Canvas"}], "children": [{"name": "Front", "components": [
-            {"type": "RectTransform", "size": [200, 200]}, {"type": "PointerCounter"}]}]},
-        {"name": "Enemy", "children": [{"name": "Bar", "components": [{"type": "Canvas", "sortingOrder": -1}],
-            "children": [{"name": "Behind", "components": [{"type": "RectTransform", "size": [200, 200]},
-                                                          {"type": "PointerCounter"}]}]}]}]})");
+    const auto pad = [](const std::string& name) {
+        return ObjectEntry(name,
+                           {ComponentEntry("RectTransform", {{"size", {200, 200}}}), ComponentEntry("PointerCounter")});
+    };
+    h.Open(SceneText(
+        "S", {ObjectEntry("Screen", {ComponentEntry("Canvas")}, {pad("Front")}),
+              ObjectEntry("Enemy", {},
+                          {ObjectEntry("Bar", {ComponentEntry("Canvas", {{"sortingOrder", -1}})}, {pad("Behind")})})}));
     h.Step();
     In().PointerDown(1, {640, 360});
     h.Step();
@@ -178,10 +181,10 @@ TEST_F(Routing, ASwitchedOffControlLosesItsPointerAndItsAxis) {
 }
 
 TEST_F(Routing, AListenerWithoutAButtonTakesPointersOnlyOnACanvas) {
-    h.Open(R"({"name": "Bare", "objects": [
-        {"name": "Loose", "components": [{"type": "PointerCounter"}]},
-        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-          {"name": "Pad", "components": [{"type": "RectTransform", "size": [200, 200]}, {"type": "PointerCounter"}]}]}]})");
+    h.Open(SceneText("Bare", {ObjectEntry("Loose", {ComponentEntry("PointerCounter")}),
+                              ObjectEntry("Canvas", {ComponentEntry("Canvas")},
+                                          {ObjectEntry("Pad", {ComponentEntry("RectTransform", {{"size", {200, 200}}}),
+                                                               ComponentEntry("PointerCounter")})})}));
     h.Step();
     In().PointerDown(1, {640, 360});
     In().PointerDown(2, {100, 100});  // on the canvas, off the pad

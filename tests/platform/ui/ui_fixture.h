@@ -9,11 +9,13 @@
 #include "platform/ui/pointer_listener.h"
 
 #include "harness.h"
+#include "scene_json.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace rt::testing {
 
@@ -73,51 +75,61 @@ inline void RegisterUiTestComponents(Registry& registry) {
 /// at (200, 520) with radius 120; the arrows at (500, 620) and (700, 620); Under and Over both centred at
 /// (640, 100), Over drawn later and so on top; the entry fields RoomName at (640, 200) (8 characters) and Nickname
 /// at (1040, 200) (8 bytes).
-inline constexpr const char* kUiScene = R"({"name": "Ui", "objects": [
-  {"name": "Log", "components": [{"type": "Recorder"}]},
-  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-    {"name": "Fire", "components": [
-      {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "position": [-150, -150], "size": [160, 160]},
-      {"type": "Button", "shape": "circle", "onClick": "@Log:Recorder.Click"},
-      {"type": "PointerCounter"}]},
-    {"name": "Fixed Joystick", "components": [
-      {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "position": [200, -200], "size": [240, 240]},
-      {"type": "Joystick"}]},
-    {"name": "ArrowLeft", "components": [
-      {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "position": [500, -100], "size": [120, 120]},
-      {"type": "AxisButton", "axis": "Horizontal", "value": -1}]},
-    {"name": "ArrowRight", "components": [
-      {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "position": [700, -100], "size": [120, 120]},
-      {"type": "AxisButton", "axis": "Horizontal", "value": 1}]},
-    {"name": "Under", "components": [
-      {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "position": [0, 100], "size": [200, 80]},
-      {"type": "Button"}, {"type": "PointerCounter"}]},
-    {"name": "Over", "components": [
-      {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "position": [0, 100], "size": [200, 80]},
-      {"type": "Button"}, {"type": "PointerCounter"}],
-      "children": [{"name": "Label", "components": [{"type": "Text", "text": "Over"}]}]},
-    {"name": "Settings", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-                                         "size": [0, 0]}], "children": [
-      {"name": "Volume", "components": [
-        {"type": "RectTransform", "position": [0, -60], "size": [400, 40]},
-        {"type": "Slider", "minValue": -80, "maxValue": 0, "value": -10, "onValueChanged": "@Log:Recorder.Float",
-         "fillGradient": {"keys": [{"time": 0, "color": [1, 0, 0]}, {"time": 1, "color": [0, 1, 0]}]}}]},
-      {"name": "Quality", "components": [
-        {"type": "RectTransform", "position": [0, 0], "size": [300, 50]},
-        {"type": "Dropdown", "options": ["Low", "Medium", "High"], "onValueChanged": "@Log:Recorder.Int"}]},
-      {"name": "RoomName", "components": [
-        {"type": "RectTransform", "position": [0, -160], "size": [300, 50]},
-        {"type": "InputField", "placeholder": "room", "characterLimit": 8, "onEndEdit": "@Log:Recorder.Text",
-         "onSubmit": "@Log:Recorder.Submit"}]},
-      {"name": "Nickname", "components": [
-        {"type": "RectTransform", "position": [400, -160], "size": [300, 50]},
-        {"type": "InputField", "byteLimit": 8}]}]}]}]})";
+inline std::string UiScene() {
+    using nlohmann::json;
+    // A RectTransform anchored at `anchor` (both corners), or with no anchors where `anchor` is null.
+    const auto rect = [](json anchor, json position, json size) {
+        json fields{{"position", std::move(position)}, {"size", std::move(size)}};
+        if (!anchor.is_null()) fields.update({{"anchorMin", anchor}, {"anchorMax", anchor}});
+        return ComponentEntry("RectTransform", std::move(fields));
+    };
+    const auto pointerButton = [&](const std::string& name, json children = json::array()) {
+        return ObjectEntry(
+            name, {rect({0.5, 0}, {0, 100}, {200, 80}), ComponentEntry("Button"), ComponentEntry("PointerCounter")},
+            children.get<std::vector<json>>());
+    };
+    const auto arrow = [&](const std::string& name, int x, int value) {
+        return ObjectEntry(name, {rect({0, 1}, {x, -100}, {120, 120}),
+                                  ComponentEntry("AxisButton", {{"axis", "Horizontal"}, {"value", value}})});
+    };
+    const json gradient{{"keys", {{{"time", 0}, {"color", {1, 0, 0}}}, {{"time", 1}, {"color", {0, 1, 0}}}}}};
+    const json settings = ObjectEntry(
+        "Settings", {ComponentEntry("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}})},
+        {ObjectEntry("Volume", {rect(nullptr, {0, -60}, {400, 40}),
+                                ComponentEntry("Slider", {{"minValue", -80},
+                                                          {"maxValue", 0},
+                                                          {"value", -10},
+                                                          {"onValueChanged", "@Log:Recorder.Float"},
+                                                          {"fillGradient", gradient}})}),
+         ObjectEntry("Quality", {rect(nullptr, {0, 0}, {300, 50}),
+                                 ComponentEntry("Dropdown", {{"options", {"Low", "Medium", "High"}},
+                                                             {"onValueChanged", "@Log:Recorder.Int"}})}),
+         ObjectEntry("RoomName", {rect(nullptr, {0, -160}, {300, 50}),
+                                  ComponentEntry("InputField", {{"placeholder", "room"},
+                                                                {"characterLimit", 8},
+                                                                {"onEndEdit", "@Log:Recorder.Text"},
+                                                                {"onSubmit", "@Log:Recorder.Submit"}})}),
+         ObjectEntry("Nickname",
+                     {rect(nullptr, {400, -160}, {300, 50}), ComponentEntry("InputField", {{"byteLimit", 8}})})});
+    return SceneText(
+        "Ui",
+        {ObjectEntry("Log", {ComponentEntry("Recorder")}),
+         ObjectEntry(
+             "Canvas", {ComponentEntry("Canvas")},
+             {ObjectEntry("Fire", {rect({1, 1}, {-150, -150}, {160, 160}),
+                                   ComponentEntry("Button", {{"shape", "circle"}, {"onClick", "@Log:Recorder.Click"}}),
+                                   ComponentEntry("PointerCounter")}),
+              ObjectEntry("Fixed Joystick", {rect({0, 1}, {200, -200}, {240, 240}), ComponentEntry("Joystick")}),
+              arrow("ArrowLeft", 500, -1), arrow("ArrowRight", 700, 1), pointerButton("Under"),
+              pointerButton("Over", json::array({ObjectEntry("Label", {ComponentEntry("Text", {{"text", "Over"}})})})),
+              settings})});
+}
 
 class UiTest : public ::testing::Test {
 protected:
     UiTest() : h(RegisterUiTestComponents) {}
 
-    void OpenUi() { h.Open(kUiScene); }
+    void OpenUi() { h.Open(UiScene()); }
     /// Plays an input script from the next frame on (frame numbers in it are absolute).
     void Script(const std::string& json) { h.Rt().GetSystem<InputScript>()->Load(nlohmann::json::parse(json), "test"); }
     Input& In() { return *h.Rt().GetSystem<Input>(); }
