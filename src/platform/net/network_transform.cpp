@@ -12,6 +12,7 @@ namespace rt {
 namespace {
 
 constexpr size_t kKeptStates = 32;
+constexpr double kRestSendSeconds = 1.0;  // between the states of a body at rest
 
 Vec2 Lerp(Vec2 a, Vec2 b, double t) {
     return {static_cast<float>(a.x + (b.x - a.x) * t), static_cast<float>(a.y + (b.y - a.y) * t)};
@@ -40,20 +41,41 @@ void NetworkTransform::SendIfDue() {
     const double now = client->Time();
     if (hasSent && now - lastSendTime < 1.0 / sendRate) return;
     const Vec2 position = GetTransform().Position().XY();
+    const int facing = GetTransform().localScale.x < 0.0f ? -1 : 1;
+    const bool still =
+        hasSent && position.x == lastSentPosition.x && position.y == lastSentPosition.y && facing == lastSentFacing;
+    // A body at rest whose copies already show it still: nothing new to send until it moves, but now and then.
+    if (still && lastSentAtRest && now - lastRestSend < kRestSendSeconds) {
+        lastSendTime = now;
+        return;
+    }
     const double elapsed = hasSent ? now - lastSendTime : 0.0;
     SyncState state;
     state.position = position;
     state.velocity = elapsed > 0.0 ? (position - lastSentPosition) * static_cast<float>(1.0 / elapsed) : Vec2{};
-    state.facing = GetTransform().localScale.x < 0.0f ? -1 : 1;
+    state.facing = facing;
     state.time = now;
     view->SendSync(state);
     lastSendTime = now;
     lastSentPosition = position;
+    lastSentFacing = facing;
+    lastSentAtRest = still;
+    if (still) lastRestSend = now;
     hasSent = true;
 }
 
 void NetworkTransform::Receive(const SyncState& state) {
     if (!states.empty() && state.time <= states.back().time) return;  // late or repeated
+    // The owner sends nothing while its body rests: it was still where it rested until one interval before this.
+    if (!states.empty() && sendRate > 0.0f) {
+        const SyncState& last = states.back();
+        const double interval = 1.0 / sendRate;
+        if (state.time - last.time > 2.0 * interval && last.velocity.x == 0.0f && last.velocity.y == 0.0f) {
+            SyncState rested = last;
+            rested.time = state.time - interval;
+            states.push_back(rested);
+        }
+    }
     states.push_back(state);
     while (states.size() > kKeptStates)
         states.pop_front();

@@ -1,5 +1,6 @@
 // NetworkTransform: keeps the copies of a networked body where its owner has it. The owner sends position,
-// velocity (from its position change) and facing (the sign of its x scale) at a fixed rate; the other copies
+// velocity (from its position change) and facing (the sign of its x scale) at a fixed rate while they change, and
+// a body at rest once a second (so a copy made meanwhile finds it); the other copies
 // show the body `interpolationDelay` seconds in the past, between the two states around that time, and
 // extrapolate along the last velocity for at most `maxExtrapolation` seconds when states stop coming.
 #pragma once
@@ -35,6 +36,9 @@ private:
     std::deque<SyncState> states;  // by ascending time
     double lastSendTime = -1.0;
     Vec2 lastSentPosition;
+    int lastSentFacing = 0;
+    bool lastSentAtRest = false;  // the last state sent had the body still: the copies show it so
+    double lastRestSend = -1.0;   // when a state of the body at rest was last sent
     bool hasSent = false;
 };
 

@@ -60,5 +60,22 @@ TEST(NetworkTransform, ExtrapolatesAlongTheLastVelocityForAQuarterSecondAtMost) 
     EXPECT_NEAR(f.transform->PositionAt(9.0).x, 2.5f, 1e-4);
 }
 
+// A body at rest gets no states until it moves again: its copy stays where it rested until one send interval
+// before the first state of the new move, instead of creeping over the whole pause.
+TEST(NetworkTransform, KeepsABodyThatRestedStillUntilOneIntervalBeforeItMovesAgain) {
+    Follower f;
+    const double interval = 1.0 / f.transform->sendRate;
+    f.transform->Receive(At(1.0, 0.0f, 10.0f));
+    f.transform->Receive(At(1.0 + interval, 1.0f));  // stopped here
+    f.transform->Receive(At(3.0, 2.0f, 15.0f));      // moving again
+    struct Case {
+        double shown;
+        float x;
+    };
+    const Case cases[] = {{1.5, 1.0f}, {3.0 - interval, 1.0f}, {3.0 - interval / 2, 1.5f}, {3.0, 2.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(f.transform->PositionAt(c.shown + f.transform->interpolationDelay).x, c.x, 1e-3) << c.shown;
+}
+
 }  // namespace
 }  // namespace rt

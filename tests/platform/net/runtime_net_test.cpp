@@ -167,6 +167,38 @@ TEST_F(RuntimeNet, ClonesNetworkedObjectsOnEveryMemberWithTheirViews) {
     EXPECT_TRUE(ben.h.Errors().empty());
 }
 
+// A moving body's state goes several times a second; once it rests and its copy shows it still, only now and then
+// (so a copy made meanwhile still finds it), and the copy stays where it rested.
+TEST_F(RuntimeNet, SendsTheStateOfABodyAtRestOnlyNowAndThen) {
+    const int id = ann.client.Instantiate("NetworkTemplates/Body", {2, 3, 0}, 0.0f, 0, {});
+    ASSERT_TRUE(Frames({&ann, &ben}, [&] { return ben.client.LocalObject(id) != nullptr; }));
+    Transform& mine = ann.client.LocalObject(id)->transform;
+    const Transform& copy = ben.client.LocalObject(id)->transform;
+    const auto sent = [&] { return DumpState(ann.h.Rt())["services"]["rooms"]["bytesSent"].get<double>(); };
+
+    const double beforeMoving = sent();
+    (void)Frames(
+        {&ann, &ben},
+        [&] {
+            mine.SetPosition({mine.Position().x + 0.005f, 3, 0});
+            return false;
+        },
+        1.0);
+    const double moving = sent() - beforeMoving;
+    const float rested = mine.Position().x;
+    (void)Frames(
+        {&ann, &ben}, [] { return false; }, 0.5);  // the copies learn that it stopped
+    const double beforeResting = sent();
+    (void)Frames(
+        {&ann, &ben}, [] { return false; }, 1.0);
+    const double resting = sent() - beforeResting;
+
+    EXPECT_LT(resting * 3, moving) << resting << " bytes sent at rest against " << moving << " moving";
+    EXPECT_NEAR(copy.Position().x, rested, 1e-4);
+    EXPECT_TRUE(ann.h.Errors().empty());
+    EXPECT_TRUE(ben.h.Errors().empty());
+}
+
 TEST_F(RuntimeNet, RoutesCallsToEachOfAnObjectsSeveralViews) {
     const auto viewed = [](const std::string& name, std::vector<nlohmann::json> children = {}) {
         return ObjectEntry(name, {ComponentEntry("NetworkView"), ComponentEntry("DamageProbe")}, std::move(children));
