@@ -109,9 +109,11 @@ echo "== [${SECONDS} s] sanitizer tests"
 # which take-off frames clear a step (scene data, not code paths), and the duel over an evening (label "evening")
 # plays three matches in a row: they run in the normal build only (the duel's parts, the window's input handling and
 # the jump run here too, in the module tests). So do the browser tests (label "browser"): they play the page of
-# build-web/, which emscripten builds, not this tree.
+# build-web/, which emscripten builds, not this tree. And so do the cost tests (Cost.*): they bound the server's
+# resident memory and a victim duel's round trip during an attack, which the sanitizers' shadow memory and slowdown
+# would exceed.
 logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'window|chaos|service|evening|browser' \
-    -E '^(Duel\.(TwoPlayersMeetFightAMatchAndGoBackToTheMenu|TheMastersProcessKilledMidMatchLeavesTheOtherToItsScoreboard)|Difficulties/Crossing\..*)$'
+    -E '^(Duel\.(TwoPlayersMeetFightAMatchAndGoBackToTheMenu|TheMastersProcessKilledMidMatchLeavesTheOtherToItsScoreboard)|Difficulties/Crossing\..*|Cost\..*)$'
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 
 # Each fuzz target is fuzz/<name>_fuzz.cpp built as fuzz_<name>, seeded from fuzz/corpus/<name>/.
