@@ -8,6 +8,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
 
+#include "fuzz_folder.h"
 #include <stdlib.h>
 
 #include <cstddef>
@@ -50,18 +51,13 @@ constexpr const char* kScene = R"json({"name": "Fuzz", "objects": [
     {"name": "Name", "components": [{"type": "RectTransform", "position": [0, 260], "size": [300, 50]},
                                     {"type": "InputField"}]}]}]})json";
 
-void WriteFile(const std::filesystem::path& file, std::string_view text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
+using fuzzing::WriteFile;
 
 // The headless runtime every script plays in, over content and data folders made under the temp directory.
 class FuzzWorld {
 public:
     FuzzWorld() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "runfire-scriptfuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        root = pattern;
+        root = fuzzing::MakeFuzzFolder("runfire-scriptfuzz");
         const auto content = root / "content";
         std::filesystem::create_directories(content / "scenes");
         WriteFile(content / "scenes" / "fuzz.json", kScene);

@@ -5,6 +5,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/runtime.h"
 
+#include "fuzz_folder.h"
 #include <stdlib.h>
 
 #include <cstddef>
@@ -91,18 +92,13 @@ void RegisterFuzzComponents(rt::Registry& registry) {
     registry.Layers().Define(31, "Ground");
 }
 
-void WriteFile(const std::filesystem::path& file, std::string_view text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
+using fuzzing::WriteFile;
 
 // The runtime every input is loaded into, over content and data folders made under the temp directory.
 class FuzzWorld {
 public:
     FuzzWorld() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "runfire-scenefuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        root = pattern;
+        root = fuzzing::MakeFuzzFolder("runfire-scenefuzz");
         const auto content = root / "content";
         std::filesystem::create_directories(content / "scenes");
         std::filesystem::create_directories(content / "templates" / "Enemies");
