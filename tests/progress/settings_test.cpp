@@ -244,6 +244,43 @@ TEST_F(Settings, EveryFrameSeesWhatBecameOfPlayerDataSinceTheLastOne) {
     EXPECT_EQ(JoystickSize(), (Vec2{100, 200}));
 }
 
+// A player.data reached through a link, or with a second name elsewhere, changes where the data folder does not
+// see it happen: the change still shows in the next frame.
+TEST_F(Settings, PlayerDataChangedThroughAnotherNameShowsInTheNextFrame) {
+    for (const bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        const std::filesystem::path path = SavingSystem::PlayerPath(h.Rt());
+        const std::filesystem::path elsewhere = h.Rt().GetFiles().DataPath() + "/elsewhere";
+        std::filesystem::create_directories(elsewhere);
+        const std::filesystem::path target = elsewhere / "player.data";
+        PlayerData data;
+        data.length = 150;
+        data.width = 120;
+        ASSERT_TRUE(h.Rt().GetFiles().SaveRecord(target.string(), data.ToRecord()));
+        std::filesystem::remove(path);
+        if (symbolic) {
+            std::filesystem::create_symlink(target, path);
+        } else {
+            std::filesystem::create_hard_link(target, path);
+        }
+        OpenGame();
+        EXPECT_EQ(JoystickSize(), (Vec2{150, 120}));
+        h.Step();
+
+        // Rewritten in place through the other name.
+        data.length = symbolic ? 250 : 260;
+        const std::optional<std::string> bytes = EncodeRecord(data.ToRecord(), nullptr);
+        ASSERT_TRUE(bytes);
+        const auto before = std::filesystem::last_write_time(target);
+        std::ofstream(target, std::ios::binary | std::ios::in | std::ios::out) << *bytes;
+        std::filesystem::last_write_time(target, before + std::chrono::seconds(1));
+        h.Step();
+        EXPECT_EQ(JoySTickSize::joySTickSize->Le, data.length);
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::remove(path);
+    }
+}
+
 struct RefusedCase {
     const char* entry;
     const char* reason;
