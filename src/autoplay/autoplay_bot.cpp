@@ -81,8 +81,8 @@ AutoplayBot::Ahead AutoplayBot::LookAhead(rt::Runtime& runtime, rt::Vec3 player,
     // `reach` ahead are every candidate. The answers are a flag, minima and a maximum: the order does not matter.
     constexpr float kFar = 1e9f;
     const float right = std::min(player.x + reach + kStaleReach, kFar);
-    for (const rt::Collider* collider :
-         world->BoundsOverlapping({player.x - 1.0f - kStaleReach, -kFar}, {right, kFar})) {
+    world->BoundsOverlapping({player.x - 1.0f - kStaleReach, -kFar}, {right, kFar}, shapes);
+    for (const rt::Collider* collider : shapes) {
         const rt::GameObject& object = collider->GetObject();
         if (object.GetScene() != &scene || !object.ActiveInHierarchy() || object.IsDestroying()) continue;
         const bool enemy = object.tag == catalogue::kEnemyTag;

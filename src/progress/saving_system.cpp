@@ -37,8 +37,11 @@ std::optional<PlayerData> SavingSystem::LoadPlayer(rt::Runtime& runtime) {
 }
 
 std::optional<PlayerData> PlayerDataReader::Load(rt::Runtime& runtime) {
-    const std::string path = SavingSystem::PlayerPath(runtime);
-    if (!watch) watch = std::make_unique<rt::EntryWatch>(runtime.GetFiles().DataPath(), "player.data");
+    if (!watch) {
+        path = SavingSystem::PlayerPath(runtime);
+        missingLine = "Save file not found in" + path;
+        watch = std::make_unique<rt::EntryWatch>(runtime.GetFiles().DataPath(), "player.data");
+    }
     const bool unchanged = !watch->MayHaveChanged();
     if (unchanged && stamp) return data;
     if (!(unchanged && missing)) {
@@ -49,7 +52,7 @@ std::optional<PlayerData> PlayerDataReader::Load(rt::Runtime& runtime) {
         missing = !now;
     }
     if (missing) {
-        runtime.GetLog().Error("Save file not found in" + path);
+        runtime.GetLog().Error(missingLine);
         return std::nullopt;
     }
     rt::FileStamp read;

@@ -39,7 +39,9 @@ private:
     std::optional<rt::FileStamp> stamp;  // of the file `data` was read from
     PlayerData data;
     std::unique_ptr<rt::EntryWatch> watch;  // made on the first call, for the runtime's data folder
-    bool missing = false;                   // the last call found no file
+    std::string path;                       // the file's path and the line that tells it is missing, made then too
+    std::string missingLine;
+    bool missing = false;  // the last call found no file
 };
 
 class NumSavingSystem {

@@ -151,8 +151,9 @@ int UiSystem::EndScriptPress(const GameObject& object) {
 void UiSystem::ReadInput(Runtime& runtime) {
     Input* input = runtime.GetSystem<Input>();
     if (!input) return;
-    // Copied: a hook may feed the input state while we walk it.
-    const std::vector<Pointer> pointers = input->Pointers();
+    // Copied: a hook may feed the input state while we walk it. Into a kept list, so that no frame allocates.
+    pointersCopy = input->Pointers();
+    const std::vector<Pointer>& pointers = pointersCopy;
     for (const Pointer& pointer : pointers) {
         // Let go and pressed again within one frame (a quick second tap): the old holder is released first, so
         // that the new press finds its own control.
