@@ -1,5 +1,6 @@
 #include "platform/storage/entry_watch.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,9 @@ void EntryWatch::GiveUp() {
 }
 
 bool EntryWatch::EntryEvents() {
+    // Asking how many bytes wait is cheaper than a read that finds none (no wait queue to join and leave).
+    int waiting = 0;
+    if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0) return false;
     alignas(inotify_event) char buffer[4096];
     bool changed = false;
     for (;;) {
