@@ -96,6 +96,7 @@ void Deliver(Runtime& runtime, GameObject& object, Event event, Vec2 position) {
                     break;
             }
         }
+        if (event == Event::Drag) continue;  // a listener hears only presses and releases
         if (auto* listener = ComponentAs<PointerListener>(c.get())) {
             if (event == Event::Press) runtime.Guard(*c, "OnPointerDown", [&] { listener->OnPointerDown(); });
             if (event == Event::Release) runtime.Guard(*c, "OnPointerUp", [&] { listener->OnPointerUp(); });
