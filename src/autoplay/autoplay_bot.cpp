@@ -178,7 +178,7 @@ void AutoplayBot::FindControls(rt::Runtime& runtime) {
     for (const rt::Scene* scene : {&runtime.Scenes().Active(), &runtime.Scenes().Survivors()}) {
         for (const auto& object : scene->Objects()) {
             for (size_t i = 0; i < kNames.size(); ++i) {
-                if (object->name == kNames[i]) controls[i].push_back(object);
+                if (object->name == kNames[i]) controls[i].push_back({object, object.get()});
             }
         }
     }
@@ -186,9 +186,9 @@ void AutoplayBot::FindControls(rt::Runtime& runtime) {
 }
 
 const rt::GameObject* AutoplayBot::ControlNamed(ControlName name) const {
-    for (const auto& weak : controls[name]) {
-        const std::shared_ptr<rt::GameObject> object = weak.lock();
-        if (object && object->ActiveInHierarchy() && !object->IsDestroyed()) return object.get();
+    for (const Found& found : controls[name]) {
+        if (!found.alive.expired() && found.object->ActiveInHierarchy() && !found.object->IsDestroyed())
+            return found.object;
     }
     return nullptr;
 }

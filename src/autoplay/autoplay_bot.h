@@ -81,7 +81,12 @@ private:
     enum ControlName { kStick, kArrow, kFireName, kJumpName, kControlNames };
     [[nodiscard]] const rt::GameObject* ControlNamed(ControlName name) const;
     void FindControls(rt::Runtime& runtime);
-    std::array<std::vector<std::weak_ptr<rt::GameObject>>, kControlNames> controls;
+    // A control found: `object` is only read while `alive` has not expired (no owner is taken each frame).
+    struct Found {
+        std::weak_ptr<rt::GameObject> alive;
+        const rt::GameObject* object;
+    };
+    std::array<std::vector<Found>, kControlNames> controls;
     bool controlsFound = false;
 
     std::vector<rt::Collider*> shapes;  // the look-ahead's query, kept between frames for its room
