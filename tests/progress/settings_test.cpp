@@ -281,6 +281,25 @@ TEST_F(Settings, PlayerDataChangedThroughAnotherNameShowsInTheNextFrame) {
     }
 }
 
+// The data folder itself moved away and made again, with a player.data inside: the new file counts from the next
+// frame on, as it would for a game that looks the path up every time.
+TEST_F(Settings, PlayerDataInADataFolderMadeAgainShowsInTheNextFrame) {
+    SavePlayerData(150, 120);
+    OpenGame();
+    EXPECT_EQ(JoystickSize(), (Vec2{150, 120}));
+    const std::filesystem::path folder = h.Rt().GetFiles().DataPath();
+    const std::filesystem::path aside = folder.string() + "-aside";
+    std::filesystem::rename(folder, aside);
+    std::filesystem::create_directories(folder);
+    SavePlayerData(220, 110);
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{220, 110}));
+    SavePlayerData(230, 120);  // and what happens to it later
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{230, 120}));
+    std::filesystem::remove_all(aside);
+}
+
 struct RefusedCase {
     const char* entry;
     const char* reason;
