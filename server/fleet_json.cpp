@@ -70,6 +70,9 @@ std::optional<std::string> ReadServerFields(const Json& record, FleetServer& ser
         !ReadCount(record, "capacity", kMaxReportedPeers, capacity))
         return "load and capacity must be counts";
     if (!ReadFlag(record, "draining", server.draining)) return "draining must be true or false";
+    // Absent in the entries of servers older than the key: a redirect there trusts the key it is first shown.
+    if (Field(record, "key") != nullptr && (!ReadText(record, "key", server.key) || !IsServerKeyText(server.key)))
+        return "key must be 64 hex digits";
     if (!ReadCount(record, "seq", UINT64_MAX, seq)) return "seq must be a count";
     server.load = static_cast<size_t>(load);
     server.capacity = static_cast<size_t>(capacity);
@@ -144,6 +147,11 @@ bool IsServerAddress(std::string_view address) {
     return value >= 1 && value <= 65535;
 }
 
+bool IsServerKeyText(std::string_view key) {
+    return key.size() == rt::net::kServerKeyTextBytes &&
+           std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 bool IsFleetRoomName(std::string_view name) {
     return !name.empty() && name.size() <= rt::net::kMaxRoomNameBytes && rt::net::IsShownName(name);
 }
@@ -157,6 +165,7 @@ std::string EncodeServer(const std::string& id, const std::string& address, cons
                {"draining", report.draining},
                {"rooms", RoomsJson(report.rooms)},
                {"seq", seq}};
+    if (!report.key.empty()) entry["key"] = report.key;
     if (!instance.empty()) entry["instance"] = instance;
     return Dumped(entry);
 }
@@ -183,15 +192,17 @@ std::string EncodeChange(const std::string& id, const std::string& address, cons
     Json removed = Json::array();
     for (const auto& [name, room] : earlier)
         removed.push_back(name);
-    return Dumped({{"id", id},
-                   {"address", address},
-                   {"load", now.load},
-                   {"capacity", now.capacity},
-                   {"draining", now.draining},
-                   {"rooms", RoomsJson(changed)},
-                   {"removed", std::move(removed)},
-                   {"base", base},
-                   {"seq", seq}});
+    Json change{{"id", id},
+                {"address", address},
+                {"load", now.load},
+                {"capacity", now.capacity},
+                {"draining", now.draining},
+                {"rooms", RoomsJson(changed)},
+                {"removed", std::move(removed)},
+                {"base", base},
+                {"seq", seq}};
+    if (!now.key.empty()) change["key"] = now.key;
+    return Dumped(change);
 }
 
 std::string EncodeBeat(const std::string& id, uint64_t seq) {
