@@ -58,26 +58,26 @@ protected:
     std::filesystem::path folder;
 };
 
-/// Makes `room` on the client's server; the servers register in the background, so the first tries may be refused.
-bool MakeRoom(Recorder& host, const std::string& room) {
-    return launch::PumpUntil([] {},
-                             [&] {
-                                 host.joinFailures.clear();
-                                 host.client.CreateRoom(room, {true, true, 2});
-                                 return host.WaitInRoom();
-                             },
-                             6.0, std::chrono::milliseconds(100));
-}
-
-/// Until the lobby `watcher` is in lists `room` (made on another server).
-bool Lists(Recorder& watcher, const std::string& room) {
-    return launch::PumpUntil([&] { watcher.client.Poll(); },
-                             [&] {
-                                 const auto& rooms = watcher.client.Rooms();
-                                 return std::any_of(rooms.begin(), rooms.end(),
-                                                    [&](const rt::RoomListing& r) { return r.name == room; });
-                             },
-                             kPatienceSeconds);
+/// The host makes `room` on the server at `hostAt`, and the watcher, in the lobby of the server at `watcherAt`, sees
+/// it listed; the servers register in the background, so the first creates may be refused.
+bool MadeAndListed(Recorder& host, const std::string& hostAt, Recorder& watcher, const std::string& watcherAt,
+                   const std::string& room) {
+    if (!host.Connect(hostAt) || !watcher.Connect(watcherAt)) return false;
+    const bool made = launch::PumpUntil([] {},
+                                        [&] {
+                                            host.joinFailures.clear();
+                                            host.client.CreateRoom(room, {true, true, 2});
+                                            return host.WaitInRoom();
+                                        },
+                                        6.0, std::chrono::milliseconds(100));
+    watcher.client.JoinLobby();
+    return made && launch::PumpUntil([&] { watcher.client.Poll(); },
+                                     [&] {
+                                         const auto& rooms = watcher.client.Rooms();
+                                         return std::any_of(rooms.begin(), rooms.end(),
+                                                            [&](const rt::RoomListing& r) { return r.name == room; });
+                                     },
+                                     kPatienceSeconds);
 }
 
 bool Contains(const std::vector<std::vector<uint8_t>>& datagrams, const std::string& text) {
@@ -98,12 +98,8 @@ TEST_F(RedirectKey, ARedirectCarriesTheTargetsKeyAndTheClientJoinsThereWithItPin
     launch::ServerProcess first = Server("first");
     launch::ServerProcess second = Server("second");
     Recorder host("Host");
-    ASSERT_TRUE(host.Connect(first.Address()));
-    ASSERT_TRUE(MakeRoom(host, "duel"));
     Recorder ben("Ben");
-    ASSERT_TRUE(ben.Connect(second.Address()));
-    ben.client.JoinLobby();
-    ASSERT_TRUE(Lists(ben, "duel"));
+    ASSERT_TRUE(MadeAndListed(host, first.Address(), ben, second.Address(), "duel"));
 
     // What the second server sends: the first's address and the key its key file holds.
     RawPeer raw(second.Port());
@@ -130,12 +126,8 @@ TEST_F(RedirectKey, AnImpostorAtTheTargetsAddressIsRefusedWithASentenceAndThePla
     // elsewhere would, has never seen the first server's address before the redirect.
     UdpRelay hostPath(firstPort);
     Recorder host("Host");
-    ASSERT_TRUE(host.Connect(hostPath.Address()));
-    ASSERT_TRUE(MakeRoom(host, "duel"));
     Recorder ben("Ben");
-    ASSERT_TRUE(ben.Connect(second.Address()));
-    ben.client.JoinLobby();
-    ASSERT_TRUE(Lists(ben, "duel"));
+    ASSERT_TRUE(MadeAndListed(host, hostPath.Address(), ben, second.Address(), "duel"));
 
     // The first server dies without a word to the fleet, and a server with another key takes its port.
     ASSERT_EQ(kill(first.Pid(), SIGKILL), 0);
@@ -164,12 +156,8 @@ TEST_F(RedirectKey, ASnifferOnBothPathsOfAMoveReadsNoSeatSecretNicknameOrRoomNam
     UdpRelay toSecond(second.Port());
     const std::string room = "hidden-room-name";
     Recorder host("Hidden-Host-Nick");
-    ASSERT_TRUE(host.Connect(first.Address()));
-    ASSERT_TRUE(MakeRoom(host, room));
     Recorder ben("Sniffable-Nick");
-    ASSERT_TRUE(ben.Connect(toSecond.Address()));
-    ben.client.JoinLobby();
-    ASSERT_TRUE(Lists(ben, room));
+    ASSERT_TRUE(MadeAndListed(host, first.Address(), ben, toSecond.Address(), room));
 
     ben.client.JoinRoom(room);
     ASSERT_TRUE(ben.WaitInRoom()) << ::testing::PrintToString(ben.joinFailures);
