@@ -18,15 +18,18 @@ std::optional<HostPort> ParseHostPort(std::string_view text) {
     return HostPort{std::string(text.substr(0, colon)), static_cast<uint16_t>(port)};
 }
 
+bool IsServerKeyText(std::string_view text) {
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), hex);
+}
+
 std::optional<RoomAddress> ParseRoomAddress(std::string_view text) {
-    constexpr size_t kKeyDigits = 64;
     const size_t mark = text.find('#');
     const std::string_view address = text.substr(0, mark);
     if (!ParseHostPort(address)) return std::nullopt;
     if (mark == std::string_view::npos) return RoomAddress{std::string(address), {}};
     const std::string_view key = text.substr(mark + 1);
-    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-    if (key.size() != kKeyDigits || !std::all_of(key.begin(), key.end(), hex)) return std::nullopt;
+    if (!IsServerKeyText(key)) return std::nullopt;
     return RoomAddress{std::string(address), std::string(key)};
 }
 

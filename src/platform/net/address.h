@@ -20,6 +20,8 @@ struct RoomAddress {
     std::string address;  ///< "host:port"
     std::string key;      ///< the server's public key to pin (64 hex digits); empty: trusted on first use
 };
+/// True for a server's public key as text: 64 hex digits.
+[[nodiscard]] bool IsServerKeyText(std::string_view text);
 /// Reads "host:port" or "host:port#KEY", KEY the server's public key as 64 hex digits; nothing when malformed.
 [[nodiscard]] std::optional<RoomAddress> ParseRoomAddress(std::string_view text);
 

@@ -40,16 +40,18 @@ void RoomClient::OnRedirect(const Json& body) {
     const std::string target = body[field::address.key].get<std::string>();
     const auto hp = net::ParseHostPort(target);
     const bool sameRoom = body[field::room.key].get<std::string>() == request.body[field::room.key].get<std::string>();
-    // The target's key comes from the fleet's signed entry through a server this client already trusts: pinned, an
-    // impostor at that address is refused instead of trusted on first use. (A WebSocket transport checks TLS instead.)
     const auto key = body.find(field::key.key);
-    if (!hp || !sameRoom || (key != body.end() && !net::PinServerKey(*hp, key->get<std::string>()))) {
+    if (!hp || !sameRoom || (key != body.end() && !net::IsServerKeyText(key->get_ref<const std::string&>()))) {
         state = RoomClientState::Connected;
         Notify([](RoomListener& l) {
             if (l.joinFailed) l.joinFailed(kBadRedirectText);
         });
         return;
     }
+    // The target's key comes from the fleet's signed entry through a server this client already trusts: pinned, an
+    // impostor at that address is refused instead of trusted on first use. It is for the sealed ENet path only (a
+    // WebSocket target is checked by TLS); a host that cannot be resolved fails the connect below anyway.
+    if (key != body.end()) (void)net::PinServerKey(*hp, key->get<std::string>());
     request.body[field::seat.key] = body[field::seat.key].get<std::string>();
     move = std::make_unique<net::RoomMove>();
     move->transport = link.MakeTransport();
