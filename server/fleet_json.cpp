@@ -2,6 +2,7 @@
 
 #include "platform/net/protocol/limits.h"
 #include "platform/net/protocol/protocol.h"
+#include "platform/net/wire/sealed_socket.h"
 #include "server/redis_url.h"
 
 #include <nlohmann/json.hpp>
@@ -71,7 +72,8 @@ std::optional<std::string> ReadServerFields(const Json& record, FleetServer& ser
         return "load and capacity must be counts";
     if (!ReadFlag(record, "draining", server.draining)) return "draining must be true or false";
     // Absent in the entries of servers older than the key: a redirect there trusts the key it is first shown.
-    if (Field(record, "key") != nullptr && (!ReadText(record, "key", server.key) || !IsServerKeyText(server.key)))
+    if (Field(record, "key") != nullptr &&
+        (!ReadText(record, "key", server.key) || !rt::net::wire::KeyFromText(server.key)))
         return "key must be 64 hex digits";
     if (!ReadCount(record, "seq", UINT64_MAX, seq)) return "seq must be a count";
     server.load = static_cast<size_t>(load);
@@ -145,11 +147,6 @@ bool IsServerAddress(std::string_view address) {
         value = value * 10 + (c - '0');
     }
     return value >= 1 && value <= 65535;
-}
-
-bool IsServerKeyText(std::string_view key) {
-    return key.size() == rt::net::kServerKeyTextBytes &&
-           std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool IsFleetRoomName(std::string_view name) {

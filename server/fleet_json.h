@@ -74,8 +74,6 @@ using FleetRecord = std::variant<ServerEntry, ServerChange, ServerBeat, GoneServ
 
 /// True for "host:port" of printable ASCII with a port 1..65535, at most kMaxServerAddressBytes.
 [[nodiscard]] bool IsServerAddress(std::string_view address);
-/// True for a server's public key as the fleet's records hold it: 64 lowercase hex digits.
-[[nodiscard]] bool IsServerKeyText(std::string_view key);
 /// True for a room name the fleet may hold: 1..kMaxRoomNameBytes bytes of clean UTF-8.
 [[nodiscard]] bool IsFleetRoomName(std::string_view name);
 

@@ -66,7 +66,7 @@ std::vector<BadEntry> BadEntries() {
         {"noaddress", With("noaddress", "address", "nowhere")},
         {"longaddress", With("longaddress", "address", std::string(100, 'h') + ":1")},
         {"keyshort", With("keyshort", "key", std::string(63, 'a'))},
-        {"keyupper", With("keyupper", "key", std::string(64, 'A'))},
+        {"keynothex", With("keynothex", "key", std::string(63, 'a') + "g")},
         {"keynumber", With("keynumber", "key", 42)},
         {"otherid", GoodEntry("someoneelse").dump()},
         {"huge", std::string(300 * 1024, ' ') + GoodEntry("huge").dump()},

@@ -26,9 +26,8 @@ std::string DoesNotAnswer(const std::string& address) {
 }
 
 std::string KeyRefusedAt(const std::string& address) {
-    return "The room's server at " + address +
-           " did not show the key it must show: it may not be the server it "
-           "claims to be";
+    return "The room's server at " + address + " did not show the key it must show: it may not be the server " +
+           "it claims to be";
 }
 
 }  // namespace
