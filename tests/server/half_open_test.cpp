@@ -4,6 +4,7 @@
 #include "support/launch/launch.h"
 
 #include "recorder.h"
+#include "source_socket.h"
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <gtest/gtest.h>
@@ -61,14 +62,8 @@ struct PlainConnects {
 // A UDP socket bound to `from` that sends datagrams to the server and counts the bytes both ways.
 struct RawUdp {
     RawUdp(const std::string& from, uint16_t port) {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-        (void)bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-        server.sin_family = AF_INET;
-        server.sin_port = htons(port);
-        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        fd = SocketFrom(SOCK_DGRAM, from);
+        server = LoopbackPort(port);
     }
     ~RawUdp() { close(fd); }
     RawUdp(const RawUdp&) = delete;
