@@ -222,6 +222,7 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
     // The match: Ben's body walks to the right wall while Ann's walks to the left one.
     s = await h.untilState(page, (d, p) => d.scene.name === 'Multiplayer' && d.objects.some((o) => o.path === p &&
       o.activeInHierarchy), JOYSTICK, 30000);
+    const atStart = { time: Date.now(), rooms: s.services.rooms };
     const fingers = new h.Fingers(phone.cdp);
     const stick = await h.controlAt(page, s, JOYSTICK);
     const right = await h.controlAt(page, s, JOYSTICK, 110, 0);
@@ -267,6 +268,17 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
 
     // The scoreboard on both: Ann (actor 1) and Ben with one kill each.
     const annEnd = await untilFile(dumpAt(SCOREBOARD), (SCOREBOARD - START) / FPS * 1000 + 60000);
+    // What each side's transport carried in the match (WebSocket frames with their headers, without TLS and TCP;
+    // ENet datagrams with their headers, without UDP and IP), in bytes per second.
+    const atEnd = await h.state(page);
+    const seconds = (Date.now() - atStart.time) / 1000;
+    const rate = (end, start, key) => Math.round((end[key] - start[key]) / seconds);
+    const annRooms = [beforeStart.services.rooms, annEnd.services.rooms];
+    const annSeconds = (SCOREBOARD - START + 10) / FPS;
+    console.log(`traffic in the match: browser over wss sent ${rate(atEnd.services.rooms, atStart.rooms, 'bytesSent')} ` +
+      `B/s, received ${rate(atEnd.services.rooms, atStart.rooms, 'bytesReceived')} B/s; desktop over ENet sent ` +
+      `${Math.round((annRooms[1].bytesSent - annRooms[0].bytesSent) / annSeconds)} B/s, received ` +
+      `${Math.round((annRooms[1].bytesReceived - annRooms[0].bytesReceived) / annSeconds)} B/s`);
     s = await h.untilState(page, h.shownAt, 'Canvas/ScoreBoard', 30000);
     await h.frames(page, 10);
     s = await h.state(page);
