@@ -287,6 +287,27 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
     assert.ok(shown(annEnd, 'Canvas/ScoreBoard'), 'the desktop shows its scoreboard');
     assert.deepStrictEqual(scoreboardRows(annEnd), expected, 'the desktop scoreboard');
     assert.deepStrictEqual(scoreboardRows(s), expected, 'the browser scoreboard');
+    // Leaving: the scoreboard's Main menu keeps the connection; the lobby's Back says goodbye (close code 1000), which
+    // the server tells from the cut's dropped link.
+    await h.tapUntil(phone, 'Canvas/ScoreBoard/Leave', (d) => d.scene.name === 'MainMenus', null, { timeout: 30000 });
+    await h.tapUntil(phone, 'Canvas/Menu/Modes', h.shownAt, 'Canvas/Modes/Multiplayer');
+    await h.tapUntil(phone, 'Canvas/Modes/Multiplayer',
+      (d) => d.scene.name === 'Lobby' && d.services.rooms.state === 'connected');
+    await h.tapUntil(phone, 'Canvas/Title/Back', (d) => d.services.rooms.state === 'disconnected');
+    const roomsLog = await (async () => {
+      for (let i = 0; i < 50; ++i) {
+        const text = fs.readFileSync(path.join(dir, 'rooms.log'), 'utf8');
+        const bens = [...text.matchAll(/peer (\d+) connected from \S+ over WebSocket as "Ben"/g)].map((m) => m[1]);
+        if (bens.length >= 2 && text.includes(`peer ${bens[bens.length - 1]} disconnected`)) return { text, bens };
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      return { text: fs.readFileSync(path.join(dir, 'rooms.log'), 'utf8'), bens: [] };
+    })();
+    const ending = (peer) => (roomsLog.text.match(new RegExp(`peer ${peer} disconnected[^\n]*`)) || ['(none)'])[0];
+    assert.ok(roomsLog.bens.length >= 2, `Ben connected over WebSocket, then again after the cut:\n${roomsLog.text}`);
+    assert.strictEqual(ending(roomsLog.bens[0]), `peer ${roomsLog.bens[0]} disconnected (the link dropped)`);
+    assert.strictEqual(ending(roomsLog.bens[roomsLog.bens.length - 1]),
+      `peer ${roomsLog.bens[roomsLog.bens.length - 1]} disconnected`, 'the goodbye is no dropped link');
     assert.strictEqual(annEnd.log.errors, 0, `the desktop logged no error (see ${path.join(ann, 'run.log')})`);
     assert.strictEqual(s.log.errors, 0, 'the browser logged no error');
     assert.deepStrictEqual(phone.errors, [], 'no error on the page');
