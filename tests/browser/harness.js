@@ -38,8 +38,9 @@ function servePage(dir = PAGE_DIR) {
   })));
 }
 
-// Starts Chromium headless; null with the reason when it cannot start (the test then skips and says why).
-async function startBrowser() {
+// Starts Chromium headless, with further command-line `args`; null with the reason when it cannot start (the test
+// then skips and says why).
+async function startBrowser(args = []) {
   if (!fs.existsSync(CHROMIUM)) return { browser: null, reason: `${CHROMIUM} does not exist (install chromium)` };
   try {
     const browser = await chromium.launch({
@@ -48,7 +49,7 @@ async function startBrowser() {
       // WebGL2 on the CPU (no GPU here),
       // and audio starts only after a gesture, as on a phone.
       args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-        '--autoplay-policy=user-gesture-required'],
+        '--autoplay-policy=user-gesture-required', ...args],
       timeout: 30000,
     });
     return { browser, reason: null };
