@@ -146,7 +146,9 @@ test('a duel by touch in the browser over wss against a desktop game: a kill eac
     if (!ROOMS_BINARY) throw new Error('RUNFIRE_ROOMS_BINARY must name runfire-rooms');
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'runfire-browser-duel-'));
     const certificate = makeCertificate(dir);
-    const served = await h.servePage();
+    // The page over https, as players get it: it may open secure sockets only.
+    const served = await h.servePage(h.PAGE_DIR, { key: fs.readFileSync(certificate.key),
+      cert: fs.readFileSync(certificate.cert) });
     const pageOrigin = new URL(served.url).origin;
     t.after(() => served.close());
 
