@@ -251,6 +251,67 @@ TEST(WebSocket, ABrowsersPeerAndADesktopsPeerShareARoom) {
     EXPECT_FALSE(left->body.value("dropped", false));
 }
 
+// A socket upgraded by hand (no WebSocket library on this side), to send frames no library would.
+int UpgradedByHand(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in server = LoopbackPort(port);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) return fd;
+    const std::string request =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+        "Sec-WebSocket-Protocol: " +
+        rt::net::Subprotocol() + "\r\n\r\n";
+    (void)send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char byte = 0;
+    while (answer.find("\r\n\r\n") == std::string::npos && recv(fd, &byte, 1, 0) == 1)
+        answer.push_back(byte);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 101", 0), 0u) << answer;
+    return fd;
+}
+
+// What a server sends until it closes the socket, within `seconds`.
+std::string ReadUntilClosed(int fd, double seconds) {
+    std::string got;
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    char buffer[512];
+    while (Clock::now() < until) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return got;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    ADD_FAILURE() << "the server did not close the connection";
+    return got;
+}
+
+// A message longer than the protocol allows is refused from its frame's header, before its bytes come; a text
+// message is no protocol message.
+TEST(WebSocket, RefusesAnOversizedMessageFromItsHeaderAndATextMessage) {
+    WsServer server;
+    const int fd = UpgradedByHand(server.tcpPort);
+    // A masked binary frame announcing 1 GiB, and none of it.
+    const uint8_t header[] = {0x82, 0xFF, 0, 0, 0, 0, 0x40, 0, 0, 0, 1, 2, 3, 4};
+    ASSERT_EQ(send(fd, header, sizeof header, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof header));
+    const auto sent = Clock::now();
+    const std::string answer = ReadUntilClosed(fd, 1.0);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 1.0);
+    // Its close frame says "too big" (1009).
+    ASSERT_GE(answer.size(), 4u);
+    EXPECT_EQ(static_cast<uint8_t>(answer[0]), 0x88);
+    EXPECT_EQ((static_cast<uint8_t>(answer[2]) << 8) | static_cast<uint8_t>(answer[3]), 1009);
+    close(fd);
+
+    WsPeer texter(server.tcpPort);
+    ASSERT_TRUE(texter.Handshake());
+    texter.SendText(R"({"t":1})");
+    EXPECT_EQ(texter.WaitClosed(), CloseCode(DisconnectReason::Malformed));
+    // The server goes on for everyone else.
+    WsPeer next(server.tcpPort);
+    EXPECT_TRUE(next.Handshake());
+}
+
 // A plain TCP connection that never sends a byte of its handshake.
 struct IdleSocket {
     IdleSocket(const std::string& from, uint16_t port) {
