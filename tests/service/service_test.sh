@@ -315,7 +315,9 @@ left=$(in_ct redis-cli --raw KEYS 'runfire:server:*')
 [ -z "$left" ] || fail "the removed servers are still in the directory: $left"
 in_ct env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq runfire-rooms >>"$scratch/remove.log" 2>&1
 [ -z "$(in_ct sh -c 'ls /etc/systemd/system/*.wants/ | grep runfire-rooms')" ] || fail "enablement links left after purge"
-! in_ct test -e /etc/runfire-rooms || fail "the fleet key left after purge"
+! in_ct test -e /etc/runfire-rooms/fleet.key || fail "the fleet key left after purge"
+# What the operator put beside it (the WebSocket's certificate) stays.
+in_ct test -e /etc/runfire-rooms/tls/rooms.crt || fail "the purge removed the operator's certificate"
 
 step "done"
 rm -rf "$scratch"
