@@ -1,0 +1,91 @@
+// A WebSocket transport for the room client in tests and benchmarks (the desktop game speaks ENet, a page its
+// browser's WebSocket): ws:// or wss:// to runfire-rooms's WebSocket port, one binary message per protocol message,
+// the version as the subprotocol, the server's close codes read as ENet's disconnect data (stream_framing.h). Nothing
+// blocks: Service polls a network context that the transports of one factory share, so a hand-over between two of
+// them (Replace, Absorb) keeps every connection where it is.
+#pragma once
+
+#include "platform/net/client_transport.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace rt::net {
+
+struct WebSocketOptions {
+    bool secure = false;  ///< wss:// (TLS), else ws://
+    /// wss: the PEM file of the certificate (or its authority) the server must show; empty: the system's authorities.
+    std::string trustedCertificate;
+    /// wss: the name the server's certificate must carry, also sent as the TLS server name; empty: the host.
+    std::string serverName;
+    std::string origin;      ///< the Origin header of the handshake; empty: none
+    std::string path = "/";  ///< the request's path
+    /// The subprotocols offered instead of Subprotocol(version); "" offers none (a client of another kind).
+    std::optional<std::string> subprotocols;
+};
+
+class WebSocketContext;
+
+/// Makes WebSocket transports with `options` that share one network context: a room client's factory
+/// (RoomClientOptions::transport). All transports of one factory must be used from one thread.
+[[nodiscard]] TransportFactory WebSocketTransports(WebSocketOptions options);
+
+class WebSocketTransport final : public ClientTransport {
+public:
+    explicit WebSocketTransport(std::shared_ptr<WebSocketContext> context);
+    /// Closes the connection and those still saying goodbye, sending a close frame on each.
+    ~WebSocketTransport() override;
+    WebSocketTransport(const WebSocketTransport&) = delete;
+    WebSocketTransport& operator=(const WebSocketTransport&) = delete;
+
+    /// Starts connecting to `host`:`port` from `bindAddress` (any port; empty: any), offering protocol `version`;
+    /// false when the host cannot be resolved or the address bound.
+    bool Open(const std::string& host, uint16_t port, uint32_t version, const std::string& bindAddress) override;
+    /// Abandons the connection without a close frame (as a lost network would).
+    void Close() override;
+    /// Sends what is queued, then closes with kCloseGoodbye; later Service calls finish it (up to kGoodbyeSeconds).
+    void Goodbye() override;
+    /// How long a goodbye may take before its connection is dropped, in seconds.
+    static constexpr double kGoodbyeSeconds = 1.0;
+    /// Says goodbye here and carries on with `next`'s connection (a transport of the same factory).
+    void Replace(ClientTransport& next) override;
+    /// Takes over `finished`'s goodbyes under way and its traffic, closing it.
+    void Absorb(ClientTransport& finished) override;
+
+    [[nodiscard]] bool Open() const override;
+    [[nodiscard]] bool Up() const override { return up; }
+
+    /// Encodes and queues one message; false when it is too large to encode. Does nothing without a connection.
+    bool Send(MsgType type, nlohmann::json body) override;
+    /// Queues encoded bytes, any size (tests send what a client should not); a newer state replaces a queued one.
+    bool SendBytes(MsgType type, const std::vector<uint8_t>& bytes) override;
+    /// Runs what the network has ready, so queued messages go on.
+    void Flush() override;
+    /// Delivers what arrived (at most `budget` events), without waiting; also advances the goodbyes.
+    void Service(const Events& events, int budget = 1000) override;
+
+    /// Bytes are the TCP payload (TLS and WebSocket framing included, the handshake too); datagrams are messages.
+    [[nodiscard]] Traffic TrafficSoFar() const override;
+    /// Messages waiting to be handed to the socket, in bytes (a slow link's queue).
+    [[nodiscard]] size_t QueuedBytes() const;
+
+    class Session;
+
+private:
+    struct Farewell {
+        std::shared_ptr<Session> session;
+        double deadline = 0.0;
+    };
+
+    void ServiceFarewells();
+    void Retire(const std::shared_ptr<Session>& session);
+
+    std::shared_ptr<WebSocketContext> context;
+    std::shared_ptr<Session> session;
+    bool up = false;
+    std::vector<Farewell> farewells;
+    Traffic closedSessions;
+};
+
+}  // namespace rt::net
