@@ -14,6 +14,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <deque>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -336,16 +337,15 @@ void WebSocketTransport::Goodbye() {
 void WebSocketTransport::Replace(ClientTransport& other) {
     WebSocketTransport& next = SameKind(other);
     Goodbye();
-    session = std::exchange(next.session, nullptr);
-    up = std::exchange(next.up, false);
-    Absorb(next);
+    std::swap(session, next.session);
+    std::swap(up, next.up);
+    Absorb(next);  // only its goodbyes and traffic are left
 }
 
 void WebSocketTransport::Absorb(ClientTransport& other) {
     WebSocketTransport& finished = SameKind(other);
     finished.Close();
-    for (Farewell& f : finished.farewells)
-        farewells.push_back(std::move(f));
+    std::move(finished.farewells.begin(), finished.farewells.end(), std::back_inserter(farewells));
     finished.farewells.clear();
     closedSessions += finished.closedSessions;
     finished.closedSessions = {};

@@ -39,34 +39,28 @@ public:
     WebSocketTransport(const WebSocketTransport&) = delete;
     WebSocketTransport& operator=(const WebSocketTransport&) = delete;
 
-    /// Starts connecting to `host`:`port` from `bindAddress` (any port; empty: any), offering protocol `version`;
-    /// false when the host cannot be resolved or the address bound.
+    // What ClientTransport promises, over a WebSocket: Open offers the version as the subprotocol (from `bindAddress`
+    // when given, any port); Close drops the TCP connection without a close frame, as a lost network would; Goodbye
+    // sends what is queued, then a close frame with kCloseGoodbye, finished by later Service calls (up to
+    // kGoodbyeSeconds); Replace and Absorb take transports of the same factory only; SendBytes queues any bytes, even
+    // those a client should not send (tests do), and a newer state replaces a queued one; Flush runs what the network
+    // has ready. Traffic's bytes are the TCP payload (TLS, WebSocket framing and handshake included) and its datagrams
+    // the messages.
     bool Open(const std::string& host, uint16_t port, uint32_t version, const std::string& bindAddress) override;
-    /// Abandons the connection without a close frame (as a lost network would).
     void Close() override;
-    /// Sends what is queued, then closes with kCloseGoodbye; later Service calls finish it (up to kGoodbyeSeconds).
     void Goodbye() override;
-    /// How long a goodbye may take before its connection is dropped, in seconds.
-    static constexpr double kGoodbyeSeconds = 1.0;
-    /// Says goodbye here and carries on with `next`'s connection (a transport of the same factory).
     void Replace(ClientTransport& next) override;
-    /// Takes over `finished`'s goodbyes under way and its traffic, closing it.
     void Absorb(ClientTransport& finished) override;
-
     [[nodiscard]] bool Open() const override;
     [[nodiscard]] bool Up() const override { return up; }
-
-    /// Encodes and queues one message; false when it is too large to encode. Does nothing without a connection.
     bool Send(MsgType type, nlohmann::json body) override;
-    /// Queues encoded bytes, any size (tests send what a client should not); a newer state replaces a queued one.
     bool SendBytes(MsgType type, const std::vector<uint8_t>& bytes) override;
-    /// Runs what the network has ready, so queued messages go on.
     void Flush() override;
-    /// Delivers what arrived (at most `budget` events), without waiting; also advances the goodbyes.
     void Service(const Events& events, int budget = 1000) override;
-
-    /// Bytes are the TCP payload (TLS and WebSocket framing included, the handshake too); datagrams are messages.
     [[nodiscard]] Traffic TrafficSoFar() const override;
+
+    /// How long a goodbye may take before its connection is dropped, in seconds.
+    static constexpr double kGoodbyeSeconds = 1.0;
     /// Messages waiting to be handed to the socket, in bytes (a slow link's queue).
     [[nodiscard]] size_t QueuedBytes() const;
 
