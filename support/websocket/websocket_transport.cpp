@@ -111,7 +111,10 @@ public:
 
     void Push(MsgType type, std::vector<uint8_t> bytes) override {
         if (ended) return;
-        queue.Push(type, std::move(bytes));
+        if (options.replaceStates)
+            queue.Push(type, std::move(bytes));
+        else
+            queue.Append(std::move(bytes));
         if (up && !writing) WriteNext();
     }
 

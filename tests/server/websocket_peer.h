@@ -16,6 +16,10 @@ public:
     /// Connects to 127.0.0.1:`port` with `options`, offering protocol `version`, from `bindAddress` (empty: any).
     explicit WebSocketPeer(uint16_t port, rt::net::WebSocketOptions options = {}, const std::string& bindAddress = {},
                            uint32_t version = rt::net::kProtocolVersion);
+    /// Drops the connection without a close frame, as RawPeer drops its ENet link.
+    ~WebSocketPeer() override { transport->Close(); }
+    WebSocketPeer(const WebSocketPeer&) = delete;
+    WebSocketPeer& operator=(const WebSocketPeer&) = delete;
 
     /// Queues the bytes (replacing a queued state of the same view) and hands what it can to the socket.
     void SendEncoded(rt::net::MsgType type, const std::vector<uint8_t>& bytes) override;

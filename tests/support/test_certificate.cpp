@@ -4,11 +4,13 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace rt::testing {
 
@@ -18,8 +20,8 @@ template <class T, void (*Free)(T*)>
 struct Freer {
     void operator()(T* p) const { Free(p); }
 };
-using Key = std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY, EVP_PKEY_free>>;
-using Certificate = std::unique_ptr<X509, Freer<X509, X509_free>>;
+using KeyHandle = std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY, EVP_PKEY_free>>;
+using CertificateHandle = std::unique_ptr<X509, Freer<X509, X509_free>>;
 using Extension = std::unique_ptr<X509_EXTENSION, Freer<X509_EXTENSION, X509_EXTENSION_free>>;
 
 void Check(bool ok, const char* what) {
@@ -34,10 +36,13 @@ void Write(const std::filesystem::path& file, const std::function<int(FILE*)>& w
 
 }  // namespace
 
-TestCertificate MakeTestCertificate(const std::filesystem::path& folder) {
-    Key key(EVP_EC_gen("P-256"));
+TestCertificate::TestCertificate() {
+    static int made = 0;
+    folder = std::filesystem::temp_directory_path() /
+             ("test-certificate-" + std::to_string(getpid()) + "-" + std::to_string(++made));
+    KeyHandle key(EVP_EC_gen("P-256"));
     Check(key != nullptr, "making the key");
-    Certificate cert(X509_new());
+    CertificateHandle cert(X509_new());
     Check(cert && X509_set_version(cert.get(), 2) == 1, "making the certificate");
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
@@ -55,11 +60,14 @@ TestCertificate MakeTestCertificate(const std::filesystem::path& folder) {
     Check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signing");
 
     std::filesystem::create_directories(folder);
-    TestCertificate made{folder / "cert.pem", folder / "key.pem"};
-    Write(made.key, [&](FILE* f) { return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
-    std::filesystem::permissions(made.key, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    Write(made.certificate, [&](FILE* f) { return PEM_write_X509(f, cert.get()); });
-    return made;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    Write(Key(), [&](FILE* f) { return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
+    Write(Certificate(), [&](FILE* f) { return PEM_write_X509(f, cert.get()); });
+}
+
+TestCertificate::~TestCertificate() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace rt::testing
