@@ -65,7 +65,7 @@ void SetUpGame(rt::Runtime& runtime) {
     }
     // Two windows on one machine find each other without any set-up: the first serves the rooms itself.
     if (auto* client = runtime.GetSystem<rt::RoomClient>()) {
-        client->HostServersWith(rooms::HostEmbeddedServer);
+        client->HostServersWith(rooms::EmbeddedServerFactory());
         // What the duel's checks of the other members' calls and scores go by.
         runtime.AddSystem(std::make_unique<multiplayer::DuelLedger>(*client));
     }
