@@ -30,7 +30,6 @@ class WebSocketContext {
 public:
     explicit WebSocketContext(WebSocketOptions chosen)
         : options(std::move(chosen)), tls(asio::ssl::context::tls_client) {
-        if (!options.secure) return;
         tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
         if (options.trustedCertificate.empty())
@@ -295,10 +294,10 @@ WebSocketTransport::~WebSocketTransport() {
     context->Poll();  // the aborted handlers let their sessions go
 }
 
-bool WebSocketTransport::Open(const std::string& host, uint16_t port, uint32_t version,
-                              const std::string& bindAddress) {
+bool WebSocketTransport::Open(const HostPort& address, uint32_t version, const std::string& bindAddress) {
     Close();
-    const auto target = Resolve(context->io, host, port);
+    const std::string& host = address.host;
+    const auto target = Resolve(context->io, host, address.port);
     if (!target) return false;
     std::optional<Tcp::endpoint> local;
     if (!bindAddress.empty()) {
@@ -307,7 +306,7 @@ bool WebSocketTransport::Open(const std::string& host, uint16_t port, uint32_t v
         if (ec) return false;
         local = Tcp::endpoint(address, 0);
     }
-    if (context->options.secure)
+    if (context->options.secure || address.scheme == AddressScheme::Wss)
         session = std::make_shared<StreamSession<SecureStream>>(*context, context->io, context->tls);
     else
         session = std::make_shared<StreamSession<PlainStream>>(*context, context->io);

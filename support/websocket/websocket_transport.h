@@ -5,6 +5,7 @@
 // them (Replace, Absorb) keeps every connection where it is.
 #pragma once
 
+#include "platform/net/address.h"
 #include "platform/net/client_transport.h"
 
 #include <memory>
@@ -14,7 +15,7 @@
 namespace rt::net {
 
 struct WebSocketOptions {
-    bool secure = false;  ///< wss:// (TLS), else ws://
+    bool secure = false;  ///< wss:// (TLS) even to a bare host:port or a ws:// address, else as the address says
     /// wss: the PEM file of the certificate (or its authority) the server must show; empty: the system's authorities.
     std::string trustedCertificate;
     /// wss: the name the server's certificate must carry, also sent as the TLS server name; empty: the host.
@@ -42,13 +43,13 @@ public:
     WebSocketTransport& operator=(const WebSocketTransport&) = delete;
 
     // What ClientTransport promises, over a WebSocket: Open offers the version as the subprotocol (from `bindAddress`
-    // when given, any port); Close drops the TCP connection without a close frame, as a lost network would; Goodbye
-    // sends what is queued, then a close frame with kCloseGoodbye, finished by later Service calls (up to
-    // kGoodbyeSeconds); Replace and Absorb take transports of the same factory only; SendBytes queues any bytes, even
-    // those a client should not send (tests do), and a newer state replaces a queued one; Flush runs what the network
-    // has ready. Traffic's bytes are the TCP payload (TLS, WebSocket framing and handshake included) and its datagrams
-    // the messages.
-    bool Open(const std::string& host, uint16_t port, uint32_t version, const std::string& bindAddress) override;
+    // when given, any port), over TLS when the options or a wss:// address say so; Close drops the TCP connection
+    // without a close frame, as a lost network would; Goodbye sends what is queued, then a close frame with
+    // kCloseGoodbye, finished by later Service calls (up to kGoodbyeSeconds); Replace and Absorb take transports of the
+    // same factory only; SendBytes queues any bytes, even those a client should not send (tests do), and a newer state
+    // replaces a queued one; Flush runs what the network has ready. Traffic's bytes are the TCP payload (TLS, WebSocket
+    // framing and handshake included) and its datagrams the messages.
+    bool Open(const HostPort& address, uint32_t version, const std::string& bindAddress) override;
     void Close() override;
     void Goodbye() override;
     void Replace(ClientTransport& next) override;

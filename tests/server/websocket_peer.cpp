@@ -20,7 +20,7 @@ WebSocketPeer::WebSocketPeer(uint16_t port, rt::net::WebSocketOptions options, c
         ++happened;
         Ended(reason);
     };
-    transport->Open("127.0.0.1", port, version, bindAddress);
+    transport->Open({"127.0.0.1", port}, version, bindAddress);
 }
 
 void WebSocketPeer::SendEncoded(rt::net::MsgType type, const std::vector<uint8_t>& bytes) {
