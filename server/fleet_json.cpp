@@ -70,6 +70,10 @@ std::optional<std::string> ReadServerFields(const Json& record, FleetServer& ser
         !ReadCount(record, "capacity", kMaxReportedPeers, capacity))
         return "load and capacity must be counts";
     if (!ReadFlag(record, "draining", server.draining)) return "draining must be true or false";
+    // Absent for a server that serves no WebSocket (and in the records of servers older than it).
+    if (Field(record, "websocket") != nullptr &&
+        (!ReadText(record, "websocket", server.websocket) || !IsWebSocketUrl(server.websocket)))
+        return "websocket must be ws://host:port/ or wss://host:port/";
     if (!ReadCount(record, "seq", UINT64_MAX, seq)) return "seq must be a count";
     server.load = static_cast<size_t>(load);
     server.capacity = static_cast<size_t>(capacity);
@@ -144,6 +148,17 @@ bool IsServerAddress(std::string_view address) {
     return value >= 1 && value <= 65535;
 }
 
+bool IsWebSocketUrl(std::string_view url) {
+    if (url.size() > rt::net::kMaxServerAddressBytes) return false;
+    for (const std::string_view scheme : {"ws://", "wss://"}) {
+        if (!url.starts_with(scheme)) continue;
+        std::string_view rest = url.substr(scheme.size());
+        if (rest.ends_with('/')) rest.remove_suffix(1);
+        return IsServerAddress(rest);
+    }
+    return false;
+}
+
 bool IsFleetRoomName(std::string_view name) {
     return !name.empty() && name.size() <= rt::net::kMaxRoomNameBytes && rt::net::IsShownName(name);
 }
@@ -157,6 +172,7 @@ std::string EncodeServer(const std::string& id, const std::string& address, cons
                {"draining", report.draining},
                {"rooms", RoomsJson(report.rooms)},
                {"seq", seq}};
+    if (!report.websocket.empty()) entry["websocket"] = report.websocket;
     if (!instance.empty()) entry["instance"] = instance;
     return Dumped(entry);
 }
@@ -183,15 +199,17 @@ std::string EncodeChange(const std::string& id, const std::string& address, cons
     Json removed = Json::array();
     for (const auto& [name, room] : earlier)
         removed.push_back(name);
-    return Dumped({{"id", id},
-                   {"address", address},
-                   {"load", now.load},
-                   {"capacity", now.capacity},
-                   {"draining", now.draining},
-                   {"rooms", RoomsJson(changed)},
-                   {"removed", std::move(removed)},
-                   {"base", base},
-                   {"seq", seq}});
+    Json change{{"id", id},
+                {"address", address},
+                {"load", now.load},
+                {"capacity", now.capacity},
+                {"draining", now.draining},
+                {"rooms", RoomsJson(changed)},
+                {"removed", std::move(removed)},
+                {"base", base},
+                {"seq", seq}};
+    if (!now.websocket.empty()) change["websocket"] = now.websocket;
+    return Dumped(change);
 }
 
 std::string EncodeBeat(const std::string& id, uint64_t seq) {

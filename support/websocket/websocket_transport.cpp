@@ -110,10 +110,7 @@ public:
 
     void Push(MsgType type, std::vector<uint8_t> bytes) override {
         if (ended) return;
-        if (options.replaceStates)
-            queue.Push(type, std::move(bytes));
-        else
-            queue.Append(std::move(bytes));
+        queue.Push(type, std::move(bytes));
         if (up && !writing) WriteNext();
     }
 

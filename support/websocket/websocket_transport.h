@@ -24,8 +24,6 @@ struct WebSocketOptions {
     std::string path = "/";  ///< the request's path
     /// The subprotocols offered instead of Subprotocol(version); "" offers none (a client of another kind).
     std::optional<std::string> subprotocols;
-    /// A newer state replaces a queued one (as every client does); false sends every message, as a flood would.
-    bool replaceStates = true;
 };
 
 class WebSocketContext;

@@ -27,16 +27,9 @@ using rt::net::ErrorCode;
 using rt::net::MsgType;
 using Json = nlohmann::json;
 
-// A WebSocket peer sends every message it is given, as an attacker's client would, without replacing queued states.
-rt::net::WebSocketOptions Unthrottled() {
-    rt::net::WebSocketOptions options;
-    options.replaceStates = false;
-    return options;
-}
-
 class Abuse : public ::testing::Test {
 public:
-    AttackTransport webSocket = AttackTransport::WebSocket(Unthrottled());
+    AttackTransport webSocket = AttackTransport::WebSocket();
     ServerProcess server{webSocket.ServerArgs({"--peer-timeout-ms", "1000"})};
     Recorder ann{"Ann"};
 
@@ -55,12 +48,12 @@ public:
         return raw;
     }
     /// The same over `via`.
-    std::unique_ptr<ScriptedPeer> IntruderOver(const AttackTransport& via) {
+    std::unique_ptr<TestPeer> IntruderOver(const AttackTransport& via) {
         auto peer = via.Peer(server);
         JoinArena(*peer);
         return peer;
     }
-    void JoinArena(ScriptedPeer& peer) {
+    void JoinArena(TestPeer& peer) {
         peer.background = [this] { ann.client.Poll(); };
         EXPECT_TRUE(peer.Handshake());
         peer.Send(MsgType::JoinRoom, {{"room", "arena"}});
@@ -256,19 +249,21 @@ TEST_F(Abuse, DisconnectsAWebSocketPeerThatSendsMalformedOrOversizedMessages) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        // What ENet drops as a datagram too large, a stream cannot skip: the WebSocket library closes it unread
+        // ("message too big", which reads as a dropped link).
+        uint32_t reason = static_cast<uint32_t>(DisconnectReason::Malformed);
     };
     const std::vector<Case> cases = {
         {"not MessagePack", {0xc1, 0x00, 0x13}},
         {"unknown message type", Json::to_msgpack(Json{{"t", 50}})},
         {"a number where text belongs",
          Json::to_msgpack(Json{{"t", static_cast<int>(MsgType::JoinRoom)}, {"room", 5}})},
-        // What ENet drops as a datagram too large, a stream cannot skip: the server closes.
-        {"a message over the size limit", std::vector<uint8_t>(rt::net::kMaxDatagramBytes + 1, 0x90)},
+        {"a message over the size limit", std::vector<uint8_t>(rt::net::kMaxDatagramBytes + 1, 0x90), 0},
     };
     for (const auto& c : cases) {
         auto peer = IntruderOver(webSocket);
-        peer->SendEncoded(MsgType::Rpc, c.bytes);
-        EXPECT_EQ(peer->WaitDisconnected(), static_cast<uint32_t>(DisconnectReason::Malformed)) << c.what;
+        peer->SendEncoded(c.bytes, 0);
+        EXPECT_EQ(peer->WaitDisconnected(), c.reason) << c.what;
     }
     PumpAnn(0.2);
     EXPECT_TRUE(ann.client.InRoom());
@@ -339,7 +334,7 @@ TEST_F(Abuse, DisconnectsAWebSocketFloodOfEachKindByItsOwnBudget) {
         SCOPED_TRACE(c.what);
         auto peer = IntruderOver(webSocket);
         for (int i = 0; i < c.count; ++i)
-            peer->SendEncoded(c.type, c.bytes);
+            peer->SendEncoded(c.bytes, rt::net::ChannelOf(c.type));
         EXPECT_EQ(peer->WaitDisconnected(5.0), static_cast<uint32_t>(DisconnectReason::Flood));
     }
     ExpectRoomGoesOn();
@@ -437,7 +432,7 @@ TEST_F(Abuse, RefusesWebSocketPeersOfOtherVersionsOrApplicationsAndSilentOnes) {
 void BoundTheWaitingPeers(Abuse& test, const AttackTransport& via) {
     const auto address = [](size_t n) { return "127.0.0." + std::to_string(10 + n); };
     const auto keepAnnPolled = [&test] { test.ann.client.Poll(); };
-    std::vector<std::unique_ptr<ScriptedPeer>> waiting;
+    std::vector<std::unique_ptr<TestPeer>> waiting;
     for (size_t i = 0; i < rt::net::kMaxPendingPeers; ++i) {
         waiting.push_back(via.Peer(test.server, address(i / rt::net::kMaxPendingPeersPerAddress)));
         waiting.back()->background = keepAnnPolled;

@@ -6,7 +6,8 @@
 
 #include "raw_peer.h"
 #include "recorder.h"
-#include "websocket_peer.h"
+#include "websocket_transport.h"
+#include "ws_peer.h"
 
 #include <memory>
 #include <string>
@@ -32,11 +33,17 @@ struct AttackTransport {
         }
         return more;
     }
-    /// A hand-driven peer of `server` from the loopback address `from` (empty: any), offering protocol `version`.
-    [[nodiscard]] std::unique_ptr<ScriptedPeer> Peer(const launch::ServerProcess& server, const std::string& from = {},
-                                                     uint32_t version = rt::net::kProtocolVersion) const {
-        if (kind == Kind::WebSocket) return std::make_unique<WebSocketPeer>(webSocketPort, webSocket, from, version);
-        return std::make_unique<RawPeer>(server.Port(), version, from);
+    /// A hand-driven peer of `server` from the loopback address `from` (empty: any); over WebSocket it offers the
+    /// options' subprotocols and trusts their certificate when secure.
+    [[nodiscard]] std::unique_ptr<TestPeer> Peer(const launch::ServerProcess& server,
+                                                 const std::string& from = {}) const {
+        if (kind == Kind::Enet) return std::make_unique<RawPeer>(server.Port(), rt::net::kProtocolVersion, from);
+        WsPeerOptions options;
+        options.bindAddress = from;
+        if (webSocket.subprotocols)
+            options.subprotocol = webSocket.subprotocols->empty() ? "-" : *webSocket.subprotocols;
+        if (webSocket.secure) options.trustedCertificate = webSocket.trustedCertificate;
+        return std::make_unique<WsPeer>(webSocketPort, options);
     }
     /// Room client options for this transport.
     [[nodiscard]] rt::RoomClientOptions ClientOptions() const {

@@ -133,12 +133,11 @@ void ExpectDuelHoldsDuring(ServerProcess& server, VictimDuel& duel, const Attack
 
 /// One connection after another from one address over `via` sending `request` about 800 times a second (under the
 /// message rate limit), reading what comes back; counts the connections the server cut off.
-void Repeat(const AttackTransport& via, const ServerProcess& server,
-            const std::function<void(ScriptedPeer&, int)>& request, const std::atomic<bool>& stop,
-            std::atomic<int>& cutOff) {
+void Repeat(const AttackTransport& via, const ServerProcess& server, const std::function<void(TestPeer&, int)>& request,
+            const std::atomic<bool>& stop, std::atomic<int>& cutOff) {
     while (!stop) {
         const auto made = via.Peer(server, "127.0.0.5");
-        ScriptedPeer& peer = *made;
+        TestPeer& peer = *made;
         if (!peer.Handshake()) continue;
         for (int i = 0; !stop && !peer.Disconnected(); ++i) {
             request(peer, i);
@@ -171,7 +170,7 @@ void JoinAndLeaveAHeavyRoom(const AttackTransport& via) {
     Attack attack{[&](const std::atomic<bool>& stop, std::atomic<int>& cutOff) {
         Repeat(
             via, server,
-            [](ScriptedPeer& peer, int i) {
+            [](TestPeer& peer, int i) {
                 if (i % 2 == 0) {
                     peer.Send(MsgType::JoinRoom, {{"room", "heavy"}});
                 } else {
@@ -212,7 +211,7 @@ void AskForTheFullRoomList(const AttackTransport& via) {
         for (int k = 0; k < 4; ++k)
             four.emplace_back([&] {
                 Repeat(
-                    via, server, [](ScriptedPeer& peer, int) { peer.Send(MsgType::JoinLobby, Json::object()); }, stop,
+                    via, server, [](TestPeer& peer, int) { peer.Send(MsgType::JoinLobby, Json::object()); }, stop,
                     cutOff);
             });
         for (auto& t : four)

@@ -5,6 +5,7 @@
 
 #include "attack_transport.h"
 #include "recorder.h"
+#include "source_socket.h"
 #include "test_certificate.h"
 #include <arpa/inet.h>
 #include <enet/enet.h>
@@ -64,14 +65,8 @@ struct PlainConnects {
 // A UDP socket bound to `from` that sends datagrams to the server and counts the bytes both ways.
 struct RawUdp {
     RawUdp(const std::string& from, uint16_t port) {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-        (void)bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-        server.sin_family = AF_INET;
-        server.sin_port = htons(port);
-        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        fd = SocketFrom(SOCK_DGRAM, from);
+        server = LoopbackPort(port);
     }
     ~RawUdp() { close(fd); }
     RawUdp(const RawUdp&) = delete;
@@ -247,15 +242,8 @@ private:
     };
 
     int Open(int index) const {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, FloodAddress(index % kFloodAddresses).c_str(), &local.sin_addr);
-        (void)bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-        sockaddr_in server{};
-        server.sin_family = AF_INET;
-        server.sin_port = htons(port);
-        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int fd = SocketFrom(SOCK_STREAM, FloodAddress(index % kFloodAddresses));
+        const sockaddr_in server = LoopbackPort(port);
         (void)connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server);
         return fd;
     }

@@ -5,7 +5,12 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace rooms::testing {
+
+using Clock = std::chrono::steady_clock;
 
 RawPeer::RawPeer(uint16_t port, uint32_t version, const std::string& bindAddress) {
     enet_initialize();
@@ -23,27 +28,64 @@ RawPeer::~RawPeer() {
     if (host) rt::net::DestroyHost(host);
 }
 
-void RawPeer::ServiceOnce() {
+void RawPeer::Pump(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     ENetEvent event;
-    while (enet_host_service(host, &event, 1) > 0) {
-        if (event.type == ENET_EVENT_TYPE_CONNECT) Connected();
-        if (event.type == ENET_EVENT_TYPE_DISCONNECT) Ended(event.data);
-        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-            Arrived(std::string_view(reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength));
-            enet_packet_destroy(event.packet);
+    do {
+        if (background) background();
+        while (enet_host_service(host, &event, 1) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) disconnectReason = event.data;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                auto decoded = rt::net::Decode(
+                    std::string_view(reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength),
+                    rt::net::Direction::ToClient);
+                if (decoded.message) received.push_back(std::move(*decoded.message));
+                enet_packet_destroy(event.packet);
+            }
         }
-    }
+    } while (Clock::now() < deadline);
 }
 
-void RawPeer::SendEncoded(rt::net::MsgType type, const std::vector<uint8_t>& bytes) {
-    const int channel = rt::net::ChannelOf(type);
-    SendBytes(bytes, channel, channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+bool RawPeer::WaitConnected() {
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (!connected && !disconnectReason && Clock::now() < deadline)
+        Pump(0.002);
+    return connected;
+}
+
+bool RawPeer::Handshake(const std::string& app) {
+    if (!WaitConnected()) return false;
+    Send(rt::net::MsgType::Hello, {{"app", app}, {"build", "test"}, {"nick", "raw"}});
+    return WaitFor(rt::net::MsgType::Welcome).has_value();
 }
 
 void RawPeer::SendBytes(const std::vector<uint8_t>& bytes, int channel, uint32_t flags) {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (enet_peer_send(peer, static_cast<uint8_t>(channel), packet) != 0) enet_packet_destroy(packet);
     enet_host_flush(host);
+}
+
+std::optional<rt::net::Message> TestPeer::WaitForAny(std::initializer_list<rt::net::MsgType> types, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        for (auto it = received.begin(); it != received.end(); ++it) {
+            if (std::find(types.begin(), types.end(), it->type) != types.end()) {
+                rt::net::Message m = std::move(*it);
+                received.erase(it);
+                return m;
+            }
+        }
+        if (Clock::now() >= deadline || Disconnected()) return std::nullopt;
+        Pump(0.002);
+    }
+}
+
+std::optional<uint32_t> RawPeer::WaitDisconnected(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!disconnectReason && Clock::now() < deadline)
+        Pump(0.002);
+    return disconnectReason;
 }
 
 }  // namespace rooms::testing

@@ -169,8 +169,8 @@ std::vector<std::string> ServingWss(const rt::testing::TestCertificate& certific
     return {"--websocket-cert", certificate.Certificate().string(), "--websocket-key", certificate.Key().string()};
 }
 
-// Over WebSocket, TLS is the encryption: a sniffer on the path (a TCP relay) reads the nickname over ws://, and
-// nothing of it, the room name or the secret over wss://.
+// Over WebSocket, TLS is the encryption: a sniffer on the path (a TCP relay) reads the room name and the secret the
+// server sends over ws:// (what a client sends is only masked), and nothing of them or the nickname over wss://.
 TEST(SealedWire, OverWssASnifferOnThePathReadsNoNicknameRoomNameOrSecret) {
     const rt::testing::TestCertificate certificate;
     for (const bool secure : {false, true}) {
@@ -181,18 +181,20 @@ TEST(SealedWire, OverWssASnifferOnThePathReadsNoNicknameRoomNameOrSecret) {
         rt::testing::TcpRelay relay{via.webSocketPort};
         const std::string nick = "Sniffable-Nick";
         const std::string room = "hidden-room-name";
-        const auto hello = [&](WebSocketPeer& peer) {
+        WsPeerOptions peerOptions;
+        if (secure) peerOptions.trustedCertificate = certificate.Certificate().string();
+        const auto hello = [&](WsPeer& peer) {
             peer.Send(MsgType::Hello, {{"app", rt::net::kApplicationName}, {"build", "test"}, {"nick", nick}});
             return peer.WaitFor(MsgType::Welcome).has_value();
         };
-        WebSocketPeer ben(relay.Port(), via.webSocket);
+        WsPeer ben(relay.Port(), peerOptions);
         ASSERT_TRUE(ben.WaitConnected() && hello(ben));
         ben.Send(MsgType::CreateRoom, {{"room", room}, {"listed", false}, {"open", true}, {"max", 2}});
         const auto joined = ben.WaitFor(MsgType::Joined);
         ASSERT_TRUE(joined);
         const std::string secret = joined->body.at("secret").get<std::string>();
         // The secret also travels towards the server: a second connection takes the seat back with it.
-        WebSocketPeer again(relay.Port(), via.webSocket);
+        WsPeer again(relay.Port(), peerOptions);
         ASSERT_TRUE(again.WaitConnected() && hello(again));
         again.Send(MsgType::RejoinRoom, {{"room", room}, {"actor", joined->body.at("actor")}, {"secret", secret}});
         again.background = [&] { ben.Pump(0.0); };
@@ -204,10 +206,10 @@ TEST(SealedWire, OverWssASnifferOnThePathReadsNoNicknameRoomNameOrSecret) {
                                [&](const std::string& bytes) { return bytes.find(text) != std::string::npos; });
         };
         ASSERT_GE(seen.size(), 4u);
-        EXPECT_EQ(sniffed(nick), !secure);
+        EXPECT_EQ(sniffed(room), !secure);
+        EXPECT_EQ(sniffed(secret), !secure);
         if (!secure) continue;
-        EXPECT_FALSE(sniffed(room));
-        EXPECT_FALSE(sniffed(secret));
+        EXPECT_FALSE(sniffed(nick));
         EXPECT_FALSE(sniffed(secret.substr(0, 8)));
     }
 }

@@ -34,12 +34,6 @@ void StreamSendQueue::Push(MsgType type, std::vector<uint8_t> bytes) {
     if (!key.empty()) latest.emplace(std::move(key), std::prev(entries.end()));
 }
 
-void StreamSendQueue::Append(std::vector<uint8_t> bytes) {
-    if (bytes.empty()) return;
-    queuedBytes += bytes.size();
-    entries.push_back({std::move(bytes), {}});
-}
-
 std::vector<uint8_t> StreamSendQueue::Pop() {
     if (entries.empty()) return {};
     Entry front = std::move(entries.front());

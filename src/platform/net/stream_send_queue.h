@@ -21,8 +21,6 @@ public:
     /// queued one replaces it: the older leaves the queue, so what is queued keeps the order it was sent in. Empty
     /// bytes are ignored.
     void Push(MsgType type, std::vector<uint8_t> bytes);
-    /// Queues bytes at the back that nothing replaces, whatever they hold.
-    void Append(std::vector<uint8_t> bytes);
     /// Takes the oldest queued message out; empty when nothing is queued.
     [[nodiscard]] std::vector<uint8_t> Pop();
     /// Drops everything queued.
