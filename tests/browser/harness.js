@@ -185,9 +185,10 @@ module.exports = { servePage, startBrowser, openPhone, loadGame, state, waitForS
   frames, canvasRect, toPage, controlAt, tapControl, objectAt, PAGE_DIR };
 
 // The data folder of a player who has done both tutorials and has `coins` coins, made by the desktop game: its
-// first start played headless with the first-start input script, then the balance set in its preference store.
-// Resolves to {name: base64} of the folder's files, as the page's store keeps them.
-function tutorialsDoneFolder(coins = 0) {
+// first start played headless with the first-start input script, then the balance and `prefs` ({key: integer or
+// text}) set in its preference store. Resolves to {name: base64} of the folder's files, as the page's store keeps
+// them.
+function tutorialsDoneFolder(coins = 0, prefs = {}) {
   const { execFileSync } = require('node:child_process');
   const os = require('node:os');
   const binary = process.env.RUNFIRE_BINARY;
@@ -197,11 +198,13 @@ function tutorialsDoneFolder(coins = 0) {
   try {
     execFileSync(binary, ['--headless', '--data-dir', path.join(dir, 'data'), '--frames', '1800', '--input', script,
       '--log', path.join(dir, 'run.log')], { stdio: 'pipe' });
-    execFileSync('python3', ['-c', `import sqlite3, sys
+    execFileSync('python3', ['-c', `import json, sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 db.execute("INSERT OR REPLACE INTO prefs VALUES ('coin', 'int', ?)", (int(sys.argv[2]),))
+for key, value in json.loads(sys.argv[3]).items():
+    db.execute("INSERT OR REPLACE INTO prefs VALUES (?, ?, ?)", (key, 'int' if isinstance(value, int) else 'string', value))
 db.commit()
-db.close()`, path.join(dir, 'data', 'prefs.sqlite3'), String(coins)]);
+db.close()`, path.join(dir, 'data', 'prefs.sqlite3'), String(coins), JSON.stringify(prefs)]);
     const files = {};
     const walk = (d, prefix) => {
       for (const name of fs.readdirSync(d)) {
@@ -251,7 +254,9 @@ async function setUp(t, options = {}) {
   }
   const phone = await openPhone(browser, options);
   t.after(async () => { await browser.close(); await served.close(); });
-  if (options.coins !== undefined) await seedStore(phone.context, served.url, tutorialsDoneFolder(options.coins));
+  if (options.coins !== undefined) {
+    await seedStore(phone.context, served.url, tutorialsDoneFolder(options.coins, options.prefs));
+  }
   return { url: served.url, browser, phone, page: phone.page };
 }
 

@@ -7,6 +7,7 @@
 
 #include "raw_peer.h"
 #include "source_socket.h"
+#include "test_certificate.h"
 #include "ws_peer.h"
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,8 +15,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,24 +28,11 @@ using rt::net::DisconnectReason;
 using rt::net::MsgType;
 using Clock = std::chrono::steady_clock;
 
-// A certificate for 127.0.0.1 and its key, made with the openssl tool for this test run.
+// A certificate for 127.0.0.1 and its key, made for this test run, as paths.
 struct TestCertificate {
-    TestCertificate() {
-        static int count = 0;
-        folder = std::filesystem::temp_directory_path() /
-                 ("runfire-ws-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-        std::filesystem::create_directories(folder);
-        const std::string command =
-            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 "
-            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-            Key() + "' -out '" + Certificate() + "' 2>/dev/null";
-        made = std::system(command.c_str()) == 0;
-    }
-    ~TestCertificate() { std::filesystem::remove_all(folder); }
-    [[nodiscard]] std::string Certificate() const { return (folder / "cert.pem").string(); }
-    [[nodiscard]] std::string Key() const { return (folder / "key.pem").string(); }
-    std::filesystem::path folder;
-    bool made = false;
+    [[nodiscard]] std::string Certificate() const { return made.Certificate().string(); }
+    [[nodiscard]] std::string Key() const { return made.Key().string(); }
+    rt::testing::TestCertificate made;
 };
 
 // runfire-rooms with its WebSocket on a free TCP port of 127.0.0.1.
@@ -75,7 +61,6 @@ uint16_t CloseCode(DisconnectReason reason) {
 
 TEST(WebSocket, AMessageRoundTripsOverWsAndOverWssAndAShutdownSaysSo) {
     const TestCertificate tls;
-    ASSERT_TRUE(tls.made) << "the openssl tool made no certificate";
     for (const bool secure : {false, true}) {
         SCOPED_TRACE(secure ? "wss" : "ws");
         WsServer server(
@@ -332,9 +317,10 @@ struct IdleSocket {
     int fd = -1;
 };
 
-// 1,000 sockets from 40 addresses that never finish a handshake: a newcomer is in within a second at any time, the
-// server holds no more of them than its bounds (per address, in total), and none beyond its handshake deadline.
-TEST(WebSocket, SocketsThatNeverFinishTheirHandshakeKeepNoNewcomerOut) {
+// 1,000 sockets from 40 addresses that never finish a handshake: the server holds no more of them than its bounds
+// (per address, in all) and none beyond its handshake deadline. (That a newcomer gets in meanwhile is the slowloris
+// test of half_open_test.cpp.)
+TEST(WebSocket, UnfinishedHandshakesAreBoundedPerAddressInAllAndInTime) {
     WsServer server;
     constexpr int kAddresses = 40;
     constexpr int kSockets = 1000;
@@ -342,25 +328,18 @@ TEST(WebSocket, SocketsThatNeverFinishTheirHandshakeKeepNoNewcomerOut) {
     const auto start = Clock::now();
     for (int i = 0; i < kSockets; ++i)
         crowd.push_back(std::make_unique<IdleSocket>("127.0.0." + std::to_string(10 + i % kAddresses), server.tcpPort));
-    // A newcomer gets in at once, now and again while the crowd sits there.
-    for (int round = 0; round < 3; ++round) {
-        const auto asked = Clock::now();
-        WsPeer newcomer(server.tcpPort);
-        ASSERT_TRUE(newcomer.Handshake()) << "round " << round;
-        EXPECT_LT(std::chrono::duration<double>(Clock::now() - asked).count(), 1.0) << "round " << round;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    // What the server holds of the crowd: at most its share per address and its total.
-    size_t held = 0;
-    for (const auto& socket : crowd)
-        held += socket->ClosedByServer() ? 0 : 1;
-    EXPECT_LE(held, std::min<size_t>(kMaxStreamHandshakes, kAddresses * kMaxStreamHandshakesPerAddress));
-    // Past the deadline none is left.
+    const auto held = [&] {
+        size_t count = 0;
+        for (const auto& socket : crowd)
+            count += socket->ClosedByServer() ? 0 : 1;
+        return count;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // 8 from each address would be 320: the oldest gave way to the last 256.
+    const size_t bound = std::min<size_t>(kMaxStreamHandshakes, kAddresses * kMaxStreamHandshakesPerAddress);
+    EXPECT_EQ(held(), bound);
     std::this_thread::sleep_until(start + std::chrono::duration<double>(kStreamHandshakeSeconds + 1.0));
-    held = 0;
-    for (const auto& socket : crowd)
-        held += socket->ClosedByServer() ? 0 : 1;
-    EXPECT_EQ(held, 0u);
+    EXPECT_EQ(held(), 0u);
 }
 
 }  // namespace

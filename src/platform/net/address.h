@@ -1,4 +1,4 @@
-// Room service addresses: "host:port" text and the loopback test.
+// Room service addresses: "host:port" or a WebSocket URL, and the loopback test.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,18 @@
 
 namespace rt::net {
 
+/// How an address reaches its room server: a bare "host:port" (ENet on the desktop; in the browser a WebSocket,
+/// secure when the page is), "ws://host:port/" (a WebSocket) or "wss://host:port/" (a WebSocket over TLS).
+enum class AddressScheme { Bare, Ws, Wss };
+
 struct HostPort {
     std::string host;
     uint16_t port = 0;
+    AddressScheme scheme = AddressScheme::Bare;
 };
 
-/// Reads "host:port" (port 1..65535); nothing when malformed.
+/// Reads "host:port", "ws://host:port" or "wss://host:port", a URL with "/" as its only path (port 1..65535);
+/// nothing when malformed.
 [[nodiscard]] std::optional<HostPort> ParseHostPort(std::string_view text);
 /// A room server's address as a player or operator gives it.
 struct RoomAddress {

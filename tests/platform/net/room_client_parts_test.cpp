@@ -265,8 +265,8 @@ class ScriptedTransport final : public net::ClientTransport {
 public:
     explicit ScriptedTransport(std::vector<std::string>& sent) : sent(sent) {}
 
-    bool Open(const std::string& host, uint16_t, uint32_t, const std::string&) override {
-        opened = !host.empty();
+    bool Open(const net::HostPort& address, uint32_t, const std::string&) override {
+        opened = !address.host.empty();
         return opened;
     }
     void Close() override { opened = up = false; }
