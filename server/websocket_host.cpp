@@ -18,7 +18,7 @@ class WebSocketHost final : public StreamHost, private SessionOwner {
 public:
     explicit WebSocketHost(WebSocketOptions opts) : options(std::move(opts)), acceptor(io) {
         if (options.certificateFile.empty() != options.keyFile.empty())
-            throw std::runtime_error("wss:// needs both a certificate and its key");
+            throw std::invalid_argument("wss:// needs both a certificate and its key");
         if (!options.certificateFile.empty()) {
             tls.emplace(asio::ssl::context::tls_server);
             tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
@@ -27,18 +27,19 @@ public:
             beast::error_code error;
             tls->use_certificate_chain_file(options.certificateFile, error);
             if (error)
-                throw std::runtime_error("cannot read the WebSocket certificate " + options.certificateFile + ": " +
-                                         error.message());
+                throw std::invalid_argument("cannot read the WebSocket certificate " + options.certificateFile + ": " +
+                                            error.message());
             tls->use_private_key_file(options.keyFile, asio::ssl::context::pem, error);
             if (error)
-                throw std::runtime_error("cannot read the WebSocket key " + options.keyFile + ": " + error.message());
+                throw std::invalid_argument("cannot read the WebSocket key " + options.keyFile + ": " +
+                                            error.message());
         }
         const std::string where =
             (options.bindAddress.empty() ? "0.0.0.0" : options.bindAddress) + ":" + std::to_string(options.port);
         beast::error_code error;
         const auto address = options.bindAddress.empty() ? asio::ip::address_v4::any()
                                                          : asio::ip::make_address_v4(options.bindAddress, error);
-        if (error) throw std::runtime_error("bad WebSocket address " + where);
+        if (error) throw std::invalid_argument("bad WebSocket address " + where);
         const Tcp::endpoint endpoint(address, options.port);
         if (acceptor.open(endpoint.protocol(), error) ||
             acceptor.set_option(asio::socket_base::reuse_address(true), error) || acceptor.bind(endpoint, error) ||
@@ -79,7 +80,26 @@ public:
     }
 
     void Send(uint64_t session, uint8_t channel, std::span<const uint8_t> bytes) override {
-        if (const auto it = sessions.find(session); it != sessions.end()) it->second->Send(channel, bytes);
+        const auto it = sessions.find(session);
+        if (it == sessions.end()) return;
+        it->second->Send(channel, bytes);
+        due.push_back(session);
+    }
+
+    void Flush() override {
+        // A session with several messages is corked while they are written (each write's completion starts the
+        // next, which the poll runs), so that they leave in one segment instead of one each: a TCP segment costs
+        // the machine far more than the bytes in it.
+        std::vector<std::shared_ptr<SessionBase>> corked;
+        for (const uint64_t id : due) {
+            if (const auto it = sessions.find(id); it != sessions.end() && it->second->Flush(true))
+                corked.push_back(it->second);
+        }
+        due.clear();
+        if (corked.empty()) return;
+        (void)io.poll();
+        for (const auto& session : corked)
+            session->Uncork();
     }
 
     void Close(uint64_t session, uint16_t code, bool dropQueued) override {
@@ -254,6 +274,7 @@ private:
     std::set<uint64_t> unfinished;            // sessions in their handshake, oldest first
     std::map<uint32_t, size_t> handshakesOf;  // by address
     std::deque<StreamEvent> events;
+    std::vector<uint64_t> due;  // sessions Send queued for since the last Flush (repeats are harmless)
     uint64_t nextSession = 1;
     uint64_t refusedAtTheDoor = 0;
     Clock::time_point lastSweep{};

@@ -73,6 +73,11 @@ void SetUpGame(rt::Runtime& runtime) {
 
 rt::GameDefinition MakeGameDefinition() {
     rt::GameDefinition game;
+    game.name = "runfire";
+    game.title = "Runfire";
+    game.summary = "run right, jump the gaps, shoot back.";
+    game.dataFolder = "runfire";
+    game.environmentPrefix = "RUNFIRE_";
     for (const auto& entry : catalogue::kScenes) {
         game.scenes.push_back({entry.index, std::string(entry.name), std::string(entry.file)});
     }

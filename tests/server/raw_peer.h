@@ -24,7 +24,7 @@ public:
     RawPeer& operator=(const RawPeer&) = delete;
 
     /// Waits for the ENet connection; false on timeout.
-    bool WaitConnected();
+    bool WaitConnected() override;
     bool Handshake(const std::string& app = rt::net::kApplicationName) override;
     void SendEncoded(const std::vector<uint8_t>& bytes, int channel) override {
         SendBytes(bytes, channel, channel == 0 ? 1 : 0);
@@ -32,7 +32,7 @@ public:
     void SendBytes(const std::vector<uint8_t>& bytes, int channel = 0, uint32_t flags = 1);
     void Pump(double seconds = 0.05) override;
     /// Waits until the server disconnects this peer; returns the reason, or nothing on timeout.
-    std::optional<uint32_t> WaitDisconnected(double seconds = 3.0);
+    std::optional<uint32_t> WaitDisconnected(double seconds = 3.0) override;
     [[nodiscard]] bool Disconnected() const override { return disconnectReason.has_value(); }
 
 private:

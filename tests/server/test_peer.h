@@ -4,6 +4,7 @@
 
 #include "platform/net/protocol/protocol.h"
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -16,6 +17,8 @@ class TestPeer {
 public:
     virtual ~TestPeer() = default;
 
+    /// Waits for the connection (ENet's, or the WebSocket's upgrade); false on timeout.
+    virtual bool WaitConnected() = 0;
     /// Sends the hello and waits for the welcome.
     virtual bool Handshake(const std::string& app = rt::net::kApplicationName) = 0;
     /// Sends one encoded message as its type's channel asks.
@@ -24,6 +27,9 @@ public:
     virtual void Pump(double seconds = 0.05) = 0;
     /// The server ended the connection.
     [[nodiscard]] virtual bool Disconnected() const = 0;
+    /// Waits until the server disconnects this peer; the reason (ENet's disconnect data, a close code read as one:
+    /// rt::net::DisconnectDataOf), or nothing on timeout.
+    virtual std::optional<uint32_t> WaitDisconnected(double seconds = 3.0) = 0;
 
     void Send(rt::net::MsgType type, nlohmann::json body) {
         SendEncoded(rt::net::Encode({type, std::move(body)}), rt::net::ChannelOf(type));

@@ -191,6 +191,12 @@ std::optional<uint16_t> WsPeer::WaitClosed(double seconds) {
     return link->ended ? link->closeCode : std::nullopt;
 }
 
+std::optional<uint32_t> WsPeer::WaitDisconnected(double seconds) {
+    const std::optional<uint16_t> code = WaitClosed(seconds);
+    if (!code) return std::nullopt;
+    return rt::net::DisconnectDataOf(*code);
+}
+
 void WsPeer::Close(uint16_t code) {
     if (link->ended) return;
     bool done = false;

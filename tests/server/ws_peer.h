@@ -36,6 +36,7 @@ public:
     /// The subprotocol the server selected (empty: none).
     [[nodiscard]] const std::string& Selected() const;
 
+    bool WaitConnected() override { return Open(); }
     bool Handshake(const std::string& app = rt::net::kApplicationName) override;
     void SendEncoded(const std::vector<uint8_t>& bytes, int channel) override;
     /// Sends a text message (which the protocol does not use).
@@ -44,6 +45,7 @@ public:
     [[nodiscard]] bool Disconnected() const override;
     /// Waits until the connection ends; the server's close code (0: it ended without one), or nothing on timeout.
     std::optional<uint16_t> WaitClosed(double seconds = 3.0);
+    std::optional<uint32_t> WaitDisconnected(double seconds = 3.0) override;
     /// Closes with `code` (1000: leaving on purpose) and waits for the server's answer.
     void Close(uint16_t code = 1000);
 

@@ -11,6 +11,12 @@ using net::LocalSeconds;
 using net::MsgType;
 using Json = nlohmann::json;
 
+void RoomClient::UseTransports(net::TransportFactory factory) {
+    options.transport = factory;
+    link.factory = factory ? std::move(factory) : net::TransportFactory(net::MakeBuildTransport);
+    link.transport = link.factory();
+}
+
 std::string RoomClient::ReasonText(uint32_t reason) {
     if (reason == net::kServerKeyRefused) return net::kServerKeyRefusedText;
     switch (static_cast<net::DisconnectReason>(reason)) {
