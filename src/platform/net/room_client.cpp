@@ -3,7 +3,6 @@
 #include "platform/core/runtime.h"
 #include "platform/net/address.h"
 #include "platform/net/protocol/rpc_wire.h"
-#include "platform/net/room_transport.h"
 
 namespace rt {
 namespace field = net::field;
@@ -12,8 +11,13 @@ using net::LocalSeconds;
 using net::MsgType;
 using Json = nlohmann::json;
 
+void RoomClient::UseTransports(net::TransportFactory factory) {
+    options.transport = factory;
+    link.factory = factory ? std::move(factory) : net::TransportFactory(net::MakeBuildTransport);
+    link.transport = link.factory();
+}
+
 std::string RoomClient::ReasonText(uint32_t reason) {
-    if (reason == net::kNoUdpInBrowser) return net::kNoUdpInBrowserText;
     if (reason == net::kServerKeyRefused) return net::kServerKeyRefusedText;
     switch (static_cast<net::DisconnectReason>(reason)) {
         case net::DisconnectReason::None:
@@ -79,7 +83,7 @@ bool RoomClient::CanHost() const {
 bool RoomClient::StartConnect() {
     const auto hp = net::ParseHostPort(link.address);
     link.stage = net::RoomConnection::Stage::Opening;
-    if (!link.transport->Open(hp->host, hp->port, options.protocolVersion, options.bindAddress)) {
+    if (!link.transport->Open(*hp, options.protocolVersion, options.bindAddress)) {
         state = RoomClientState::Disconnected;
         return false;
     }

@@ -113,6 +113,9 @@ public:
     /// Sets the factory of the room server this client hosts on a silent loopback port (the game's start-up hands
     /// it over; the runtime has none of its own).
     void HostServersWith(net::HostServerFactory factory) { options.hostServer = std::move(factory); }
+    /// Makes every connection from now on with `factory` (empty: the build's own); call it before Connect. A program
+    /// that speaks another transport than its build's (a benchmark's WebSocket) sets it at start-up.
+    void UseTransports(net::TransportFactory factory);
     /// Sets when a silent link counts as quiet, is rebuilt and is given up (from the next connection on).
     void WatchLinkWith(const net::LinkWatch::Timing& timing) {
         options.link = timing;

@@ -2,7 +2,6 @@
 #include "platform/net/network_view.h"
 #include "platform/net/protocol/rpc_wire.h"
 #include "platform/net/room_client.h"
-#include "platform/net/room_transport.h"
 
 #include <algorithm>
 #include <utility>

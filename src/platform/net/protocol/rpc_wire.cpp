@@ -388,6 +388,21 @@ std::optional<int> ReadArrayView(std::string_view bytes, MsgType type) {
     return view;
 }
 
+std::optional<LatestKey> ReadLatestKey(std::string_view bytes) {
+    Reader reader(bytes);
+    uint32_t count = 0;
+    int64_t type = 0;
+    if (!reader.Array(count) || count < 2 || !reader.Int(type)) return std::nullopt;
+    const MessageSpec* spec = FindMessage(type);
+    if (!spec || spec->channel != 1 || spec->fields.empty() || std::string_view(spec->fields[0].key) != field::view.key)
+        return std::nullopt;
+    LatestKey key{spec->type, 0, {}};
+    if (!reader.Int(key.view)) return std::nullopt;
+    const bool call = spec->fields.size() > 1 && std::string_view(spec->fields[1].key) == field::name.key;
+    if (call && (count < 3 || !reader.Text(key.name))) return std::nullopt;
+    return key;
+}
+
 std::optional<RpcEventWire> ReadRpcEvent(std::string_view bytes) {
     CallFields fields;
     NetValues values;
