@@ -204,9 +204,10 @@ public:
              int sub = 0, int keepSeconds = 0);
     /// Calls a method made every frame (a running timer's value, a repeated match end) on every member: this member
     /// runs it at once; the others get the latest call of this view and name, unreliably, a few times a second
-    /// (net::kFrameCallSendSeconds), in the datagram of this member's next object state where there is one. Only for
-    /// calls whose receivers keep the latest value or change nothing on a repeat: the ones in between are never sent,
-    /// and one may be lost.
+    /// (net::kFrameCallSendSeconds), in the datagram of this member's next object state where there is one; a value
+    /// that stays the same only once a second after its first sends (net::FrameCallBatch). Only for calls whose
+    /// receivers keep the latest value or change nothing on a repeat: the ones in between are never sent, and one may
+    /// be lost.
     void FrameCall(int view, const std::string& name, const net::NetValues& args, int sub = 0);
     /// Calls a method without arguments on every member, carried with the next states of the view's object
     /// (SendSync) instead of as a reliable call of its own: this member runs it at once; each state lists it again
