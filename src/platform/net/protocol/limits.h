@@ -10,9 +10,10 @@ namespace rt::net {
 /// 3: a call may ask for its echo (`Rpc.echo`). 4: calls made every frame travel as compact unreliable messages
 /// (`FrameCall`, `FrameCallEvent`). 5: a server of a fleet may answer a room request with a `Redirect` to the
 /// server that holds the room, and the request repeated there carries the seat. 6: a buffered call's `keep` rule.
-/// 7: sealed datagrams. 8: compact object states (whole-step positions and velocities, a 16-bit time) that carry
-/// the calls made with them (`Sync.calls`).
-inline constexpr uint32_t kProtocolVersion = 8;
+/// 7: every datagram is sealed. 8: a `Redirect` carries the target server's public key (a client of 7 refuses a
+/// message with a field it does not know). 9: compact object states (whole-step positions and velocities, a 16-bit
+/// time) that carry the calls made with them (`Sync.calls`).
+inline constexpr uint32_t kProtocolVersion = 9;
 /// The application identity a hello must carry.
 inline constexpr const char* kApplicationName = "runfire";
 
@@ -37,6 +38,7 @@ inline constexpr size_t kMaxSecretBytes = 32;
 inline constexpr size_t kMaxErrorTextBytes = 128;
 inline constexpr size_t kMaxServerAddressBytes = 96;  ///< "host:port" of a redirect
 inline constexpr size_t kSeatTokenBytes = 32;         ///< a seat token: 32 hex digits
+inline constexpr size_t kServerKeyTextBytes = 64;     ///< a server's public key: 64 hex digits
 
 /// Counts.
 inline constexpr int kMaxObjectsPerMember = 32;
