@@ -25,7 +25,11 @@ std::vector<uint8_t> Bytes(MsgType type, int view, const std::string& name = "ai
                 body[f.key] = marker;
                 break;
             case K::Vec2:
+            case K::Steps2:
                 body[f.key] = {marker, 0};
+                break;
+            case K::Carried:
+                body[f.key] = nlohmann::json::array();
                 break;
             case K::Name:
             case K::Text:
