@@ -61,9 +61,11 @@ function makeCertificate(dir) {
 }
 
 // A TCP relay from a port of its own to `target`: cut() resets every connection through it and refuses new ones
-// for `ms`, as a lost network would; closes with close().
+// for `ms`, as a lost network would; firstBytes() are the first byte each connection sent (0x16: a TLS handshake);
+// closes with close().
 async function startRelay(target) {
   const pairs = new Set();
+  const firstBytes = [];
   let refuseUntil = 0;
   const server = net.createServer((inbound) => {
     if (Date.now() < refuseUntil) { inbound.resetAndDestroy(); return; }
@@ -71,6 +73,7 @@ async function startRelay(target) {
     const pair = { inbound, outbound };
     pairs.add(pair);
     const end = () => { pairs.delete(pair); inbound.destroy(); outbound.destroy(); };
+    inbound.once('data', (chunk) => firstBytes.push(chunk[0]));
     inbound.on('error', end).on('close', end);
     outbound.on('error', end).on('close', end);
     inbound.pipe(outbound);
@@ -80,6 +83,7 @@ async function startRelay(target) {
   return {
     port: server.address().port,
     connections: () => pairs.size,
+    firstBytes: () => [...firstBytes],
     cut(ms) {
       refuseUntil = Date.now() + ms;
       for (const { inbound, outbound } of [...pairs]) { inbound.resetAndDestroy(); outbound.resetAndDestroy(); }
@@ -142,7 +146,9 @@ test('a duel by touch in the browser over wss against a desktop game: a kill eac
     if (!ROOMS_BINARY) throw new Error('RUNFIRE_ROOMS_BINARY must name runfire-rooms');
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'runfire-browser-duel-'));
     const certificate = makeCertificate(dir);
-    const served = await h.servePage();
+    // The page over https, as players get it: it may open secure sockets only.
+    const served = await h.servePage(h.PAGE_DIR, { key: fs.readFileSync(certificate.key),
+      cert: fs.readFileSync(certificate.cert) });
     const pageOrigin = new URL(served.url).origin;
     t.after(() => served.close());
 
@@ -156,16 +162,14 @@ test('a duel by touch in the browser over wss against a desktop game: a kill eac
     const relay = await startRelay(tcp);
     t.after(() => relay.close());
 
-    const chromium = await require('playwright-core').chromium.launch({
-      executablePath: process.env.RUNFIRE_CHROMIUM || '/usr/bin/chromium', headless: true,
-      args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-        '--autoplay-policy=user-gesture-required', `--ignore-certificate-errors-spki-list=${certificate.spki}`],
-    });
-    t.after(() => chromium.close());
-    const phone = await h.openPhone(chromium);
+    // Chromium trusts the test's certificate by its key, as a browser trusts a certificate authority's.
+    const { browser, reason } = await h.startBrowser([`--ignore-certificate-errors-spki-list=${certificate.spki}`]);
+    if (!browser) throw new Error(reason);
+    t.after(() => browser.close());
+    const phone = await h.openPhone(browser);
     const { page } = phone;
-    const prefs = { t12: 2, weapon: 1, c1: 1 };
-    const folder = h.tutorialsDoneFolder(0, { ...prefs, userName: 'Ben' });
+    // Both players finished the tutorials and hold the pistol; Ben's name is stored.
+    const folder = h.tutorialsDoneFolder(0, { t12: 2, weapon: 1, c1: 1, userName: 'Ben' });
     await h.seedStore(phone.context, served.url, folder);
 
     // The browser: Modes -> Multiplayer by touch, the lobby connected over wss through the relay.
@@ -216,7 +220,9 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
     assert.strictEqual(beforeStart.labels['Canvas/Room/Members/Ben/Label'], 'Ben', 'Ann sees Ben in her room');
 
     // The match: Ben's body walks to the right wall while Ann's walks to the left one.
-    s = await h.untilState(page, (d) => d.scene.name === 'Multiplayer' && shown(d, JOYSTICK), null, 30000);
+    s = await h.untilState(page, (d, p) => d.scene.name === 'Multiplayer' && d.objects.some((o) => o.path === p &&
+      o.activeInHierarchy), JOYSTICK, 30000);
+    const atStart = { time: Date.now(), rooms: s.services.rooms };
     const fingers = new h.Fingers(phone.cdp);
     const stick = await h.controlAt(page, s, JOYSTICK);
     const right = await h.controlAt(page, s, JOYSTICK, 110, 0);
@@ -229,20 +235,24 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
     await h.screenshot(page, 'duel-match');
 
     // Ann fires along the floor: Ben's body dies on the browser's screen, and comes back.
-    s = await h.untilState(page, (d) => shown(d, 'Canvas/Respawn'), null, (FIRE_TO - WALK) / FPS * 1000 + 20000);
+    s = await h.untilState(page, h.shownAt, 'Canvas/Respawn', (FIRE_TO - WALK) / FPS * 1000 + 20000);
     await h.screenshot(page, 'duel-died');
-    await h.untilState(page, (d) => !shown(d, 'Canvas/Respawn'), null, 15000);
+    await h.untilState(page, (d, p) => !d.objects.some((o) => o.path === p && o.activeInHierarchy), 'Canvas/Respawn',
+      15000);
 
     // The cut: the relay resets the page's connection and refuses it for three seconds; the room client shows
     // "Reconnecting…" and rejoins through the relay once it lets it.
     relay.cut(3000);
-    s = await h.untilState(page, (d) => shown(d, 'Canvas/Reconnecting'), null, 10000);
+    s = await h.untilState(page, h.shownAt, 'Canvas/Reconnecting', 10000);
     assert.strictEqual(s.labels['Canvas/Reconnecting/Text'] ?? 'Reconnecting\u2026', 'Reconnecting\u2026');
     assert.strictEqual(s.services.rooms.reconnecting, true);
     await h.screenshot(page, 'duel-reconnecting');
-    s = await h.untilState(page, (d) => !shown(d, 'Canvas/Reconnecting') && !d.services.rooms.reconnecting &&
-      d.services.rooms.state === 'in room', null, 20000);
+    s = await h.untilState(page, (d) => !d.objects.some((o) => o.path === 'Canvas/Reconnecting' && o.activeInHierarchy) &&
+      !d.services.rooms.reconnecting && d.services.rooms.state === 'in room', null, 20000);
     assert.strictEqual(relay.connections(), 1, 'back through the relay');
+    const firstBytes = relay.firstBytes();
+    assert.ok(firstBytes.length >= 2 && firstBytes.every((b) => b === 0x16),
+      `every connection through the relay began with a TLS handshake: ${firstBytes}`);
 
     // The match goes on: Ben walks to the right wall again, turns left and fires until Ann's body has died.
     await fingers.press(STICK, stick.x, stick.y);
@@ -258,7 +268,18 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
 
     // The scoreboard on both: Ann (actor 1) and Ben with one kill each.
     const annEnd = await untilFile(dumpAt(SCOREBOARD), (SCOREBOARD - START) / FPS * 1000 + 60000);
-    s = await h.untilState(page, (d) => shown(d, 'Canvas/ScoreBoard'), null, 30000);
+    // What each side's transport carried in the match (WebSocket frames with their headers, without TLS and TCP;
+    // ENet datagrams with their headers, without UDP and IP), in bytes per second.
+    const atEnd = await h.state(page);
+    const seconds = (Date.now() - atStart.time) / 1000;
+    const rate = (end, start, key) => Math.round((end[key] - start[key]) / seconds);
+    const annRooms = [beforeStart.services.rooms, annEnd.services.rooms];
+    const annSeconds = (SCOREBOARD - START + 10) / FPS;
+    console.log(`traffic in the match: browser over wss sent ${rate(atEnd.services.rooms, atStart.rooms, 'bytesSent')} ` +
+      `B/s, received ${rate(atEnd.services.rooms, atStart.rooms, 'bytesReceived')} B/s; desktop over ENet sent ` +
+      `${Math.round((annRooms[1].bytesSent - annRooms[0].bytesSent) / annSeconds)} B/s, received ` +
+      `${Math.round((annRooms[1].bytesReceived - annRooms[0].bytesReceived) / annSeconds)} B/s`);
+    s = await h.untilState(page, h.shownAt, 'Canvas/ScoreBoard', 30000);
     await h.frames(page, 10);
     s = await h.state(page);
     await h.screenshot(page, 'duel-scoreboard');
@@ -266,6 +287,29 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
     assert.ok(shown(annEnd, 'Canvas/ScoreBoard'), 'the desktop shows its scoreboard');
     assert.deepStrictEqual(scoreboardRows(annEnd), expected, 'the desktop scoreboard');
     assert.deepStrictEqual(scoreboardRows(s), expected, 'the browser scoreboard');
+    // Leaving: the scoreboard's Main menu keeps the connection; the lobby's Back says goodbye (close code 1000), which
+    // the server tells from the cut's dropped link.
+    await h.tapUntil(phone, 'Canvas/ScoreBoard/Leave', (d) => d.scene.name === 'MainMenus', null, { timeout: 30000 });
+    await h.tapUntil(phone, 'Canvas/Menu/Modes', h.shownAt, 'Canvas/Modes/Multiplayer');
+    await h.tapUntil(phone, 'Canvas/Modes/Multiplayer',
+      (d) => d.scene.name === 'Lobby' && d.services.rooms.state === 'connected');
+    await h.tapUntil(phone, 'Canvas/Title/Back', (d) => d.services.rooms.state === 'disconnected');
+    const roomsLog = await (async () => {
+      for (let i = 0; i < 50; ++i) {
+        const text = fs.readFileSync(path.join(dir, 'rooms.log'), 'utf8');
+        const bens = [...text.matchAll(/peer (\d+) connected from \S+ over WebSocket as "Ben"/g)].map((m) => m[1]);
+        if (bens.length >= 2 && text.includes(`peer ${bens[bens.length - 1]} disconnected`)) return { text, bens };
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      return { text: fs.readFileSync(path.join(dir, 'rooms.log'), 'utf8'), bens: [] };
+    })();
+    const ending = (peer) => (roomsLog.text.match(new RegExp(`peer ${peer} disconnected[^\n]*`)) || ['(none)'])[0];
+    assert.ok(roomsLog.bens.length >= 2, `Ben connected over WebSocket, then again after the cut:\n${roomsLog.text}`);
+    assert.strictEqual(ending(roomsLog.bens[0]), `peer ${roomsLog.bens[0]} disconnected (the link dropped)`);
+    assert.strictEqual(ending(roomsLog.bens[roomsLog.bens.length - 1]),
+      `peer ${roomsLog.bens[roomsLog.bens.length - 1]} disconnected`, 'the goodbye is no dropped link');
+    assert.strictEqual(annEnd.log.errors, 0, `the desktop logged no error (see ${path.join(ann, 'run.log')})`);
+    assert.strictEqual(s.log.errors, 0, 'the browser logged no error');
     assert.deepStrictEqual(phone.errors, [], 'no error on the page');
     fs.rmSync(dir, { recursive: true, force: true });
   });
