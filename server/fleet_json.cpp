@@ -2,6 +2,7 @@
 
 #include "platform/net/protocol/limits.h"
 #include "platform/net/protocol/protocol.h"
+#include "platform/net/wire/sealed_socket.h"
 #include "server/redis_url.h"
 
 #include <nlohmann/json.hpp>
@@ -70,6 +71,10 @@ std::optional<std::string> ReadServerFields(const Json& record, FleetServer& ser
         !ReadCount(record, "capacity", kMaxReportedPeers, capacity))
         return "load and capacity must be counts";
     if (!ReadFlag(record, "draining", server.draining)) return "draining must be true or false";
+    // Absent in the entries of servers older than the key: a redirect there trusts the key it is first shown.
+    if (Field(record, "key") != nullptr &&
+        (!ReadText(record, "key", server.key) || !rt::net::wire::KeyFromText(server.key)))
+        return "key must be 64 hex digits";
     // Absent for a server that serves no WebSocket (and in the records of servers older than it).
     if (Field(record, "websocket") != nullptr &&
         (!ReadText(record, "websocket", server.websocket) || !IsWebSocketUrl(server.websocket)))
@@ -172,6 +177,7 @@ std::string EncodeServer(const std::string& id, const std::string& address, cons
                {"draining", report.draining},
                {"rooms", RoomsJson(report.rooms)},
                {"seq", seq}};
+    if (!report.key.empty()) entry["key"] = report.key;
     if (!report.websocket.empty()) entry["websocket"] = report.websocket;
     if (!instance.empty()) entry["instance"] = instance;
     return Dumped(entry);
@@ -208,6 +214,7 @@ std::string EncodeChange(const std::string& id, const std::string& address, cons
                 {"removed", std::move(removed)},
                 {"base", base},
                 {"seq", seq}};
+    if (!now.key.empty()) change["key"] = now.key;
     if (!now.websocket.empty()) change["websocket"] = now.websocket;
     return Dumped(change);
 }

@@ -217,6 +217,8 @@ void ServeUntilStopped(rooms::RoomServer& server, Service& how) {
     using Priority = rooms::LogPriority;
     std::string listening = "listening on UDP port " + std::to_string(server.Port());
     if (server.StreamPort() != 0) listening += " and TCP port " + std::to_string(server.StreamPort()) + " (WebSocket)";
+    // The public half only: what players give with the address (HOST:PORT#KEY) to pin this server.
+    how.log.Write(Priority::Info, "public key " + rt::net::wire::KeyText(server.PublicKey()));
     how.log.Write(Priority::Info, listening);
     if (how.metrics) how.log.Write(Priority::Info, "figures on http://" + how.metricsAddress + "/metrics");
     rooms::ServiceManager service;

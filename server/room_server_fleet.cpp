@@ -196,8 +196,11 @@ void RoomServer::Redirect(Peer& peer, const std::string& room, const std::string
         // A peer is sent to the target's address on its own transport: a browser to its WebSocket.
         const std::string& address = peer.stream ? entry.websocket : entry.address;
         if (address.empty()) break;
-        SendTo(peer, MsgType::Redirect,
-               {{field::room.key, room}, {field::address.key, address}, {field::seat.key, seat}});
+        nlohmann::json redirect{{field::room.key, room}, {field::address.key, address}, {field::seat.key, seat}};
+        // The key the fleet's signed entry gives: the client pins it for the target, so an impostor at that address
+        // is refused rather than trusted on first use.
+        if (!entry.key.empty()) redirect[field::key.key] = entry.key;
+        SendTo(peer, MsgType::Redirect, std::move(redirect));
         ++figures.redirects;
         Say("peer " + std::to_string(peer.link) + " redirected to " + address + " for room " + Quoted(room));
         return;
@@ -231,6 +234,7 @@ void RoomServer::ReportToFleet(bool now) {
     report.load = Load();
     report.capacity = options.maxPeers;
     report.draining = draining;
+    report.key = rt::net::wire::KeyText(PublicKey());
     report.websocket = options.advertiseWebSocket;
     report.rooms.reserve(rooms.size());
     for (const auto& [name, room] : rooms)

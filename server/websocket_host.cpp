@@ -18,7 +18,7 @@ class WebSocketHost final : public StreamHost, private SessionOwner {
 public:
     explicit WebSocketHost(WebSocketOptions opts) : options(std::move(opts)), acceptor(io) {
         if (options.certificateFile.empty() != options.keyFile.empty())
-            throw std::runtime_error("wss:// needs both a certificate and its key");
+            throw std::invalid_argument("wss:// needs both a certificate and its key");
         if (!options.certificateFile.empty()) {
             tls.emplace(asio::ssl::context::tls_server);
             tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
@@ -27,18 +27,19 @@ public:
             beast::error_code error;
             tls->use_certificate_chain_file(options.certificateFile, error);
             if (error)
-                throw std::runtime_error("cannot read the WebSocket certificate " + options.certificateFile + ": " +
-                                         error.message());
+                throw std::invalid_argument("cannot read the WebSocket certificate " + options.certificateFile + ": " +
+                                            error.message());
             tls->use_private_key_file(options.keyFile, asio::ssl::context::pem, error);
             if (error)
-                throw std::runtime_error("cannot read the WebSocket key " + options.keyFile + ": " + error.message());
+                throw std::invalid_argument("cannot read the WebSocket key " + options.keyFile + ": " +
+                                            error.message());
         }
         const std::string where =
             (options.bindAddress.empty() ? "0.0.0.0" : options.bindAddress) + ":" + std::to_string(options.port);
         beast::error_code error;
         const auto address = options.bindAddress.empty() ? asio::ip::address_v4::any()
                                                          : asio::ip::make_address_v4(options.bindAddress, error);
-        if (error) throw std::runtime_error("bad WebSocket address " + where);
+        if (error) throw std::invalid_argument("bad WebSocket address " + where);
         const Tcp::endpoint endpoint(address, options.port);
         if (acceptor.open(endpoint.protocol(), error) ||
             acceptor.set_option(asio::socket_base::reuse_address(true), error) || acceptor.bind(endpoint, error) ||

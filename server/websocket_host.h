@@ -46,7 +46,8 @@ struct WebSocketOptions {
     LogSink log;
 };
 
-/// Listens as the options say; throws std::runtime_error when it cannot listen or read the certificate or key.
+/// Listens as the options say; throws std::invalid_argument when the certificate or key cannot be read (or only one
+/// is given) and std::runtime_error when it cannot listen.
 [[nodiscard]] std::unique_ptr<StreamHost> MakeWebSocketHost(WebSocketOptions options);
 
 /// True when a browser page from `origin` may connect to a server reached as `host` (the Host header) under

@@ -197,6 +197,10 @@ private:
 
     void Read() {
         stream.async_read(buffer, [self = this->shared_from_this()](beast::error_code error, size_t) {
+            // Too long a message was refused from its header (Beast closes with 1009): malformed, as over ENet.
+            if (error == ws::error::message_too_big)
+                self->owner.Malformed(self->id,
+                                      "a message over " + std::to_string(rt::net::kMaxDatagramBytes) + " bytes");
             // A close frame says why (even when the connection ended untidily after it); none: the link dropped.
             if (error) return self->End(rt::net::DisconnectDataOf(self->stream.reason().code));
             const auto data = self->buffer.cdata();

@@ -7,6 +7,7 @@
 
 #include "raw_peer.h"
 #include "source_socket.h"
+#include "test_certificate.h"
 #include "ws_peer.h"
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,8 +15,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,24 +28,11 @@ using rt::net::DisconnectReason;
 using rt::net::MsgType;
 using Clock = std::chrono::steady_clock;
 
-// A certificate for 127.0.0.1 and its key, made with the openssl tool for this test run.
+// A certificate for 127.0.0.1 and its key, made for this test run, as paths.
 struct TestCertificate {
-    TestCertificate() {
-        static int count = 0;
-        folder = std::filesystem::temp_directory_path() /
-                 ("runfire-ws-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-        std::filesystem::create_directories(folder);
-        const std::string command =
-            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 "
-            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-            Key() + "' -out '" + Certificate() + "' 2>/dev/null";
-        made = std::system(command.c_str()) == 0;
-    }
-    ~TestCertificate() { std::filesystem::remove_all(folder); }
-    [[nodiscard]] std::string Certificate() const { return (folder / "cert.pem").string(); }
-    [[nodiscard]] std::string Key() const { return (folder / "key.pem").string(); }
-    std::filesystem::path folder;
-    bool made = false;
+    [[nodiscard]] std::string Certificate() const { return made.Certificate().string(); }
+    [[nodiscard]] std::string Key() const { return made.Key().string(); }
+    rt::testing::TestCertificate made;
 };
 
 // runfire-rooms with its WebSocket on a free TCP port of 127.0.0.1.
@@ -75,7 +61,6 @@ uint16_t CloseCode(DisconnectReason reason) {
 
 TEST(WebSocket, AMessageRoundTripsOverWsAndOverWssAndAShutdownSaysSo) {
     const TestCertificate tls;
-    ASSERT_TRUE(tls.made) << "the openssl tool made no certificate";
     for (const bool secure : {false, true}) {
         SCOPED_TRACE(secure ? "wss" : "ws");
         WsServer server(
@@ -251,6 +236,67 @@ TEST(WebSocket, ABrowsersPeerAndADesktopsPeerShareARoom) {
     EXPECT_FALSE(left->body.value("dropped", false));
 }
 
+// A socket upgraded by hand (no WebSocket library on this side), to send frames no library would.
+int UpgradedByHand(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in server = LoopbackPort(port);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) return fd;
+    const std::string request =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+        "Sec-WebSocket-Protocol: " +
+        rt::net::Subprotocol() + "\r\n\r\n";
+    (void)send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char byte = 0;
+    while (answer.find("\r\n\r\n") == std::string::npos && recv(fd, &byte, 1, 0) == 1)
+        answer.push_back(byte);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 101", 0), 0u) << answer;
+    return fd;
+}
+
+// What a server sends until it closes the socket, within `seconds`.
+std::string ReadUntilClosed(int fd, double seconds) {
+    std::string got;
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    char buffer[512];
+    while (Clock::now() < until) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return got;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    ADD_FAILURE() << "the server did not close the connection";
+    return got;
+}
+
+// A message longer than the protocol allows is refused from its frame's header, before its bytes come; a text
+// message is no protocol message.
+TEST(WebSocket, RefusesAnOversizedMessageFromItsHeaderAndATextMessage) {
+    WsServer server;
+    const int fd = UpgradedByHand(server.tcpPort);
+    // A masked binary frame announcing 1 GiB, and none of it.
+    const uint8_t header[] = {0x82, 0xFF, 0, 0, 0, 0, 0x40, 0, 0, 0, 1, 2, 3, 4};
+    ASSERT_EQ(send(fd, header, sizeof header, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof header));
+    const auto sent = Clock::now();
+    const std::string answer = ReadUntilClosed(fd, 1.0);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 1.0);
+    // Its close frame says "too big" (1009).
+    ASSERT_GE(answer.size(), 4u);
+    EXPECT_EQ(static_cast<uint8_t>(answer[0]), 0x88);
+    EXPECT_EQ((static_cast<uint8_t>(answer[2]) << 8) | static_cast<uint8_t>(answer[3]), 1009);
+    close(fd);
+
+    WsPeer texter(server.tcpPort);
+    ASSERT_TRUE(texter.Handshake());
+    texter.SendText(R"({"t":1})");
+    EXPECT_EQ(texter.WaitClosed(), CloseCode(DisconnectReason::Malformed));
+    // The server goes on for everyone else.
+    WsPeer next(server.tcpPort);
+    EXPECT_TRUE(next.Handshake());
+}
+
 // A plain TCP connection that never sends a byte of its handshake.
 struct IdleSocket {
     IdleSocket(const std::string& from, uint16_t port) {
@@ -271,9 +317,10 @@ struct IdleSocket {
     int fd = -1;
 };
 
-// 1,000 sockets from 40 addresses that never finish a handshake: a newcomer is in within a second at any time, the
-// server holds no more of them than its bounds (per address, in total), and none beyond its handshake deadline.
-TEST(WebSocket, SocketsThatNeverFinishTheirHandshakeKeepNoNewcomerOut) {
+// 1,000 sockets from 40 addresses that never finish a handshake: the server holds no more of them than its bounds
+// (per address, in all) and none beyond its handshake deadline. (That a newcomer gets in meanwhile is the slowloris
+// test of half_open_test.cpp.)
+TEST(WebSocket, UnfinishedHandshakesAreBoundedPerAddressInAllAndInTime) {
     WsServer server;
     constexpr int kAddresses = 40;
     constexpr int kSockets = 1000;
@@ -281,25 +328,18 @@ TEST(WebSocket, SocketsThatNeverFinishTheirHandshakeKeepNoNewcomerOut) {
     const auto start = Clock::now();
     for (int i = 0; i < kSockets; ++i)
         crowd.push_back(std::make_unique<IdleSocket>("127.0.0." + std::to_string(10 + i % kAddresses), server.tcpPort));
-    // A newcomer gets in at once, now and again while the crowd sits there.
-    for (int round = 0; round < 3; ++round) {
-        const auto asked = Clock::now();
-        WsPeer newcomer(server.tcpPort);
-        ASSERT_TRUE(newcomer.Handshake()) << "round " << round;
-        EXPECT_LT(std::chrono::duration<double>(Clock::now() - asked).count(), 1.0) << "round " << round;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    // What the server holds of the crowd: at most its share per address and its total.
-    size_t held = 0;
-    for (const auto& socket : crowd)
-        held += socket->ClosedByServer() ? 0 : 1;
-    EXPECT_LE(held, std::min<size_t>(kMaxStreamHandshakes, kAddresses * kMaxStreamHandshakesPerAddress));
-    // Past the deadline none is left.
+    const auto held = [&] {
+        size_t count = 0;
+        for (const auto& socket : crowd)
+            count += socket->ClosedByServer() ? 0 : 1;
+        return count;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // 8 from each address would be 320: the oldest gave way to the last 256.
+    const size_t bound = std::min<size_t>(kMaxStreamHandshakes, kAddresses * kMaxStreamHandshakesPerAddress);
+    EXPECT_EQ(held(), bound);
     std::this_thread::sleep_until(start + std::chrono::duration<double>(kStreamHandshakeSeconds + 1.0));
-    held = 0;
-    for (const auto& socket : crowd)
-        held += socket->ClosedByServer() ? 0 : 1;
-    EXPECT_EQ(held, 0u);
+    EXPECT_EQ(held(), 0u);
 }
 
 }  // namespace
