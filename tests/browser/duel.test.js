@@ -61,9 +61,11 @@ function makeCertificate(dir) {
 }
 
 // A TCP relay from a port of its own to `target`: cut() resets every connection through it and refuses new ones
-// for `ms`, as a lost network would; closes with close().
+// for `ms`, as a lost network would; firstBytes() are the first byte each connection sent (0x16: a TLS handshake);
+// closes with close().
 async function startRelay(target) {
   const pairs = new Set();
+  const firstBytes = [];
   let refuseUntil = 0;
   const server = net.createServer((inbound) => {
     if (Date.now() < refuseUntil) { inbound.resetAndDestroy(); return; }
@@ -71,6 +73,7 @@ async function startRelay(target) {
     const pair = { inbound, outbound };
     pairs.add(pair);
     const end = () => { pairs.delete(pair); inbound.destroy(); outbound.destroy(); };
+    inbound.once('data', (chunk) => firstBytes.push(chunk[0]));
     inbound.on('error', end).on('close', end);
     outbound.on('error', end).on('close', end);
     inbound.pipe(outbound);
@@ -80,6 +83,7 @@ async function startRelay(target) {
   return {
     port: server.address().port,
     connections: () => pairs.size,
+    firstBytes: () => [...firstBytes],
     cut(ms) {
       refuseUntil = Date.now() + ms;
       for (const { inbound, outbound } of [...pairs]) { inbound.resetAndDestroy(); outbound.resetAndDestroy(); }
@@ -216,7 +220,8 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
     assert.strictEqual(beforeStart.labels['Canvas/Room/Members/Ben/Label'], 'Ben', 'Ann sees Ben in her room');
 
     // The match: Ben's body walks to the right wall while Ann's walks to the left one.
-    s = await h.untilState(page, (d) => d.scene.name === 'Multiplayer' && shown(d, JOYSTICK), null, 30000);
+    s = await h.untilState(page, (d, p) => d.scene.name === 'Multiplayer' && d.objects.some((o) => o.path === p &&
+      o.activeInHierarchy), JOYSTICK, 30000);
     const fingers = new h.Fingers(phone.cdp);
     const stick = await h.controlAt(page, s, JOYSTICK);
     const right = await h.controlAt(page, s, JOYSTICK, 110, 0);
@@ -229,20 +234,24 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
     await h.screenshot(page, 'duel-match');
 
     // Ann fires along the floor: Ben's body dies on the browser's screen, and comes back.
-    s = await h.untilState(page, (d) => shown(d, 'Canvas/Respawn'), null, (FIRE_TO - WALK) / FPS * 1000 + 20000);
+    s = await h.untilState(page, h.shownAt, 'Canvas/Respawn', (FIRE_TO - WALK) / FPS * 1000 + 20000);
     await h.screenshot(page, 'duel-died');
-    await h.untilState(page, (d) => !shown(d, 'Canvas/Respawn'), null, 15000);
+    await h.untilState(page, (d, p) => !d.objects.some((o) => o.path === p && o.activeInHierarchy), 'Canvas/Respawn',
+      15000);
 
     // The cut: the relay resets the page's connection and refuses it for three seconds; the room client shows
     // "Reconnecting…" and rejoins through the relay once it lets it.
     relay.cut(3000);
-    s = await h.untilState(page, (d) => shown(d, 'Canvas/Reconnecting'), null, 10000);
+    s = await h.untilState(page, h.shownAt, 'Canvas/Reconnecting', 10000);
     assert.strictEqual(s.labels['Canvas/Reconnecting/Text'] ?? 'Reconnecting\u2026', 'Reconnecting\u2026');
     assert.strictEqual(s.services.rooms.reconnecting, true);
     await h.screenshot(page, 'duel-reconnecting');
-    s = await h.untilState(page, (d) => !shown(d, 'Canvas/Reconnecting') && !d.services.rooms.reconnecting &&
-      d.services.rooms.state === 'in room', null, 20000);
+    s = await h.untilState(page, (d) => !d.objects.some((o) => o.path === 'Canvas/Reconnecting' && o.activeInHierarchy) &&
+      !d.services.rooms.reconnecting && d.services.rooms.state === 'in room', null, 20000);
     assert.strictEqual(relay.connections(), 1, 'back through the relay');
+    const firstBytes = relay.firstBytes();
+    assert.ok(firstBytes.length >= 2 && firstBytes.every((b) => b === 0x16),
+      `every connection through the relay began with a TLS handshake: ${firstBytes}`);
 
     // The match goes on: Ben walks to the right wall again, turns left and fires until Ann's body has died.
     await fingers.press(STICK, stick.x, stick.y);
@@ -258,7 +267,7 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
 
     // The scoreboard on both: Ann (actor 1) and Ben with one kill each.
     const annEnd = await untilFile(dumpAt(SCOREBOARD), (SCOREBOARD - START) / FPS * 1000 + 60000);
-    s = await h.untilState(page, (d) => shown(d, 'Canvas/ScoreBoard'), null, 30000);
+    s = await h.untilState(page, h.shownAt, 'Canvas/ScoreBoard', 30000);
     await h.frames(page, 10);
     s = await h.state(page);
     await h.screenshot(page, 'duel-scoreboard');
@@ -266,6 +275,8 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
     assert.ok(shown(annEnd, 'Canvas/ScoreBoard'), 'the desktop shows its scoreboard');
     assert.deepStrictEqual(scoreboardRows(annEnd), expected, 'the desktop scoreboard');
     assert.deepStrictEqual(scoreboardRows(s), expected, 'the browser scoreboard');
+    assert.strictEqual(annEnd.log.errors, 0, `the desktop logged no error (see ${path.join(ann, 'run.log')})`);
+    assert.strictEqual(s.log.errors, 0, 'the browser logged no error');
     assert.deepStrictEqual(phone.errors, [], 'no error on the page');
     fs.rmSync(dir, { recursive: true, force: true });
   });

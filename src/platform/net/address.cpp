@@ -39,8 +39,10 @@ bool IsServerKeyText(std::string_view text) {
 std::optional<RoomAddress> ParseRoomAddress(std::string_view text) {
     const size_t mark = text.find('#');
     const std::string_view address = text.substr(0, mark);
-    if (!ParseHostPort(address)) return std::nullopt;
+    const std::optional<HostPort> read = ParseHostPort(address);
+    if (!read) return std::nullopt;
     if (mark == std::string_view::npos) return RoomAddress{std::string(address), {}};
+    if (read->scheme != AddressScheme::Bare) return std::nullopt;
     const std::string_view key = text.substr(mark + 1);
     if (!IsServerKeyText(key)) return std::nullopt;
     return RoomAddress{std::string(address), std::string(key)};

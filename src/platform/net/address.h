@@ -23,12 +23,13 @@ struct HostPort {
 [[nodiscard]] std::optional<HostPort> ParseHostPort(std::string_view text);
 /// A room server's address as a player or operator gives it.
 struct RoomAddress {
-    std::string address;  ///< "host:port"
+    std::string address;  ///< "host:port", or a WebSocket URL as ParseHostPort reads it
     std::string key;      ///< the server's public key to pin (64 hex digits); empty: trusted on first use
 };
 /// True for a server's public key as text: 64 hex digits.
 [[nodiscard]] bool IsServerKeyText(std::string_view text);
-/// Reads "host:port" or "host:port#KEY", KEY the server's public key as 64 hex digits; nothing when malformed.
+/// Reads an address ParseHostPort reads, or "host:port#KEY", KEY the server's public key as 64 hex digits (only with
+/// a bare host:port: over a WebSocket, TLS checks the server); nothing when malformed.
 [[nodiscard]] std::optional<RoomAddress> ParseRoomAddress(std::string_view text);
 
 /// True for "localhost" and 127.0.0.0/8 addresses.

@@ -58,7 +58,6 @@ public:
             Kind kind;
             std::vector<uint8_t> bytes;  // a message
             uint16_t code = 0;           // a close
-            bool text = false;           // a text message: the protocol has none
         };
         int id = -1;
         bool up = false;

@@ -442,6 +442,12 @@ TEST(RoomAddresses, TakeHostPortAndWebSocketUrls) {
         if (!read) continue;
         EXPECT_EQ(std::tuple(read->scheme, read->host, read->port), *c.read) << c.text;
     }
+    // A key to pin goes with a bare address only: over a WebSocket the server's certificate is checked instead.
+    const std::string key(64, 'a');
+    EXPECT_TRUE(net::ParseRoomAddress("rooms.example:7777#" + key));
+    EXPECT_TRUE(net::ParseRoomAddress("wss://rooms.example:443/"));
+    EXPECT_FALSE(net::ParseRoomAddress("wss://rooms.example:443/#" + key));
+    EXPECT_FALSE(net::ParseRoomAddress("ws://rooms.example:443#" + key));
     // The desktop's ENet transport takes no WebSocket URL: the connection is refused at once.
     RoomClient client;
     EXPECT_FALSE(client.Connect("wss://127.0.0.1:7778/", "test"));
