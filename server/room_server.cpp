@@ -161,6 +161,7 @@ int RoomServer::Serve(double maxWaitSeconds) {
     if (directory) ReportToFleet(false);
     ReleaseHeld();
     enet_host_flush(host);
+    if (streams) streams->Flush();
     return handled;
 }
 
@@ -610,11 +611,10 @@ void RoomServer::LeaveRoom(Peer& peer, bool tellLeaver, bool onPurpose) {
 
 void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
     const auto it = peers.find(LinkOf(enetPeer));
-    if (it != peers.end()) Gone(it, data);
+    if (it != peers.end()) Gone(it->second, data);
 }
 
-void RoomServer::Gone(std::map<uint64_t, Peer>::iterator it, uint32_t data) {
-    Peer& peer = it->second;
+void RoomServer::Gone(Peer& peer, uint32_t data) {
     if (!peer.room.empty()) {
         if (data == rt::net::kGoodbye || peer.closing) {
             LeaveRoom(peer, false);
@@ -632,7 +632,7 @@ void RoomServer::Gone(std::map<uint64_t, Peer>::iterator it, uint32_t data) {
     }
     if (peer.peer) peer.peer->data = nullptr;
     if (peer.stream) streamLinks.erase(peer.stream);
-    peers.erase(it);
+    peers.erase(peer.link);  // `peer` is gone from here on
 }
 
 void RoomServer::Transmit(Peer& peer, uint8_t channel, ENetPacket* packet) {

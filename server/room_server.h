@@ -154,8 +154,9 @@ private:
     Peer& AddPeer(uint32_t address, uint16_t port);
     void OnReceive(Peer& peer, std::string_view bytes, uint8_t channel);
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
-    /// The connection of `it` is gone; `data` is what ENet's disconnect data says (kGoodbye: on purpose).
-    void Gone(std::map<uint64_t, Peer>::iterator it, uint32_t data);
+    /// The connection of `peer` is gone and so is `peer`; `data` is what ENet's disconnect data says (kGoodbye: on
+    /// purpose).
+    void Gone(Peer& peer, uint32_t data);
     // The stream host's connections (room_server_streams.cpp).
     void HandleStreamEvents(int& handled, double deadline);
     void OnStreamOpen(const StreamEvent& event);

@@ -43,7 +43,7 @@ void RoomServer::HandleStreamEvents(int& handled, double deadline) {
             case StreamEvent::Kind::Closed:
                 if (const auto link = streamLinks.find(event.session); link != streamLinks.end()) {
                     if (const auto it = peers.find(link->second); it != peers.end()) {
-                        Gone(it, event.data);
+                        Gone(it->second, event.data);
                     } else {
                         streamLinks.erase(link);
                     }

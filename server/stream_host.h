@@ -40,8 +40,11 @@ public:
     /// Takes the oldest event; false when there is none.
     [[nodiscard]] virtual bool Next(StreamEvent& event) = 0;
     /// Queues one encoded message for an open session; `channel` is what ENet would send it on (on 1 a newer state
-    /// or per-frame call replaces a queued one). Ignored for a session that is closing or gone.
+    /// or per-frame call replaces a queued one). Ignored for a session that is closing or gone. It leaves with the
+    /// next Flush.
     virtual void Send(uint64_t session, uint8_t channel, std::span<const uint8_t> bytes) = 0;
+    /// Hands what Send queued in this pass to the sockets, the messages of a session together.
+    virtual void Flush() = 0;
     /// Closes a session with close code `code`, after what is queued for it, or at once dropping it.
     virtual void Close(uint64_t session, uint16_t code, bool dropQueued) = 0;
     /// Closes every session at once (the server's shutdown) and stops taking new ones.

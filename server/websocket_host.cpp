@@ -80,7 +80,26 @@ public:
     }
 
     void Send(uint64_t session, uint8_t channel, std::span<const uint8_t> bytes) override {
-        if (const auto it = sessions.find(session); it != sessions.end()) it->second->Send(channel, bytes);
+        const auto it = sessions.find(session);
+        if (it == sessions.end()) return;
+        it->second->Send(channel, bytes);
+        due.push_back(session);
+    }
+
+    void Flush() override {
+        // A session with several messages is corked while they are written (each write's completion starts the
+        // next, which the poll runs), so that they leave in one segment instead of one each: a TCP segment costs
+        // the machine far more than the bytes in it.
+        std::vector<std::shared_ptr<SessionBase>> corked;
+        for (const uint64_t id : due) {
+            if (const auto it = sessions.find(id); it != sessions.end() && it->second->Flush(true))
+                corked.push_back(it->second);
+        }
+        due.clear();
+        if (corked.empty()) return;
+        (void)io.poll();
+        for (const auto& session : corked)
+            session->Uncork();
     }
 
     void Close(uint64_t session, uint16_t code, bool dropQueued) override {
@@ -255,6 +274,7 @@ private:
     std::set<uint64_t> unfinished;            // sessions in their handshake, oldest first
     std::map<uint32_t, size_t> handshakesOf;  // by address
     std::deque<StreamEvent> events;
+    std::vector<uint64_t> due;  // sessions Send queued for since the last Flush (repeats are harmless)
     uint64_t nextSession = 1;
     uint64_t refusedAtTheDoor = 0;
     Clock::time_point lastSweep{};

@@ -17,6 +17,9 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <optional>
@@ -61,7 +64,12 @@ class SessionBase {
 public:
     virtual ~SessionBase() = default;
     virtual void Start() = 0;
+    /// Queues a message; it leaves with the next Flush.
     virtual void Send(uint8_t channel, std::span<const uint8_t> bytes) = 0;
+    /// Starts writing what is queued; `cork` holds the segments back (TCP_CORK) until Uncork, so that the messages
+    /// of one pass leave together. Returns whether it corked.
+    virtual bool Flush(bool cork) = 0;
+    virtual void Uncork() = 0;
     virtual void Close(uint16_t code, bool dropQueued) = 0;
     /// Closes the socket at once.
     virtual void Abort() = 0;
@@ -126,8 +134,17 @@ public:
         if (!open || closeWanted || ended) return;
         queue.Push(QueueType(channel, bytes), std::vector<uint8_t>(bytes.begin(), bytes.end()));
         if (queue.Bytes() > kMaxStreamQueuedBytes) return Abort();  // reads too little: a dropped link
-        Write();
     }
+
+    bool Flush(bool cork) override {
+        if (writing || queue.Empty()) return false;
+        cork = cork && queue.Size() > 1;
+        if (cork) SetCork(true);
+        Write();
+        return cork;
+    }
+
+    void Uncork() override { SetCork(false); }
 
     void Close(uint16_t code, bool dropQueued) override {
         if (!open) return Abort();
@@ -137,6 +154,12 @@ public:
         closingSince = std::chrono::steady_clock::now();
         if (dropQueued) queue.Clear();
         Write();
+    }
+
+    void SetCork(bool on) {
+        const int value = on ? 1 : 0;
+        (void)setsockopt(beast::get_lowest_layer(stream).socket().native_handle(), IPPROTO_TCP, TCP_CORK, &value,
+                         sizeof value);
     }
 
     void Abort() override {
