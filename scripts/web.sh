@@ -62,8 +62,9 @@ logged() {
     exit 1
 }
 
-# The Debian packages; npm comes with some builds of nodejs, otherwise from Debian's own package.
-packages=(emscripten chromium nodejs tcl dpkg-dev build-essential python3 fonts-dejavu-core cmake)
+# The Debian packages (openssl: the browser duel test's certificate); npm comes with some builds of nodejs, otherwise
+# from Debian's own package.
+packages=(emscripten chromium nodejs tcl dpkg-dev build-essential python3 fonts-dejavu-core cmake openssl)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -79,7 +79,7 @@ public:
     /// What serverHint says while RUNFIRE_ROOMS names the server.
 #ifdef __EMSCRIPTEN__
     // A page's RUNFIRE_ROOMS is its "rooms" parameter.
-    static constexpr const char* kServerFromEnvironment = "The page's address names the server (?rooms=): it is used";
+    static constexpr const char* kServerFromEnvironment = "The page's ?rooms= names the server: it is used";
 #else
     static constexpr const char* kServerFromEnvironment = "RUNFIRE_ROOMS is set: its server is used";
 #endif

@@ -222,6 +222,7 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
     // The match: Ben's body walks to the right wall while Ann's walks to the left one.
     s = await h.untilState(page, (d, p) => d.scene.name === 'Multiplayer' && d.objects.some((o) => o.path === p &&
       o.activeInHierarchy), JOYSTICK, 30000);
+    const atStart = { time: Date.now(), rooms: s.services.rooms };
     const fingers = new h.Fingers(phone.cdp);
     const stick = await h.controlAt(page, s, JOYSTICK);
     const right = await h.controlAt(page, s, JOYSTICK, 110, 0);
@@ -267,6 +268,17 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
 
     // The scoreboard on both: Ann (actor 1) and Ben with one kill each.
     const annEnd = await untilFile(dumpAt(SCOREBOARD), (SCOREBOARD - START) / FPS * 1000 + 60000);
+    // What each side's transport carried in the match (WebSocket frames with their headers, without TLS and TCP;
+    // ENet datagrams with their headers, without UDP and IP), in bytes per second.
+    const atEnd = await h.state(page);
+    const seconds = (Date.now() - atStart.time) / 1000;
+    const rate = (end, start, key) => Math.round((end[key] - start[key]) / seconds);
+    const annRooms = [beforeStart.services.rooms, annEnd.services.rooms];
+    const annSeconds = (SCOREBOARD - START + 10) / FPS;
+    console.log(`traffic in the match: browser over wss sent ${rate(atEnd.services.rooms, atStart.rooms, 'bytesSent')} ` +
+      `B/s, received ${rate(atEnd.services.rooms, atStart.rooms, 'bytesReceived')} B/s; desktop over ENet sent ` +
+      `${Math.round((annRooms[1].bytesSent - annRooms[0].bytesSent) / annSeconds)} B/s, received ` +
+      `${Math.round((annRooms[1].bytesReceived - annRooms[0].bytesReceived) / annSeconds)} B/s`);
     s = await h.untilState(page, h.shownAt, 'Canvas/ScoreBoard', 30000);
     await h.frames(page, 10);
     s = await h.state(page);
@@ -275,6 +287,27 @@ db.commit()`, path.join(ann, 'data', 'prefs.sqlite3')]);
     assert.ok(shown(annEnd, 'Canvas/ScoreBoard'), 'the desktop shows its scoreboard');
     assert.deepStrictEqual(scoreboardRows(annEnd), expected, 'the desktop scoreboard');
     assert.deepStrictEqual(scoreboardRows(s), expected, 'the browser scoreboard');
+    // Leaving: the scoreboard's Main menu keeps the connection; the lobby's Back says goodbye (close code 1000), which
+    // the server tells from the cut's dropped link.
+    await h.tapUntil(phone, 'Canvas/ScoreBoard/Leave', (d) => d.scene.name === 'MainMenus', null, { timeout: 30000 });
+    await h.tapUntil(phone, 'Canvas/Menu/Modes', h.shownAt, 'Canvas/Modes/Multiplayer');
+    await h.tapUntil(phone, 'Canvas/Modes/Multiplayer',
+      (d) => d.scene.name === 'Lobby' && d.services.rooms.state === 'connected');
+    await h.tapUntil(phone, 'Canvas/Title/Back', (d) => d.services.rooms.state === 'disconnected');
+    const roomsLog = await (async () => {
+      for (let i = 0; i < 50; ++i) {
+        const text = fs.readFileSync(path.join(dir, 'rooms.log'), 'utf8');
+        const bens = [...text.matchAll(/peer (\d+) connected from \S+ over WebSocket as "Ben"/g)].map((m) => m[1]);
+        if (bens.length >= 2 && text.includes(`peer ${bens[bens.length - 1]} disconnected`)) return { text, bens };
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      return { text: fs.readFileSync(path.join(dir, 'rooms.log'), 'utf8'), bens: [] };
+    })();
+    const ending = (peer) => (roomsLog.text.match(new RegExp(`peer ${peer} disconnected[^\n]*`)) || ['(none)'])[0];
+    assert.ok(roomsLog.bens.length >= 2, `Ben connected over WebSocket, then again after the cut:\n${roomsLog.text}`);
+    assert.strictEqual(ending(roomsLog.bens[0]), `peer ${roomsLog.bens[0]} disconnected (the link dropped)`);
+    assert.strictEqual(ending(roomsLog.bens[roomsLog.bens.length - 1]),
+      `peer ${roomsLog.bens[roomsLog.bens.length - 1]} disconnected`, 'the goodbye is no dropped link');
     assert.strictEqual(annEnd.log.errors, 0, `the desktop logged no error (see ${path.join(ann, 'run.log')})`);
     assert.strictEqual(s.log.errors, 0, 'the browser logged no error');
     assert.deepStrictEqual(phone.errors, [], 'no error on the page');

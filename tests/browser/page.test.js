@@ -144,9 +144,9 @@ test("the duel's lobby takes its server from the page's ?rooms=, else from the s
   const { phone, page } = env;
   const cases = [
     { query: `?rooms=wss://127.0.0.1:${fromPage}/`, address: `wss://127.0.0.1:${fromPage}/`,
-      hint: "The page's address names the server (?rooms=): it is used" },
+      hint: "The page's ?rooms= names the server: it is used" },
     { query: `?rooms=127.0.0.1:${fromPage}`, address: `127.0.0.1:${fromPage}`,
-      hint: "The page's address names the server (?rooms=): it is used" },
+      hint: "The page's ?rooms= names the server: it is used" },
     // Not an address: the page passes nothing on, and the stored setting is used.
     { query: '?rooms=javascript:alert(1)', address: storedAddress, hint: '' },
   ];

@@ -3,8 +3,7 @@
 namespace rt::net {
 
 RoomConnection::RoomConnection(TransportFactory make)
-    : factory(make ? std::move(make) : TransportFactory(MakeBuildTransport)),
-      transport(factory()) {}
+    : factory(make ? std::move(make) : TransportFactory(MakeBuildTransport)), transport(factory()) {}
 
 std::optional<double> RoomConnection::DuePing(double now) {
     if (now < nextPing) return std::nullopt;

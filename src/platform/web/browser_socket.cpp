@@ -30,11 +30,13 @@ uint64_t FrameHeaderBytes(size_t length, bool masked) {
 
 // A host name or IPv4 address: the browser's WebSocket throws on a URL it cannot read.
 bool PlainHost(std::string_view host) {
-    return !host.empty() && host.size() <= 253 && host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") == std::string_view::npos;
+    return !host.empty() && host.size() <= 253 &&
+           host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") ==
+               std::string_view::npos;
 }
 
 bool PageIsSecure() {
-    return EM_ASM_INT({ return location.protocol === 'https:' ? 1 : 0; }) != 0;
+    return EM_ASM_INT({ return location.protocol == = 'https:' ? 1 : 0; }) != 0;
 }
 
 EM_BOOL OnOpen(int, const EmscriptenWebSocketOpenEvent*, void* user) {
@@ -77,8 +79,8 @@ bool BrowserSocket::Open(const HostPort& address, uint32_t version, const std::s
     Close();
     // A page cannot choose the address its connections come from.
     if (!bindAddress.empty() || !PlainHost(address.host) || !emscripten_websocket_is_supported()) return false;
-    const bool secure = address.scheme == AddressScheme::Wss ||
-                        (address.scheme == AddressScheme::Bare && PageIsSecure());
+    const bool secure =
+        address.scheme == AddressScheme::Wss || (address.scheme == AddressScheme::Bare && PageIsSecure());
     const std::string url =
         std::string(secure ? "wss://" : "ws://") + address.host + ":" + std::to_string(address.port) + "/";
     const std::string protocol = Subprotocol(version);
@@ -152,8 +154,9 @@ bool BrowserSocket::SendBytes(MsgType type, const std::vector<uint8_t>& bytes) {
 void BrowserSocket::Flush() {
     if (!Up()) return;
     unsigned long long buffered = 0;
-    while (!queue.Empty() && emscripten_websocket_get_buffered_amount(socket->id, &buffered) ==
-                                 EMSCRIPTEN_RESULT_SUCCESS && buffered < kMaxBufferedBytes) {
+    while (!queue.Empty() &&
+           emscripten_websocket_get_buffered_amount(socket->id, &buffered) == EMSCRIPTEN_RESULT_SUCCESS &&
+           buffered < kMaxBufferedBytes) {
         std::vector<uint8_t> bytes = queue.Pop();
         if (emscripten_websocket_send_binary(socket->id, bytes.data(), bytes.size()) != EMSCRIPTEN_RESULT_SUCCESS)
             return;
