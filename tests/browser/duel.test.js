@@ -146,7 +146,9 @@ test('a duel by touch in the browser over wss against a desktop game: a kill eac
     if (!ROOMS_BINARY) throw new Error('RUNFIRE_ROOMS_BINARY must name runfire-rooms');
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'runfire-browser-duel-'));
     const certificate = makeCertificate(dir);
-    const served = await h.servePage();
+    // The page over https, as players get it: it may open secure sockets only.
+    const served = await h.servePage(h.PAGE_DIR, { key: fs.readFileSync(certificate.key),
+      cert: fs.readFileSync(certificate.cert) });
     const pageOrigin = new URL(served.url).origin;
     t.after(() => served.close());
 
@@ -160,16 +162,14 @@ test('a duel by touch in the browser over wss against a desktop game: a kill eac
     const relay = await startRelay(tcp);
     t.after(() => relay.close());
 
-    const chromium = await require('playwright-core').chromium.launch({
-      executablePath: process.env.RUNFIRE_CHROMIUM || '/usr/bin/chromium', headless: true,
-      args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-        '--autoplay-policy=user-gesture-required', `--ignore-certificate-errors-spki-list=${certificate.spki}`],
-    });
-    t.after(() => chromium.close());
-    const phone = await h.openPhone(chromium);
+    // Chromium trusts the test's certificate by its key, as a browser trusts a certificate authority's.
+    const { browser, reason } = await h.startBrowser([`--ignore-certificate-errors-spki-list=${certificate.spki}`]);
+    if (!browser) throw new Error(reason);
+    t.after(() => browser.close());
+    const phone = await h.openPhone(browser);
     const { page } = phone;
-    const prefs = { t12: 2, weapon: 1, c1: 1 };
-    const folder = h.tutorialsDoneFolder(0, { ...prefs, userName: 'Ben' });
+    // Both players finished the tutorials and hold the pistol; Ben's name is stored.
+    const folder = h.tutorialsDoneFolder(0, { t12: 2, weapon: 1, c1: 1, userName: 'Ben' });
     await h.seedStore(phone.context, served.url, folder);
 
     // The browser: Modes -> Multiplayer by touch, the lobby connected over wss through the relay.

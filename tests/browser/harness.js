@@ -12,9 +12,10 @@ const PAGE_DIR = process.env.RUNFIRE_PAGE_DIR || path.join(__dirname, '..', '..'
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream' };
 
-// Serves the page's folder on 127.0.0.1 (a free port); resolves to {url, close}.
-function servePage(dir = PAGE_DIR) {
-  const server = http.createServer((request, response) => {
+// Serves the page's folder on 127.0.0.1 (a free port), over https with `tls` ({key, cert}: PEM texts); resolves to
+// {url, close}.
+function servePage(dir = PAGE_DIR, tls = null) {
+  const handler = (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
     if (name === 'seeding-the-store') {  // a page of the origin that is not the game (seedStore)
       response.writeHead(200, { 'Content-Type': 'text/html' });
@@ -31,15 +32,17 @@ function servePage(dir = PAGE_DIR) {
     response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
       'Content-Length': body.length, 'Cache-Control': 'no-store' });
     response.end(body);
-  });
+  };
+  const server = tls ? require('node:https').createServer(tls, handler) : http.createServer(handler);
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
-    url: `http://127.0.0.1:${server.address().port}/`,
+    url: `${tls ? 'https' : 'http'}://127.0.0.1:${server.address().port}/`,
     close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
   })));
 }
 
-// Starts Chromium headless; null with the reason when it cannot start (the test then skips and says why).
-async function startBrowser() {
+// Starts Chromium headless, with further command-line `args`; null with the reason when it cannot start (the test
+// then skips and says why).
+async function startBrowser(args = []) {
   if (!fs.existsSync(CHROMIUM)) return { browser: null, reason: `${CHROMIUM} does not exist (install chromium)` };
   try {
     const browser = await chromium.launch({
@@ -48,7 +51,7 @@ async function startBrowser() {
       // WebGL2 on the CPU (no GPU here),
       // and audio starts only after a gesture, as on a phone.
       args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-        '--autoplay-policy=user-gesture-required'],
+        '--autoplay-policy=user-gesture-required', ...args],
       timeout: 30000,
     });
     return { browser, reason: null };

@@ -36,7 +36,8 @@ bool PlainHost(std::string_view host) {
 }
 
 bool PageIsSecure() {
-    return EM_ASM_INT({ return location.protocol == = 'https:' ? 1 : 0; }) != 0;
+    // Script text, not EM_ASM: a formatter would take the script for C++ and split its tokens.
+    return emscripten_run_script_int("location.protocol === 'https:' ? 1 : 0") != 0;
 }
 
 EM_BOOL OnOpen(int, const EmscriptenWebSocketOpenEvent*, void* user) {

@@ -263,9 +263,13 @@ TEST(RoomClientConnect, HostsThroughTheFactoryItWasHanded) {
 // carried. The client runs over whatever its options' factory makes.
 class ScriptedTransport final : public net::ClientTransport {
 public:
-    explicit ScriptedTransport(std::vector<std::string>& sent) : sent(sent) {}
+    /// `redirectTo`: what a room request is answered with a Redirect to (empty: none).
+    explicit ScriptedTransport(std::vector<std::string>& sent, std::vector<net::HostPort>* opens = nullptr,
+                               std::string redirectTo = {})
+        : sent(sent), opens(opens), redirectTo(std::move(redirectTo)) {}
 
     bool Open(const net::HostPort& address, uint32_t, const std::string&) override {
+        if (opens) opens->push_back(address);
         opened = !address.host.empty();
         return opened;
     }
@@ -284,6 +288,10 @@ public:
         traffic.bytesSent += bytes.size();
         ++traffic.datagramsSent;
         if (type == net::MsgType::Hello) replies.push_back(net::Encode({net::MsgType::Welcome, {{"time", 5.0}}}));
+        if (type == net::MsgType::JoinRoom && !redirectTo.empty()) {
+            replies.push_back(net::Encode(
+                {net::MsgType::Redirect, {{"room", "duel"}, {"address", redirectTo}, {"seat", std::string(32, 'a')}}}));
+        }
         return true;
     }
     void Flush() override {}
@@ -302,6 +310,8 @@ public:
 
 private:
     std::vector<std::string>& sent;
+    std::vector<net::HostPort>* opens;
+    std::string redirectTo;
     std::vector<std::vector<uint8_t>> replies;
     net::Traffic traffic;
     bool opened = false;
@@ -329,6 +339,41 @@ TEST(RoomClientConnect, RunsOverTheTransportItsOptionsMake) {
     const RoomClient::Traffic traffic = client.TrafficSoFar();
     EXPECT_EQ(traffic.datagramsReceived, 1u);
     EXPECT_EQ(traffic.datagramsSent, sent.size());
+}
+
+// A redirect received over a WebSocket moves on over a WebSocket: a bare "host:port" takes the connection's scheme
+// (wss stays wss), a URL is taken as it is; over ENet a bare address stays bare.
+TEST(RoomClientRedirect, KeepsTheConnectionsSchemeForABareAddress) {
+    using net::AddressScheme;
+    struct Case {
+        const char* server;
+        const char* redirect;
+        AddressScheme scheme;
+        const char* host;
+        uint16_t port;
+    };
+    for (const Case& c : {Case{"wss://rooms.example:443/", "10.0.0.2:7000", AddressScheme::Wss, "10.0.0.2", 7000},
+                          Case{"ws://rooms.example:80/", "10.0.0.2:7000", AddressScheme::Ws, "10.0.0.2", 7000},
+                          Case{"wss://rooms.example:443/", "ws://10.0.0.3:81/", AddressScheme::Ws, "10.0.0.3", 81},
+                          Case{"rooms.example:7777", "10.0.0.2:7000", AddressScheme::Bare, "10.0.0.2", 7000}}) {
+        std::vector<std::string> sent;
+        std::vector<net::HostPort> opens;
+        RoomClientOptions options;
+        options.hostWhenNobodyAnswers = false;
+        options.transport = [&] { return std::make_unique<ScriptedTransport>(sent, &opens, c.redirect); };
+        RoomClient client(nullptr, std::move(options));
+        ASSERT_TRUE(client.Connect(c.server, "test")) << c.server;
+        for (int i = 0; i < 3 && !client.IsConnected(); ++i)
+            client.Poll();
+        ASSERT_TRUE(client.IsConnected()) << c.server;
+        client.JoinRoom("duel");
+        for (int i = 0; i < 3 && opens.size() < 2; ++i)
+            client.Poll();
+        ASSERT_EQ(opens.size(), 2u) << c.server << " -> " << c.redirect;
+        EXPECT_EQ(opens[1].scheme, c.scheme) << c.server << " -> " << c.redirect;
+        EXPECT_EQ(opens[1].host, c.host);
+        EXPECT_EQ(opens[1].port, c.port);
+    }
 }
 
 }  // namespace
