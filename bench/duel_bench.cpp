@@ -7,7 +7,8 @@
 // also the frame rate it could reach unpaced); and, to show that the duel was played, the kills it counted in the
 // window and its timer label at the window's end. With --websocket both clients are the game with its room client
 // over WebSocket (runfire_over_websocket) against the server's WebSocket port: the bytes are then TCP payload
-// (WebSocket framing included) and the header column adds an IP and a TCP header (52 bytes) per message.
+// (WebSocket framing included), the datagrams TCP segments (acknowledgements included) and the header column adds an
+// IP and a TCP header with timestamps (52 bytes) per segment.
 //
 //   duel_bench [--seconds 30] [--weapon 1|2|3] [--websocket] [--keep]
 #include "platform/base/log.h"
@@ -38,7 +39,7 @@ constexpr int kFps = 60;
 constexpr int kStartFrame = 420;            // the master starts the match 7 s in
 constexpr int kWindowStart = 720;           // measured from 12 s in: both bodies exist and move
 constexpr double kIpUdpHeaderBytes = 28.0;  // IPv4 (20) and UDP (8) headers of each datagram
-constexpr double kIpTcpHeaderBytes = 52.0;  // IPv4 (20) and TCP with timestamps (32): about one segment a message
+constexpr double kIpTcpHeaderBytes = 52.0;  // IPv4 (20) and TCP with timestamps (32) of each segment
 constexpr double kSealBytes = 24.0;         // the sealed layer under ENet: a marker, a counter and the tag
 
 struct Client {
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
         const double sealBytes = websocket ? 0.0 : kSealBytes;
         std::printf("%-6s %10s %10s %10s %15s %15s %12s %8s %13s %12s %6s %6s\n", "client", "sent B/s", "recv B/s",
                     "both B/s", websocket ? "both+IP/TCP B/s" : "both+IP/UDP B/s",
-                    websocket ? "(no seal)" : "+seal+IP/UDP", websocket ? "messages/s" : "datagrams/s", "fps",
+                    websocket ? "(no seal)" : "+seal+IP/UDP", websocket ? "segments/s" : "datagrams/s", "fps",
                     "CPU ms/frame", "unpaced fps", "kills", "timer");
         for (const Client* client : {&ann, &ben}) {
             const auto read = [&](int frame) {

@@ -125,8 +125,8 @@ size_t StateNumber(float x) {
 
 /// What an IPv4 and a UDP header add to every datagram, in bytes.
 constexpr uint64_t kIpUdpHeaderBytes = 28;
-/// What an IPv4 and a TCP header (with its timestamps) add to a segment, in bytes: over WebSocket a message takes about
-/// one segment on an idle loopback link without Nagle's delay.
+/// What an IPv4 and a TCP header (with its timestamps) add to a segment, in bytes (the WebSocket transport counts TCP
+/// segments as its datagrams).
 constexpr uint64_t kIpTcpHeaderBytes = 52;
 
 struct Room {
@@ -595,7 +595,7 @@ int Run(const Settings& settings) {
             "reliable directions that lost some; B/s: a client's %s sent + received a second, and with "
             "the IP and %s headers):\n",
             wall, duel ? "shots" : "calls", settings.websocket ? "TCP payload" : "UDP payload",
-            settings.websocket ? "TCP (one segment a message)" : "UDP");
+            settings.websocket ? "TCP (per segment)" : "UDP");
         std::printf("%-6s %7s %7s %8s %8s %8s %11s %13s %7s %8s %9s\n", "server", "clients", "CPU", "p50", "p99",
                     "p99.9", "states lost", "short", "dropped", "B/s", "wire B/s");
         for (int s = 0; s < servers; ++s)
