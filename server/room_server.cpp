@@ -80,6 +80,8 @@ RoomServer::RoomServer(ServerOptions opts, std::unique_ptr<Directory> fleet)
     if (options.port == 0) options.port = host->address.port;
     if (!options.key) options.key = rt::net::wire::ServerKey::Generate();
     rt::net::wire::SealServerHost(host, *options.key);
+    rt::net::wire::BatchDatagrams(host);
+    peers.reserve(options.maxPeers);
 }
 
 RoomServer::~RoomServer() {
@@ -116,6 +118,7 @@ void RoomServer::Shutdown() {
     for (auto& [link, peer] : peers)
         enet_peer_disconnect(peer.peer, static_cast<uint32_t>(DisconnectReason::ServerShutdown));
     enet_host_flush(host);
+    rt::net::wire::SendGathered(host);
     // Give the goodbyes a moment to be acknowledged; peers that do not answer are reset.
     ENetEvent event;
     for (int i = 0; i < 20 && enet_host_service(host, &event, 10) >= 0; ++i) {
@@ -132,8 +135,9 @@ void RoomServer::Shutdown() {
 int RoomServer::Serve(double maxWaitSeconds) {
     const double entered = Now();
     const double until = entered + std::max(0.0, maxWaitSeconds);
-    if (backlog) {
-        // ENet holds events from the last read: no datagram will announce them.
+    if (backlog || rt::net::wire::HoldsArrivals(host)) {
+        // ENet holds events from the last read, or the sealed layer datagrams it read: no datagram will announce
+        // them.
     } else if (promptServices.TokensAt(Now()) >= 1.0) {
         // Light load: the first datagram is served the moment it arrives, its answers sent straight away.
         WaitForDatagram(until);
@@ -156,6 +160,7 @@ int RoomServer::Serve(double maxWaitSeconds) {
     if (directory) ReportToFleet(false);
     ReleaseHeld();
     enet_host_flush(host);
+    rt::net::wire::SendGathered(host);  // what the pass sent leaves together
     return handled;
 }
 

@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct _ENetHost;
@@ -215,7 +216,7 @@ private:
     ServerOptions options;
     _ENetHost* host = nullptr;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    std::map<uint64_t, Peer> peers;  // by link token
+    std::unordered_map<uint64_t, Peer> peers;  // by link token (each datagram looks its peer up)
     uint64_t nextLink = 1;
     std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
     std::set<std::string> dirtyRooms;                   // listings to publish to the lobby
