@@ -1,6 +1,7 @@
 #include "platform/net/wire/sealed_socket.h"
 
 #include "platform/net/wire/datagram_batch.h"
+#include "platform/net/wire/enet_datagram.h"
 #include "platform/net/wire/sealed_keys.h"
 
 #include <enet/enet.h>
@@ -35,6 +36,11 @@ constexpr double kCookieEpochSeconds = 20.0;  // a cookie holds for one to two e
 constexpr double kSessionIdleSeconds = 90.0;  // longer than ENet's longest peer timeout
 constexpr size_t kMaxSessionsPerIp = 64;
 constexpr size_t kMaxHeldDatagrams = 8;
+// A batched server's datagrams of nothing but acknowledgements wait this long at most for the next datagram to the
+// same peer, and travel inside it: most of a busy server's datagrams would otherwise be one acknowledgement each.
+constexpr double kAckHoldSeconds = 0.010;
+// A datagram that takes held acknowledgements in stays within ENet's usual MTU.
+constexpr size_t kCoalescedBytes = ENET_HOST_DEFAULT_MTU;
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -66,6 +72,11 @@ struct ServerSession {
     PublicKey clientKey{};
     Keys keys;
     double lastHeard = 0.0;
+    // Acknowledge commands held for the peer's next datagram (batched servers only), with the header ENet gave them.
+    std::vector<uint8_t> heldAcks;
+    uint8_t heldHeader[2] = {};
+    uint16_t heldPeer = 0;
+    double heldSince = 0.0;
 };
 
 struct ClientSession {
@@ -95,6 +106,13 @@ struct Endpoint {
     // Server side, once BatchDatagrams asked for it: sends gathered until SendGathered or the next read, reads in
     // batches.
     std::unique_ptr<DatagramBatch> batch;
+    bool holdAcks = false;  // the host has no checksums, so its datagrams are read as they are
+    struct HeldSince {
+        uint64_t remote;
+        double since;
+    };
+    std::deque<HeldSince> heldOrder;  // sessions that hold acknowledgements, oldest first
+    std::array<uint8_t, kMaxPlain> merged{};
 };
 
 struct Registry {
@@ -260,6 +278,66 @@ size_t ServerReceive(Endpoint& e, ENetSocket socket, const ENetAddress& from, co
     return *opened;
 }
 
+ENetAddress AddressOf(uint64_t remote) {
+    ENetAddress address{};
+    address.host = static_cast<uint32_t>(remote >> 16);
+    address.port = static_cast<uint16_t>(remote & 0xFFFF);
+    return address;
+}
+
+// Sends the acknowledgements a session holds as a datagram of their own.
+void SendHeldAcks(Endpoint& e, ServerSession& s, ENetSocket socket, uint64_t remote) {
+    if (s.heldAcks.empty()) return;
+    uint8_t* plain = e.merged.data();
+    std::memcpy(plain, s.heldHeader, 2);
+    std::memcpy(plain + 2, s.heldAcks.data(), s.heldAcks.size());
+    GatherSealed(*e.batch, s.keys, socket, AddressOf(remote), plain, 2 + s.heldAcks.size());
+    s.heldAcks.clear();
+}
+
+// Sends the acknowledgements held longer than kAckHoldSeconds (all of them with `all`).
+void SendOldAcks(Endpoint& e, ENetSocket socket, bool all) {
+    const double now = e.heldOrder.empty() ? 0.0 : Now();
+    while (!e.heldOrder.empty()) {
+        const Endpoint::HeldSince oldest = e.heldOrder.front();
+        const auto found = e.sessions.find(oldest.remote);
+        if (found != e.sessions.end() && !found->second.heldAcks.empty() && found->second.heldSince == oldest.since) {
+            if (!all && now - oldest.since < kAckHoldSeconds) return;
+            SendHeldAcks(e, found->second, socket, oldest.remote);
+        }
+        e.heldOrder.pop_front();
+    }
+}
+
+// A batched server's datagram to a proven peer: acknowledgements alone are held for the peer's next datagram, and a
+// datagram to a peer with held ones takes them in after its header (ENet reads commands in order, and each
+// acknowledgement carries the sent time it answers).
+void GatherForSession(Endpoint& e, ServerSession& s, ENetSocket socket, uint64_t remote, const ENetAddress& to,
+                      const uint8_t* plain, size_t length) {
+    const EnetDatagram d = e.holdAcks ? ReadEnetDatagram(plain, length) : EnetDatagram{};
+    const bool joins = d.valid && !d.compressed && s.heldPeer == d.peer;
+    if (!s.heldAcks.empty() && (!joins || length + s.heldAcks.size() > kCoalescedBytes))
+        SendHeldAcks(e, s, socket, remote);
+    if (d.acknowledgementsOnly) {
+        if (s.heldAcks.empty()) {
+            s.heldHeader[0] = static_cast<uint8_t>(d.peer >> 8);  // no sent time: only acknowledgements follow
+            s.heldHeader[1] = static_cast<uint8_t>(d.peer & 0xFF);
+            s.heldPeer = d.peer;
+            s.heldSince = Now();
+            e.heldOrder.push_back({remote, s.heldSince});
+        }
+        s.heldAcks.insert(s.heldAcks.end(), plain + d.headerBytes, plain + length);
+        return;
+    }
+    if (s.heldAcks.empty()) return GatherSealed(*e.batch, s.keys, socket, to, plain, length);
+    uint8_t* out = e.merged.data();
+    std::memcpy(out, plain, d.headerBytes);
+    std::memcpy(out + d.headerBytes, s.heldAcks.data(), s.heldAcks.size());
+    std::memcpy(out + d.headerBytes + s.heldAcks.size(), plain + d.headerBytes, length - d.headerBytes);
+    GatherSealed(*e.batch, s.keys, socket, to, out, length + s.heldAcks.size());
+    s.heldAcks.clear();
+}
+
 // A datagram for ENet from a batched server socket. What the last send phase gathered leaves first (ENet reads
 // right after it sends), then datagrams are taken from the batches read.
 int BatchedReceive(Endpoint& e, ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t bufferCount) {
@@ -330,8 +408,12 @@ void Forget(_ENetHost* host) {
     const auto found = r.endpoints.find(host->socket);
     if (found == r.endpoints.end()) return;
     {
-        const std::lock_guard endpoint(found->second->lock);
-        if (found->second->batch) found->second->batch->Send(host->socket);
+        Endpoint& e = *found->second;
+        const std::lock_guard endpoint(e.lock);
+        if (e.batch) {
+            SendOldAcks(e, host->socket, true);
+            e.batch->Send(host->socket);
+        }
     }
     r.endpoints.erase(found);
 }
@@ -341,13 +423,16 @@ void BatchDatagrams(_ENetHost* host) {
     if (!e) return;
     const std::lock_guard guard(e->lock);
     if (e->server && !e->batch) e->batch = std::make_unique<DatagramBatch>();
+    e->holdAcks = host->checksum == nullptr;
 }
 
 void SendGathered(_ENetHost* host) {
     const auto e = Find(TheRegistry(), host->socket);
     if (!e) return;
     const std::lock_guard guard(e->lock);
-    if (e->batch) e->batch->Send(host->socket);
+    if (!e->batch) return;
+    SendOldAcks(*e, host->socket, false);
+    e->batch->Send(host->socket);
 }
 
 bool HoldsArrivals(_ENetHost* host) {
@@ -423,7 +508,7 @@ extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress* address, c
         const auto found = e->sessions.find(remote);
         if (found == e->sessions.end()) return static_cast<int>(length);
         if (e->batch) {
-            GatherSealed(*e->batch, found->second.keys, socket, *address, plain, length);
+            GatherForSession(*e, found->second, socket, remote, *address, plain, length);
         } else {
             SendSealed(found->second.keys, socket, *address, plain, length);
         }
