@@ -25,6 +25,7 @@ struct FleetServer {
     size_t capacity = 0;  ///< most connections it takes
     bool draining = false;
     std::vector<RoomListing> rooms;  ///< every room it holds, listed or not
+    std::string key;  ///< its public key as 64 hex digits, which a redirect there carries; empty: not told
     friend bool operator==(const FleetServer&, const FleetServer&) = default;
 };
 
@@ -34,6 +35,7 @@ struct ServerReport {
     size_t capacity = 0;
     bool draining = false;
     std::vector<RoomListing> rooms;  ///< every room it holds: their names stay claimed while reported
+    std::string key;                 ///< its public key as 64 hex digits (what its clients must see in the handshake)
     friend bool operator==(const ServerReport&, const ServerReport&) = default;
 };
 

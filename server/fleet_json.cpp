@@ -2,6 +2,7 @@
 
 #include "platform/net/protocol/limits.h"
 #include "platform/net/protocol/protocol.h"
+#include "platform/net/wire/sealed_socket.h"
 #include "server/redis_url.h"
 
 #include <nlohmann/json.hpp>
@@ -70,6 +71,10 @@ std::optional<std::string> ReadServerFields(const Json& record, FleetServer& ser
         !ReadCount(record, "capacity", kMaxReportedPeers, capacity))
         return "load and capacity must be counts";
     if (!ReadFlag(record, "draining", server.draining)) return "draining must be true or false";
+    // Absent in the entries of servers older than the key: a redirect there trusts the key it is first shown.
+    if (Field(record, "key") != nullptr &&
+        (!ReadText(record, "key", server.key) || !rt::net::wire::KeyFromText(server.key)))
+        return "key must be 64 hex digits";
     if (!ReadCount(record, "seq", UINT64_MAX, seq)) return "seq must be a count";
     server.load = static_cast<size_t>(load);
     server.capacity = static_cast<size_t>(capacity);
@@ -157,6 +162,7 @@ std::string EncodeServer(const std::string& id, const std::string& address, cons
                {"draining", report.draining},
                {"rooms", RoomsJson(report.rooms)},
                {"seq", seq}};
+    if (!report.key.empty()) entry["key"] = report.key;
     if (!instance.empty()) entry["instance"] = instance;
     return Dumped(entry);
 }
@@ -183,15 +189,17 @@ std::string EncodeChange(const std::string& id, const std::string& address, cons
     Json removed = Json::array();
     for (const auto& [name, room] : earlier)
         removed.push_back(name);
-    return Dumped({{"id", id},
-                   {"address", address},
-                   {"load", now.load},
-                   {"capacity", now.capacity},
-                   {"draining", now.draining},
-                   {"rooms", RoomsJson(changed)},
-                   {"removed", std::move(removed)},
-                   {"base", base},
-                   {"seq", seq}});
+    Json change{{"id", id},
+                {"address", address},
+                {"load", now.load},
+                {"capacity", now.capacity},
+                {"draining", now.draining},
+                {"rooms", RoomsJson(changed)},
+                {"removed", std::move(removed)},
+                {"base", base},
+                {"seq", seq}};
+    if (!now.key.empty()) change["key"] = now.key;
+    return Dumped(change);
 }
 
 std::string EncodeBeat(const std::string& id, uint64_t seq) {

@@ -16,8 +16,9 @@ namespace rooms {
 /// Largest server entry or seat accepted from Redis, in bytes (a full room list fits easily).
 inline constexpr size_t kMaxFleetRecordBytes = 256 * 1024;
 
-/// A server's entry: `{"id","address","load","capacity","draining","rooms":[...],"seq"}`, and "instance" when given:
-/// what tells this server's process from another that was given the same id.
+/// A server's entry: `{"id","address","load","capacity","draining","rooms":[...],"seq"}`, "key" (its public key, 64
+/// hex digits) when the report has one, and "instance" when given: what tells this server's process from another that
+/// was given the same id.
 [[nodiscard]] std::string EncodeServer(const std::string& id, const std::string& address, const ServerReport& report,
                                        uint64_t seq, std::string_view instance = {});
 /// The "instance" of a server entry as stored; empty when it has none or is not an entry.

@@ -177,6 +177,8 @@ int main(int argc, char** argv) {
     try {
         rooms::RoomServer server(options, std::move(fleetDirectory));
         const std::string listening = "listening on UDP port " + std::to_string(server.Port());
+        // The public half only: what players give with the address (HOST:PORT#KEY) to pin this server.
+        log.Write(Priority::Info, "public key " + rt::net::wire::KeyText(server.PublicKey()));
         log.Write(Priority::Info, listening);
         if (metrics) log.Write(Priority::Info, "figures on http://" + metricsAddress + "/metrics");
         const timespec noWait{0, 0};

@@ -190,8 +190,11 @@ void RoomServer::ExpireWaits(double now) {
 void RoomServer::Redirect(Peer& peer, const std::string& room, const std::string& server, const std::string& seat) {
     for (const FleetServer& entry : directory->Fleet()) {
         if (entry.id != server) continue;
-        SendTo(peer, MsgType::Redirect,
-               {{field::room.key, room}, {field::address.key, entry.address}, {field::seat.key, seat}});
+        nlohmann::json redirect{{field::room.key, room}, {field::address.key, entry.address}, {field::seat.key, seat}};
+        // The key the fleet's signed entry gives: the client pins it for the target, so an impostor at that address
+        // is refused rather than trusted on first use.
+        if (!entry.key.empty()) redirect[field::key.key] = entry.key;
+        SendTo(peer, MsgType::Redirect, std::move(redirect));
         ++figures.redirects;
         Say("peer " + std::to_string(peer.link) + " redirected to " + entry.address + " for room " + Quoted(room));
         return;
@@ -225,6 +228,7 @@ void RoomServer::ReportToFleet(bool now) {
     report.load = Load();
     report.capacity = options.maxPeers;
     report.draining = draining;
+    report.key = rt::net::wire::KeyText(PublicKey());
     report.rooms.reserve(rooms.size());
     for (const auto& [name, room] : rooms)
         report.rooms.push_back(room->Listing());

@@ -113,7 +113,7 @@ void Launcher::OnStart() {
 
 std::optional<std::string> Launcher::EnvironmentServer() const {
     std::optional<std::string> configured = GetRuntime().Environment("ROOMS");
-    if (configured && !rt::net::ParseHostPort(*configured)) return std::nullopt;
+    if (configured && !rt::net::ParseRoomAddress(*configured)) return std::nullopt;
     return configured;
 }
 
@@ -151,7 +151,7 @@ void Launcher::ConnectToServer() {
         typed.pop_back();
     while (!typed.empty() && typed.front() == ' ')
         typed.erase(typed.begin());
-    if (!typed.empty() && !rt::net::ParseHostPort(typed)) {
+    if (!typed.empty() && !rt::net::ParseRoomAddress(typed)) {
         // Nothing stored, nothing changed: the text stays in the field to be put right.
         if (serverHint)
             serverHint->text = "\"" + typed + "\" is not a server address: type host:port, e.g. " + kExampleServer;

@@ -65,6 +65,9 @@ std::vector<BadEntry> BadEntries() {
         {"drainingnumber", With("drainingnumber", "draining", 1)},
         {"noaddress", With("noaddress", "address", "nowhere")},
         {"longaddress", With("longaddress", "address", std::string(100, 'h') + ":1")},
+        {"keyshort", With("keyshort", "key", std::string(63, 'a'))},
+        {"keynothex", With("keynothex", "key", std::string(63, 'a') + "g")},
+        {"keynumber", With("keynumber", "key", 42)},
         {"otherid", GoodEntry("someoneelse").dump()},
         {"huge", std::string(300 * 1024, ' ') + GoodEntry("huge").dump()},
     };
@@ -76,11 +79,14 @@ TEST_F(FleetTest, MalformedServerEntriesAreIgnoredWithOneLineEach) {
     // Entries already in Redis when the server starts, read with SCAN.
     for (const BadEntry& entry : bad)
         (void)Raw({"SET", KeyOf(kServerKeyPrefix, entry.id), Signed(entry.text), "PX", "60000"});
-    (void)Raw({"SET", KeyOf(kServerKeyPrefix, "fine"), Signed(GoodEntry("fine").dump()), "PX", "60000"});
+    // A good entry with the server's key; "later" below has none, as a server older than the key writes it.
+    const std::string key(64, 'e');
+    (void)Raw({"SET", KeyOf(kServerKeyPrefix, "fine"), Signed(With("fine", "key", key)), "PX", "60000"});
     Start("alpha", 10.0);
     ASSERT_TRUE(AllAvailable());
     ASSERT_TRUE(PumpUntil([&] { return !Of("alpha").Fleet().empty(); }));
     EXPECT_EQ(FleetIds("alpha"), std::vector<std::string>{"fine"});
+    EXPECT_EQ(Of("alpha").Fleet().front().key, key);
 
     // The same on the channel, twice over, and a well-formed message after them.
     for (int round = 0; round < 2; ++round)

@@ -10,6 +10,7 @@
 #include "multiplayer/room_manager.h"
 #include "multiplayer/timer.h"
 #include "platform/net/room_client.h"
+#include "platform/net/wire/sealed_socket.h"
 #include "platform/storage/preferences.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
@@ -24,6 +25,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -563,7 +566,9 @@ TEST_F(LobbyServerField, ATypedAddressIsStoredAndConnectedToAndAMalformedOneIsRe
     game.client.LeaveRoom();
     ASSERT_TRUE(RunUntil(game, nullptr, [&] { return TitleOpen() && !game.client.InRoom(); }));
 
-    for (const char* malformed : {"nonsense", "10.0.0.1", "10.0.0.1:", ":7777", "10.0.0.1:0", "10.0.0.1:70000"}) {
+    for (const std::string& malformed :
+         std::vector<std::string>{"nonsense", "10.0.0.1", "10.0.0.1:", ":7777", "10.0.0.1:0", "10.0.0.1:70000",
+                                  "10.0.0.1:7777#", "10.0.0.1:7777#0123abc", "10.0.0.1#" + std::string(64, 'a')}) {
         SCOPED_TRACE(malformed);
         Type(malformed);
         EXPECT_EQ(Hint(), std::string("\"") + malformed + "\" is not a server address: type host:port, e.g. " +
@@ -575,6 +580,46 @@ TEST_F(LobbyServerField, ATypedAddressIsStoredAndConnectedToAndAMalformedOneIsRe
         EXPECT_TRUE(game.client.InLobby());
     }
     EXPECT_TRUE(game.h.Errors().empty());
+}
+
+// A server with a key file of the test's own: its key pair.
+struct KeyedServer {
+    KeyedServer() {
+        std::ofstream(file) << rt::net::wire::KeyText(key.secretKey) << "\n";
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        process.emplace(std::vector<std::string>{"--key-file", file.string()});
+    }
+    ~KeyedServer() {
+        process.reset();
+        std::filesystem::remove(file);
+    }
+    [[nodiscard]] std::string AddressWith(const rt::net::wire::PublicKey& pinned) const {
+        return process->Address() + "#" + rt::net::wire::KeyText(pinned);
+    }
+    const rt::net::wire::ServerKey key = rt::net::wire::ServerKey::Generate();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("runfire-lobby-key-" + std::to_string(getpid()));
+    std::optional<rooms::launch::ServerProcess> process;
+};
+
+TEST_F(LobbyServerField, AKeyGivenWithTheAddressIsPinnedAndAServerShowingAnotherIsRefusedInASentence) {
+    KeyedServer keyed;
+    game.Open(catalogue::kLobby);
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return TitleOpen() && game.client.InLobby(); }));
+
+    Type(keyed.AddressWith(rt::net::wire::ServerKey::Generate().publicKey));
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return At("Canvas/Error").GetComponent<Menu>()->open; }));
+    EXPECT_EQ(At("Canvas/Error/Message").GetComponent<rt::Text>()->text,
+              std::string("Could not connect: ") + rt::net::kServerKeyRefusedText);
+    ASSERT_TRUE(At("Canvas/Error/Title").ActiveSelf());
+    At("Canvas/Error/Title").GetComponent<rt::Button>()->Click();
+
+    const std::string pinned = keyed.AddressWith(keyed.key.publicKey);
+    Type(pinned);
+    EXPECT_EQ(Stored(), pinned);
+    ASSERT_TRUE(RunUntil(game, nullptr, [&] { return TitleOpen() && game.client.InLobby(); }));
+    EXPECT_EQ(game.client.ServerAddress(), keyed.process->Address());
+    EXPECT_EQ(Hint(), "Connected to " + pinned);
 }
 
 TEST_F(LobbyServerField, TheEnvironmentsServerWinsOverTheStoredOne) {

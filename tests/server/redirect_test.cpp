@@ -220,6 +220,7 @@ TEST_P(Unfollowed, TheMoveEndsInASentenceAndThePlayerStaysInTheFirstLobby) {
 
     // The first connection still serves: a later request is followed to a server that takes it.
     fleet.first.redirectTo = fleet.TargetAddress();
+    fleet.first.key.clear();
     ben.client.CreateRoom("later", {true, true, 2});
     ASSERT_TRUE(fleet.Pump([&] { return ben.client.InRoom(); }));
     EXPECT_EQ(ben.client.RoomName(), "later");
@@ -237,6 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Refuses", [](Fleet& f, Detours&) { return f.TargetAddress(); },
                     [](Fleet&) { return std::string("no room named \"nowhere\""); }},
         FailureCase{"BadAddress", [](Fleet&, Detours&) { return std::string("no port here"); },
+                    [](Fleet&) { return std::string(rt::RoomClient::kBadRedirectText); }},
+        FailureCase{"BadKey",
+                    [](Fleet& f, Detours&) {
+                        f.first.key = std::string(63, 'a') + "g";  // 64 characters, one not a hex digit
+                        return f.TargetAddress();
+                    },
                     [](Fleet&) { return std::string(rt::RoomClient::kBadRedirectText); }},
         FailureCase{"SendsOnAgain", [](Fleet&, Detours& d) { return d.onward.Address(); },
                     [](Fleet& f) {

@@ -86,8 +86,11 @@ void RedirectingServer::Answer(ENetPeer* peer, const rt::net::Message& message) 
         case MsgType::CreateRoom:
         case MsgType::JoinRoom:
             requests.push_back(message);
-            if (!redirectTo.empty())
-                send(MsgType::Redirect, {{"room", message.body["room"]}, {"address", redirectTo}, {"seat", seat}});
+            if (!redirectTo.empty()) {
+                nlohmann::json redirect{{"room", message.body["room"]}, {"address", redirectTo}, {"seat", seat}};
+                if (!key.empty()) redirect["key"] = key;
+                send(MsgType::Redirect, std::move(redirect));
+            }
             break;
         default:
             break;

@@ -33,6 +33,8 @@ public:
     std::string redirectTo;
     /// The seat every Redirect carries.
     std::string seat = "0123456789abcdef0123456789abcdef";
+    /// The target's key every Redirect carries; empty: none.
+    std::string key;
     /// The protocol version taken at the connect; any other is refused as a real server refuses it.
     uint32_t acceptedVersion = rt::net::kProtocolVersion;
     /// The room its lobby lists.

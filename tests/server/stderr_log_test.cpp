@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -119,11 +120,16 @@ TEST(RoomsBinary, LogsInTheJournalsFormatWhenItsStandardErrorIsTheJournal) {
     const std::string port = std::to_string(launch::FreeUdpPort());
     const ServerRun journal = RunServer({"--port", port, "--bind", "127.0.0.1"}, true);
     EXPECT_EQ(journal.exitCode, 0) << journal.err;
-    EXPECT_EQ(journal.err, "<6>listening on UDP port " + port + "\n<6>shutting down\n");
+    // Each start without a key file has a fresh key: its line is checked by its form.
+    const std::regex key("public key [0-9a-f]{64}\n");
+    EXPECT_EQ(std::regex_replace(journal.err, key, "public key K\n"),
+              "<6>public key K\n<6>listening on UDP port " + port + "\n<6>shutting down\n");
 
     const ServerRun plain = RunServer({"--port", port, "--bind", "127.0.0.1"}, false);
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(plain.err, "runfire-rooms: listening on UDP port " + port + "\nrunfire-rooms: shutting down\n");
+    EXPECT_EQ(std::regex_replace(plain.err, key, "public key K\n"),
+              "runfire-rooms: public key K\nrunfire-rooms: listening on UDP port " + port +
+                  "\nrunfire-rooms: shutting down\n");
 }
 
 TEST(RoomsBinary, ReportsAPortItCannotBindAsAnErrorLine) {

@@ -125,7 +125,7 @@ TEST_P(ForgedEnd, FromTheMembersAddressAndPortLeavesItInTheRoom) {
 }
 
 // A server with a key file: a client that pins its key gets in, one that pins another key never finishes the
-// handshake; the file is made owner-only on the first start and read again on the next.
+// handshake and is told so; the file is made owner-only on the first start and read again on the next.
 TEST(SealedWire, AClientPinningTheServersKeyGetsInAndOnePinningAnotherDoesNot) {
     const auto folder = std::filesystem::temp_directory_path() / ("runfire-key-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -145,7 +145,13 @@ TEST(SealedWire, AClientPinningTheServersKeyGetsInAndOnePinningAnotherDoesNot) {
         options.serverKey = rt::net::wire::KeyText(c.pinned);
         Recorder client("pinner", options);
         ASSERT_TRUE(client.client.Connect(server.Address(), "test")) << c.name;
-        EXPECT_EQ(PumpUntil([&] { client.client.Poll(); }, [&] { return client.client.IsConnected(); }, 2.0), c.in)
+        EXPECT_TRUE(PumpUntil([&] { client.client.Poll(); },
+                              [&] { return client.client.IsConnected() || !client.disconnects.empty(); }, 2.0))
+            << c.name;
+        EXPECT_EQ(client.client.IsConnected(), c.in) << c.name;
+        // Refused at once, in a sentence: the connect does not wait for its timeout.
+        EXPECT_EQ(client.disconnects,
+                  c.in ? std::vector<std::string>{} : std::vector<std::string>{rt::net::kServerKeyRefusedText})
             << c.name;
     }
     std::filesystem::remove_all(folder);

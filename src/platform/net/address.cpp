@@ -1,5 +1,6 @@
 #include "platform/net/address.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -17,12 +18,27 @@ std::optional<HostPort> ParseHostPort(std::string_view text) {
     return HostPort{std::string(text.substr(0, colon)), static_cast<uint16_t>(port)};
 }
 
+bool IsServerKeyText(std::string_view text) {
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), hex);
+}
+
+std::optional<RoomAddress> ParseRoomAddress(std::string_view text) {
+    const size_t mark = text.find('#');
+    const std::string_view address = text.substr(0, mark);
+    if (!ParseHostPort(address)) return std::nullopt;
+    if (mark == std::string_view::npos) return RoomAddress{std::string(address), {}};
+    const std::string_view key = text.substr(mark + 1);
+    if (!IsServerKeyText(key)) return std::nullopt;
+    return RoomAddress{std::string(address), std::string(key)};
+}
+
 bool IsLoopback(std::string_view host) {
     return host == "localhost" || host.starts_with("127.");
 }
 
 std::string DefaultRoomAddress(const std::optional<std::string>& configured) {
-    if (configured && ParseHostPort(*configured)) return *configured;
+    if (configured && ParseRoomAddress(*configured)) return *configured;
     return "127.0.0.1:7777";
 }
 

@@ -20,6 +20,13 @@ namespace rt::net {
 inline constexpr uint32_t kNoUdpInBrowser = 0x57EB;
 inline constexpr const char* kNoUdpInBrowserText = "online play needs the WebSocket transport";
 
+/// The disconnect reason of a connection whose server showed another public key than the one it must show (pinned
+/// with its address, carried by a redirect, or the one this process saw there first): it may not be the server it
+/// claims to be, and nothing was sent to it. The room client shows kServerKeyRefusedText for it.
+inline constexpr uint32_t kServerKeyRefused = 0x5EA1;
+inline constexpr const char* kServerKeyRefusedText =
+    "the server did not show the key it must show: it may not be the server it claims to be";
+
 /// This machine's steady clock, in seconds.
 [[nodiscard]] double LocalSeconds();
 

@@ -14,6 +14,7 @@ using Json = nlohmann::json;
 
 std::string RoomClient::ReasonText(uint32_t reason) {
     if (reason == net::kNoUdpInBrowser) return net::kNoUdpInBrowserText;
+    if (reason == net::kServerKeyRefused) return net::kServerKeyRefusedText;
     switch (static_cast<net::DisconnectReason>(reason)) {
         case net::DisconnectReason::None:
             return "the connection was lost";
@@ -51,10 +52,13 @@ bool RoomClient::ConnectUsingSettings(const std::string& version) {
     return Connect(net::DefaultRoomAddress(runtime ? runtime->Environment("ROOMS") : std::nullopt), version);
 }
 
-bool RoomClient::Connect(const std::string& target, const std::string& version) {
-    if (!net::ParseHostPort(target) || version.size() > net::kMaxAppFieldBytes || !net::IsCleanUtf8(version))
-        return false;
-    if (!options.serverKey.empty() && !net::PinServerKey(*net::ParseHostPort(target), options.serverKey)) return false;
+bool RoomClient::Connect(const std::string& given, const std::string& version) {
+    const std::optional<net::RoomAddress> parsed = net::ParseRoomAddress(given);
+    if (!parsed || version.size() > net::kMaxAppFieldBytes || !net::IsCleanUtf8(version)) return false;
+    const std::string& target = parsed->address;
+    // A key given with the address is pinned for it; else the options' one, else the first key seen is trusted.
+    const std::string& key = parsed->key.empty() ? options.serverKey : parsed->key;
+    if (!key.empty() && !net::PinServerKey(*net::ParseHostPort(target), key)) return false;
     if (state != RoomClientState::Disconnected) Disconnect();
     AbandonMove(true);
     rebuild.watch.Stop();

@@ -57,8 +57,8 @@ struct RoomClientOptions {
     /// The protocol version announced to the server (another value only to test how a mismatch reads).
     uint32_t protocolVersion = net::kProtocolVersion;
     std::string bindAddress;  ///< local IPv4 address the client's connection is sent from (any port); empty: any
-    /// The server's public key (64 hex digits) given with the address Connect is given: any other key is refused
-    /// there. Empty: the first key seen for the address is trusted from then on.
+    /// The server's public key (64 hex digits) for the address Connect is given without one ("host:port#KEY" gives
+    /// its own): any other key is refused there. Empty: the first key seen for the address is trusted from then on.
     std::string serverKey;
     /// Makes the transport of each connection; empty: ENet (net::RoomTransport).
     net::TransportFactory transport;
@@ -73,10 +73,12 @@ public:
     RoomClient& operator=(const RoomClient&) = delete;
 
     // ---- connection ----
-    /// Starts connecting to "host:port"; false when the address is malformed. `connected` or `disconnected`
-    /// follows. On a loopback address where nothing answers, a room server is started there through the options'
-    /// hostServer and used; if the port is taken by something that is not a room server, `disconnected` reports it.
-    /// Without hosting, `disconnected` says that no room server answers. False too when bindAddress cannot be bound.
+    /// Starts connecting to "host:port", or "host:port#KEY" to pin the server's public key KEY (64 hex digits: a server
+    /// there showing another key is refused with kServerKeyRefusedText); false when the address is malformed.
+    /// `connected` or `disconnected` follows. On a loopback address where nothing answers, a room server is started
+    /// there through the options' hostServer and used; if the port is taken by something that is not a room server,
+    /// `disconnected` reports it. Without hosting, `disconnected` says that no room server answers. False too when
+    /// bindAddress cannot be bound.
     bool Connect(const std::string& address, const std::string& appVersion);
     /// Connects to the configured address: the game's ROOMS environment variable (RUNFIRE_ROOMS for this game),
     /// else 127.0.0.1:7777.

@@ -4,6 +4,7 @@
 // the new connection alone. Any failure ends the move with a sentence and leaves the first connection as it was.
 #include "platform/net/address.h"
 #include "platform/net/room_client.h"
+#include "platform/net/room_transport.h"
 
 #include <utility>
 
@@ -24,6 +25,11 @@ std::string DoesNotAnswer(const std::string& address) {
     return "The room's server at " + address + " does not answer";
 }
 
+std::string KeyRefusedAt(const std::string& address) {
+    return "The room's server at " + address + " did not show the key it must show: it may not be the server " +
+           "it claims to be";
+}
+
 }  // namespace
 
 void RoomClient::OnRedirect(const Json& body) {
@@ -32,13 +38,19 @@ void RoomClient::OnRedirect(const Json& body) {
     net::Message request = *std::exchange(roomRequest, std::nullopt);
     const std::string target = body[field::address.key].get<std::string>();
     const auto hp = net::ParseHostPort(target);
-    if (!hp || body[field::room.key].get<std::string>() != request.body[field::room.key].get<std::string>()) {
+    const bool sameRoom = body[field::room.key].get<std::string>() == request.body[field::room.key].get<std::string>();
+    const auto key = body.find(field::key.key);
+    if (!hp || !sameRoom || (key != body.end() && !net::IsServerKeyText(key->get_ref<const std::string&>()))) {
         state = RoomClientState::Connected;
         Notify([](RoomListener& l) {
             if (l.joinFailed) l.joinFailed(kBadRedirectText);
         });
         return;
     }
+    // The target's key comes from the fleet's signed entry through a server this client already trusts: pinned, an
+    // impostor at that address is refused instead of trusted on first use. It is for the sealed ENet path only (a
+    // WebSocket target is checked by TLS); a host that cannot be resolved fails the connect below anyway.
+    if (key != body.end()) (void)net::PinServerKey(*hp, key->get<std::string>());
     request.body[field::seat.key] = body[field::seat.key].get<std::string>();
     move = std::make_unique<net::RoomMove>();
     move->transport = link.MakeTransport();
@@ -60,7 +72,9 @@ void RoomClient::ServiceMove() {
     };
     events.received = [this](std::string_view bytes) { OnMoveReceived(bytes); };
     events.disconnected = [this](uint32_t reason, bool) {
-        move->Fail(reason == 0 ? DoesNotAnswer(move->address) : ReasonText(reason));
+        move->Fail(reason == 0                        ? DoesNotAnswer(move->address)
+                   : reason == net::kServerKeyRefused ? KeyRefusedAt(move->address)
+                                                      : ReasonText(reason));
     };
     // The handlers only take note: the move ends (and its transport goes) after the service, never inside it.
     if (move->stage != net::RoomMove::Stage::Failed) move->transport->Service(events);

@@ -184,6 +184,13 @@ void RoomTransport::Service(const Events& events, int budget) {
                 break;
         }
     }
+#ifndef __EMSCRIPTEN__
+    // A server showing another key is never answered: say so now rather than let the connect time out.
+    if (host && peer && !up && wire::KeyRefused(host, peer->address.host, peer->address.port)) {
+        Close();
+        if (events.disconnected) events.disconnected(kServerKeyRefused, false);
+    }
+#endif
 }
 
 void RoomTransport::ServiceFarewells() {

@@ -9,8 +9,9 @@ namespace rt::net {
 /// The protocol version carried in the ENet connect data; a peer with another version is refused.
 /// 3: a call may ask for its echo (`Rpc.echo`). 4: calls made every frame travel as compact unreliable messages
 /// (`FrameCall`, `FrameCallEvent`). 5: a server of a fleet may answer a room request with a `Redirect` to the
-/// server that holds the room, and the request repeated there carries the seat.
-inline constexpr uint32_t kProtocolVersion = 7;
+/// server that holds the room, and the request repeated there carries the seat. 7: every datagram is sealed. 8: a
+/// `Redirect` carries the target server's public key (a client of 7 refuses a message with a field it does not know).
+inline constexpr uint32_t kProtocolVersion = 8;
 /// The application identity a hello must carry.
 inline constexpr const char* kApplicationName = "runfire";
 
@@ -35,6 +36,7 @@ inline constexpr size_t kMaxSecretBytes = 32;
 inline constexpr size_t kMaxErrorTextBytes = 128;
 inline constexpr size_t kMaxServerAddressBytes = 96;  ///< "host:port" of a redirect
 inline constexpr size_t kSeatTokenBytes = 32;         ///< a seat token: 32 hex digits
+inline constexpr size_t kServerKeyTextBytes = 64;     ///< a server's public key: 64 hex digits
 
 /// Counts.
 inline constexpr int kMaxObjectsPerMember = 32;

@@ -108,7 +108,10 @@ const std::vector<MessageSpec>& Messages() {
          1},
         {T::Redirect,
          "Redirect",
-         {f::room, f::address, f::seat},
+         {f::room, f::address, f::seat,
+          Optional(f::key,
+                   "the public key the server at `address` must show: 64 hex digits; absent: trusted on first "
+                   "use")},
          "the answer to a room request: repeat it at `address` with `seat`"},
     };
     return messages;

@@ -152,6 +152,7 @@ inline constexpr FieldSpec rejoined{"rejoined", K::Bool};
 inline constexpr FieldSpec dropped{"dropped", K::Bool};
 inline constexpr FieldSpec owner{"owner", K::Int, 1, kMaxActorNumber};
 inline constexpr FieldSpec address{"address", K::Text, 0, kMaxServerAddressBytes, false, "\"host:port\""};
+inline constexpr FieldSpec key{"key", K::Name, 0, kServerKeyTextBytes, false, "a server's public key: 64 hex digits"};
 // The fields of one room listing in a RoomList.
 inline constexpr FieldSpec count{"count", K::Int, 0, kMaxRoomMembersSetting, false, "members in it"};
 inline constexpr FieldSpec removed{"removed", K::Bool, 0, 0, false, "the room is gone"};

@@ -84,6 +84,7 @@ struct ClientSession {
     PublicKey serverKey{};
     bool cookieKnown = false;
     bool established = false;
+    bool keyRefused = false;  // the server showed another key than the one it must show
     Keys keys;
     std::deque<std::vector<uint8_t>> held;  // ENet's datagrams waiting for the handshake
 };
@@ -236,7 +237,10 @@ size_t ClientReceive(Endpoint& e, Registry& r, ENetSocket socket, const ENetAddr
         {
             const std::lock_guard trust(r.trustLock);
             const auto known = r.trusted.find(remote);
-            if (known != r.trusted.end() && known->second != offered) return 0;  // not the server we know
+            if (known != r.trusted.end() && known->second != offered) {
+                s.keyRefused = true;  // not the server we know: never answered, and the transport says why
+                return 0;
+            }
         }
         if (crypto_kx_client_session_keys(s.keys.rx.data(), s.keys.tx.data(), e.clientPublic.data(),
                                           e.clientSecret.data(), offered.data()) != 0)
@@ -449,6 +453,14 @@ std::optional<PublicKey> AcceptedKey(_ENetHost* host, uint32_t address, uint16_t
     const auto found = e->remotes.find(Remote(address, port));
     if (found == e->remotes.end() || !found->second.established) return std::nullopt;
     return found->second.serverKey;
+}
+
+bool KeyRefused(_ENetHost* host, uint32_t address, uint16_t port) {
+    const auto e = Find(TheRegistry(), host->socket);
+    if (!e) return false;
+    const std::lock_guard guard(e->lock);
+    const auto found = e->remotes.find(Remote(address, port));
+    return found != e->remotes.end() && found->second.keyRefused;
 }
 
 std::string KeyText(const PublicKey& key) {

@@ -49,6 +49,10 @@ void SendGathered(_ENetHost* host);
 /// The server key a client host has accepted from `address` (ENet's network-order IPv4 host) and `port`, if any.
 [[nodiscard]] std::optional<PublicKey> AcceptedKey(_ENetHost* host, uint32_t address, uint16_t port);
 
+/// True once the server at `address` (ENet's network-order IPv4 host) and `port` has shown `host` a key other than
+/// the one it must show (pinned, or trusted on first use): the handshake is never finished with it.
+[[nodiscard]] bool KeyRefused(_ENetHost* host, uint32_t address, uint16_t port);
+
 /// A key as 64 hex digits, and back (nothing when the text is not one).
 [[nodiscard]] std::string KeyText(const PublicKey& key);
 [[nodiscard]] std::optional<PublicKey> KeyFromText(std::string_view text);
