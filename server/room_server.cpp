@@ -245,7 +245,7 @@ void RoomServer::OnConnect(ENetPeer* enetPeer, uint32_t data) {
     enet_peer_timeout(enetPeer, 0, options.peerTimeoutMs, options.peerTimeoutMs);
     // States and per-frame calls are a few small datagrams a second, which never congest a link: ENet's throttle
     // would drop them whenever round trips vary, as they do when acknowledgements wait for the next datagram to
-    // their peer (the sealed layer holds them up to 10 ms). Both ends keep sending them at the full rate.
+    // their peer (the sealed layer holds them up to 16 ms). Both ends keep sending them at the full rate.
     enet_peer_throttle_configure(enetPeer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION,
                                  0);
     Peer& peer = peers[link];

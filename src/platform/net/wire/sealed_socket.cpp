@@ -38,7 +38,7 @@ constexpr size_t kMaxSessionsPerIp = 64;
 constexpr size_t kMaxHeldDatagrams = 8;
 // A batched server's datagrams of nothing but acknowledgements wait this long at most for the next datagram to the
 // same peer, and travel inside it: most of a busy server's datagrams would otherwise be one acknowledgement each.
-constexpr double kAckHoldSeconds = 0.010;
+constexpr double kAckHoldSeconds = 0.016;  // a frame of the game at 60 Hz
 // A datagram that takes held acknowledgements in stays within ENet's usual MTU.
 constexpr size_t kCoalescedBytes = ENET_HOST_DEFAULT_MTU;
 
