@@ -42,6 +42,8 @@ public:
         return WaitForAny({rt::net::MsgType::Joined, rt::net::MsgType::JoinFailed, rt::net::MsgType::Redirect},
                           seconds);
     }
+    /// Waits until the server has acknowledged everything reliable this peer sent; false on timeout.
+    bool WaitAcknowledged(double seconds = 2.0);
     /// Waits until the server disconnects this peer; returns the reason, or nothing on timeout.
     std::optional<uint32_t> WaitDisconnected(double seconds = 3.0);
     [[nodiscard]] bool Disconnected() const { return disconnectReason.has_value(); }
