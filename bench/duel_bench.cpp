@@ -1,12 +1,16 @@
 // duel_bench: what a duel costs each of its two clients. Starts the built runfire-rooms on a free loopback port and
 // two headless runfire clients paced to real time; they meet in the lobby, start a match, and then both run back and
 // forth, jump and hold the fire button for the measured window. Reported per client over that window: the bytes per
-// second it sent and received (UDP payload with ENet's headers), the same with the IP and UDP headers of each
-// datagram (28 bytes), its datagrams per second, its frames per second, and the CPU time one of its frames took (so
+// second it sent and received (ENet's datagrams with ENet's headers, as ENet counts them: the payload), the same with
+// the sealed layer's 24 bytes (8 header, 16 tag) and the IP and UDP headers (28 bytes) of each datagram (what the
+// wire carries), its datagrams per second, its frames per second, and the CPU time one of its frames took (so
 // also the frame rate it could reach unpaced); and, to show that the duel was played, the kills it counted in the
-// window and its timer label at the window's end.
+// window and its timer label at the window's end. With --websocket both clients are the game with its room client
+// over WebSocket (runfire_over_websocket) against the server's WebSocket port: the bytes are then TCP payload
+// (WebSocket framing included), the datagrams TCP segments (acknowledgements included) and the header column adds an
+// IP and a TCP header with timestamps (52 bytes) per segment.
 //
-//   duel_bench [--seconds 30] [--weapon 1|2|3] [--keep]
+//   duel_bench [--seconds 30] [--weapon 1|2|3] [--websocket] [--keep]
 #include "platform/base/log.h"
 #include "platform/storage/files.h"
 #include "platform/storage/preferences.h"
@@ -35,6 +39,8 @@ constexpr int kFps = 60;
 constexpr int kStartFrame = 420;            // the master starts the match 7 s in
 constexpr int kWindowStart = 720;           // measured from 12 s in: both bodies exist and move
 constexpr double kIpUdpHeaderBytes = 28.0;  // IPv4 (20) and UDP (8) headers of each datagram
+constexpr double kIpTcpHeaderBytes = 52.0;  // IPv4 (20) and TCP with timestamps (32) of each segment
+constexpr double kSealBytes = 24.0;         // the sealed layer under ENet: a marker, a counter and the tag
 
 struct Client {
     std::string nickname;
@@ -75,9 +81,10 @@ void Fight(Client& client, int until, int phase) {
     }
 }
 
-std::string Command(const Client& client, const std::string& rooms, int frames, int windowEnd) {
+std::string Command(const Client& client, const std::string& rooms, int frames, int windowEnd,
+                    const std::string& binary) {
     const auto at = [&](int frame) { return (client.dir / ("at-" + std::to_string(frame) + ".json")).string(); };
-    return "RUNFIRE_ROOMS=" + rooms + " '" RUNFIRE_BINARY "' --headless --realtime --scene 7 --frames " +
+    return "RUNFIRE_ROOMS=" + rooms + " '" + binary + "' --headless --realtime --scene 7 --frames " +
            std::to_string(frames) + " --data-dir '" + (client.dir / "data").string() + "' --log '" +
            (client.dir / "run.log").string() + "' --input '" + (client.dir / "input.json").string() + "' --dump-at " +
            std::to_string(kWindowStart) + ":'" + at(kWindowStart) + "' --dump-at " + std::to_string(windowEnd) + ":'" +
@@ -105,10 +112,12 @@ int main(int argc, char** argv) {
     int seconds = 30;
     int weapon = 1;
     bool keep = false;
+    bool websocket = false;
     CLI::App app{"duel_bench: bytes per second and frames per second of each client during a duel"};
     app.add_option("--seconds", seconds, "length of the measured window")->check(CLI::Range(5, 600));
     app.add_option("--weapon", weapon, "weapon code of both players: 1 pistol, 2 rifle, 3 shotgun")
         ->check(CLI::Range(1, 3));
+    app.add_flag("--websocket", websocket, "both clients speak WebSocket to the server's WebSocket port");
     app.add_flag("--keep", keep, "keep the clients' folders (logs, dumps) in the temporary folder");
     CLI11_PARSE(app, argc, argv);
 
@@ -122,17 +131,26 @@ int main(int argc, char** argv) {
     try {
         WriteInput(ann, weapon);
         WriteInput(ben, weapon);
-        rooms::launch::ServerProcess server;
+        const uint16_t webSocketPort = websocket ? rooms::launch::FreeTcpPort() : 0;
+        std::vector<std::string> args;
+        if (websocket) args = {"--websocket", rooms::launch::LoopbackAddress(webSocketPort)};
+        rooms::launch::ServerProcess server(args);
+        const std::string rooms = websocket ? rooms::launch::LoopbackAddress(webSocketPort) : server.Address();
+        const std::string binary = websocket ? RUNFIRE_WEBSOCKET_BINARY : RUNFIRE_BINARY;
         const int frames = windowEnd + 30;
-        const std::string both = "(" + Command(ann, server.Address(), frames, windowEnd) + ") & (" +
-                                 Command(ben, server.Address(), frames, windowEnd) + "); wait";
-        std::cerr << "duel_bench: two clients, " << seconds << " s of fighting with weapon " << weapon << " ("
-                  << (windowEnd + 30) / kFps << " s in all)\n";
+        const std::string both = "(" + Command(ann, rooms, frames, windowEnd, binary) + ") & (" +
+                                 Command(ben, rooms, frames, windowEnd, binary) + "); wait";
+        std::cerr << "duel_bench: two clients over " << (websocket ? "WebSocket" : "ENet") << ", " << seconds
+                  << " s of fighting with weapon " << weapon << " (" << (windowEnd + 30) / kFps << " s in all)\n";
         if (std::system(both.c_str()) != 0) throw std::runtime_error("a client failed: see " + root.string());
 
-        std::printf("%-6s %10s %10s %10s %14s %12s %8s %13s %12s %6s %6s\n", "client", "sent B/s", "recv B/s",
-                    "both B/s", "both+IP/UDP B/s", "datagrams/s", "fps", "CPU ms/frame", "unpaced fps", "kills",
-                    "timer");
+        // Over ENet the wire adds the seal and IP/UDP to each datagram; over WebSocket TLS is not counted, only IP/TCP.
+        const double headerBytes = websocket ? kIpTcpHeaderBytes : kIpUdpHeaderBytes;
+        const double sealBytes = websocket ? 0.0 : kSealBytes;
+        std::printf("%-6s %10s %10s %10s %15s %15s %12s %8s %13s %12s %6s %6s\n", "client", "sent B/s", "recv B/s",
+                    "both B/s", websocket ? "both+IP/TCP B/s" : "both+IP/UDP B/s",
+                    websocket ? "(no seal)" : "+seal+IP/UDP", websocket ? "segments/s" : "datagrams/s", "fps",
+                    "CPU ms/frame", "unpaced fps", "kills", "timer");
         for (const Client* client : {&ann, &ben}) {
             const auto read = [&](int frame) {
                 return json::parse(ReadFile(client->dir / ("at-" + std::to_string(frame) + ".json")));
@@ -156,10 +174,11 @@ int main(int argc, char** argv) {
             };
             const int kills = std::atoi(label(last, "Canvas/Play/Kills").c_str()) -
                               std::atoi(label(first, "Canvas/Play/Kills").c_str());
-            std::printf("%-6s %10.0f %10.0f %10.0f %15.0f %12.1f %8.1f %13.3f %12.0f %6d %6s\n",
+            std::printf("%-6s %10.0f %10.0f %10.0f %15.0f %15.0f %12.1f %8.1f %13.3f %12.0f %6d %6s\n",
                         client->nickname.c_str(), rate("bytesSent"), rate("bytesReceived"), payload,
-                        payload + kIpUdpHeaderBytes * datagrams, datagrams, frames / wall, 1000.0 * cpu / frames,
-                        frames / cpu, kills, label(last, "Canvas/Play/TimerLabel").c_str());
+                        payload + headerBytes * datagrams, payload + (headerBytes + sealBytes) * datagrams, datagrams,
+                        frames / wall, 1000.0 * cpu / frames, frames / cpu, kills,
+                        label(last, "Canvas/Play/TimerLabel").c_str());
         }
     } catch (const std::exception& e) {
         std::cerr << "duel_bench: " << e.what() << '\n';

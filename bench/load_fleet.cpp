@@ -62,6 +62,10 @@ LoadFleet::LoadFleet(const FleetSettings& settings) {
                         {"--directory", directoryUrl, "--directory-key-file", redis->KeyFile(), "--advertise",
                          advertised, "--server-id", "load-" + std::to_string(i), "--redirect-load", "1"});
         }
+        if (settings.websocket) {
+            webSocketPorts.push_back(rooms::launch::FreeTcpPort());
+            args.insert(args.end(), {"--websocket", rooms::launch::LoopbackAddress(webSocketPorts.back())});
+        }
         servers.push_back(std::make_unique<rooms::launch::ServerProcess>(args, settings.binary, place));
     }
 }

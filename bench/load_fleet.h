@@ -22,6 +22,7 @@ struct FleetSettings {
     std::vector<int> serverCores;  ///< server i runs on serverCores[i]; empty: wherever the scheduler puts it
     bool directory = false;        ///< share a redis-server started for the run
     size_t maxPeers = 0;           ///< --max-peers of each server; 0: the server's default
+    bool websocket = false;        ///< each server also serves a WebSocket port (--websocket)
     std::string binary = rooms::launch::BuiltServerBinary();
 };
 
@@ -37,6 +38,10 @@ public:
     [[nodiscard]] int Count() const { return static_cast<int>(servers.size()); }
     /// "127.0.0.1:<port>" of server `index`.
     [[nodiscard]] std::string Address(int index) const { return servers[static_cast<size_t>(index)]->Address(); }
+    /// "127.0.0.1:<port>" of server `index`'s WebSocket port (with FleetSettings::websocket).
+    [[nodiscard]] std::string WebSocketAddress(int index) const {
+        return rooms::launch::LoopbackAddress(webSocketPorts.at(static_cast<size_t>(index)));
+    }
     /// The process id of server `index`.
     [[nodiscard]] pid_t Pid(int index) const { return servers[static_cast<size_t>(index)]->Pid(); }
     /// The directory's URL ("redis://127.0.0.1:<port>/0"), empty without one.
@@ -50,6 +55,7 @@ private:
     std::unique_ptr<rooms::launch::RedisProcess> redis;
     std::string directoryUrl;
     std::vector<std::unique_ptr<rooms::launch::ServerProcess>> servers;
+    std::vector<uint16_t> webSocketPorts;
 };
 
 }  // namespace bench

@@ -3,6 +3,8 @@
 //   net_bench rtt   round trip of a remote call A → server → B → server → A and of an echo call A → server → A,
 //                   against a bare ENet host in the same run: a ping (A → host → A) and a relay
 //                   (A → host → B → host → A), interleaved sample by sample
+//                   (--websocket: also the call and the echo between two room clients over WebSocket; with
+//                   --websocket-cert and --websocket-key over wss://)
 //   net_bench duel  bytes on the wire per client in a two-member room: one synchronised object each at the
 //                   NetworkTransform send rate plus a few remote calls a second, counted by a UDP proxy per client
 #include "platform/net/network_transform.h"
@@ -10,6 +12,7 @@
 #include "platform/net/room_client.h"
 #include "support/launch/launch.h"
 
+#include "websocket_transport.h"
 #include <CLI/CLI.hpp>
 #include <arpa/inet.h>
 #include <enet/enet.h>
@@ -143,6 +146,9 @@ struct Settings {
     double rpcRate = 2.0;
     int leaves = 50;
     std::string server = launch::BuiltServerBinary();
+    bool websocket = false;  // rtt: also two room clients over the server's WebSocket port
+    std::string websocketCert;  // with its key: that port speaks wss://, and the clients trust this certificate
+    std::string websocketKey;
 };
 
 rt::RoomClientOptions ClientOptions() {
@@ -190,31 +196,62 @@ void PairUp(rt::RoomClient& a, rt::RoomClient& b, const std::string& addressA, c
 
 // ---- rtt ----
 
+/// Two room clients in one room: A calls "Ping" and B answers "Pong"; A's "Echo" comes back to A.
+struct CallPair {
+    explicit CallPair(const rt::RoomClientOptions& options) : a(nullptr, options), b(nullptr, options) {
+        rt::RoomListener onA;
+        onA.rpc = [this](const rt::RpcCall& call) {
+            if (call.name == "Pong" && call.sender != a.LocalActor()) answered = rt::net::AsInt(call.args.at(0));
+            if (call.name == "Echo" && call.sender == a.LocalActor()) echoed = rt::net::AsInt(call.args.at(0));
+        };
+        a.AddListener(onA);
+        rt::RoomListener onB;
+        onB.rpc = [this](const rt::RpcCall& call) {
+            if (call.name == "Ping" && call.sender != b.LocalActor()) b.Rpc(call.view, "Pong", call.args, false);
+        };
+        b.AddListener(onB);
+    }
+    void Meet(const std::string& address, const std::string& room) { PairUp(a, b, address, address, room); }
+    void Poll() {
+        a.Poll();
+        b.Poll();
+    }
+    [[nodiscard]] bool InRoom() const { return a.InRoom() && b.InRoom(); }
+    void Disconnect() {
+        a.Disconnect();
+        b.Disconnect();
+    }
+
+    rt::RoomClient a;
+    rt::RoomClient b;
+    std::optional<int> answered;
+    std::optional<int> echoed;
+};
+
 int RunRoundTrips(const Settings& settings) {
     // The bare hosts are forked before any thread of this process exists.
     const uint16_t echoPort = launch::FreeUdpPort();
     launch::ChildProcess echoHost = launch::ChildProcess::Fork([=] { return ServeBareHost(echoPort, true, 600.0); });
     const uint16_t relayPort = launch::FreeUdpPort();
     launch::ChildProcess relayHost = launch::ChildProcess::Fork([=] { return ServeBareHost(relayPort, false, 600.0); });
-    launch::ServerProcess server({}, settings.server);
+    const uint16_t webSocketPort = settings.websocket ? launch::FreeTcpPort() : 0;
+    std::vector<std::string> args;
+    rt::net::WebSocketOptions webSocketOptions;
+    if (settings.websocket) args = {"--websocket", launch::LoopbackAddress(webSocketPort)};
+    if (settings.websocket && !settings.websocketCert.empty()) {
+        args.insert(args.end(), {"--websocket-cert", settings.websocketCert, "--websocket-key", settings.websocketKey});
+        webSocketOptions.secure = true;
+        webSocketOptions.trustedCertificate = settings.websocketCert;
+    }
+    launch::ServerProcess server(args, settings.server);
     const std::string address = server.Address();
 
-    rt::RoomClient a(nullptr, ClientOptions());
-    rt::RoomClient b(nullptr, ClientOptions());
-    std::optional<int> answered;
-    std::optional<int> echoedCall;
-    rt::RoomListener onA;
-    onA.rpc = [&](const rt::RpcCall& call) {
-        if (call.name == "Pong" && call.sender != a.LocalActor()) answered = rt::net::AsInt(call.args.at(0));
-        if (call.name == "Echo" && call.sender == a.LocalActor()) echoedCall = rt::net::AsInt(call.args.at(0));
-    };
-    a.AddListener(onA);
-    rt::RoomListener onB;
-    onB.rpc = [&](const rt::RpcCall& call) {
-        if (call.name == "Ping" && call.sender != b.LocalActor()) b.Rpc(call.view, "Pong", call.args, false);
-    };
-    b.AddListener(onB);
-    PairUp(a, b, address, address, "rtt");
+    CallPair enet(ClientOptions());
+    enet.Meet(address, "rtt");
+    rt::RoomClientOptions overWebSocket = ClientOptions();
+    overWebSocket.transport = rt::net::WebSocketTransports(webSocketOptions);
+    std::optional<CallPair> webSocket;
+    if (settings.websocket) webSocket.emplace(overWebSocket).Meet(launch::LoopbackAddress(webSocketPort), "rtt-ws");
 
     BareClient pinger(echoPort);
     BareClient relayA(relayPort);
@@ -251,11 +288,11 @@ int RunRoundTrips(const Settings& settings) {
         return bytes;
     };
 
-    std::vector<double> room, echoCall, ping, relay;
+    std::vector<double> room, echoCall, ping, relay, wsRoom, wsEcho;
     int timeouts = 0;
     const auto both = [&] {
-        a.Poll();
-        b.Poll();
+        enet.Poll();
+        if (webSocket) webSocket->Poll();
     };
     // A pause before each round trip keeps A within the server's call budget, and every path starts after the same
     // idle: the receiving processes asleep, this one just woken from its pause. Its length varies (1 to 1.5 gaps), so
@@ -282,16 +319,18 @@ int RunRoundTrips(const Settings& settings) {
             ++timeouts;
         }
     };
-    const std::array<std::function<void(int)>, 4> paths = {
-        [&](int i) {
-            time(
-                room, [&] { a.Rpc(5, "Ping", {i}, false); }, both, [&] { return answered == i; });
-        },
-        // The call through the server back to its caller: like for like with the bare ping.
-        [&](int i) {
-            time(
-                echoCall, [&] { a.Rpc(5, "Echo", {i}, false, true); }, both, [&] { return echoedCall == i; });
-        },
+    const auto call = [&](CallPair& pair, std::vector<double>& samples, int i) {
+        time(
+            samples, [&] { pair.a.Rpc(5, "Ping", {i}, false); }, both, [&] { return pair.answered == i; });
+    };
+    // The call through the server back to its caller: like for like with the bare ping.
+    const auto echo = [&](CallPair& pair, std::vector<double>& samples, int i) {
+        time(
+            samples, [&] { pair.a.Rpc(5, "Echo", {i}, false, true); }, both, [&] { return pair.echoed == i; });
+    };
+    std::vector<std::function<void(int)>> paths = {
+        [&](int i) { call(enet, room, i); },
+        [&](int i) { echo(enet, echoCall, i); },
         [&](int i) {
             echoed.reset();
             time(
@@ -304,7 +343,12 @@ int RunRoundTrips(const Settings& settings) {
                 relay, [&] { relayA.Send(barePacket('R', i)); }, pollBare, [&] { return echoed == i; });
         },
     };
-    for (int i = 0; i < settings.samples && a.InRoom() && b.InRoom(); ++i) {
+    if (webSocket) {
+        paths.push_back([&](int i) { call(*webSocket, wsRoom, i); });
+        paths.push_back([&](int i) { echo(*webSocket, wsEcho, i); });
+    }
+    const auto inRooms = [&] { return enet.InRoom() && (!webSocket || webSocket->InRoom()); };
+    for (int i = 0; i < settings.samples && inRooms(); ++i) {
         // Interleaved, so that the machine's changing load falls on every path alike, each path in each place of
         // the order in turn.
         for (size_t k = 0; k < paths.size(); ++k) {
@@ -312,8 +356,8 @@ int RunRoundTrips(const Settings& settings) {
             paths[(static_cast<size_t>(i) + k) % paths.size()](i);
         }
     }
-    a.Disconnect();
-    b.Disconnect();
+    enet.Disconnect();
+    if (webSocket) webSocket->Disconnect();
     server.Stop();
     echoHost.Stop();
     relayHost.Stop();
@@ -335,8 +379,19 @@ int RunRoundTrips(const Settings& settings) {
     const auto complete = [&](const std::vector<double>& samples) {
         return samples.size() == static_cast<size_t>(settings.samples);
     };
-    if (!complete(room) || !complete(echoCall)) std::printf("  the room clients lost their room\n");
-    return timeouts == 0 && complete(room) && complete(echoCall) ? 0 : 2;
+    bool allThere = complete(room) && complete(echoCall);
+    if (webSocket) {
+        const Percentiles wr = Summarise(wsRoom), we = Summarise(wsEcho);
+        std::printf("  %-44s median %8.1f us  p99 %8.1f us  max %8.1f us\n", "WebSocket call A->server->B->server->A",
+                    wr.median, wr.p99, wr.max);
+        std::printf("  %-44s median %8.1f us  p99 %8.1f us  max %8.1f us\n", "WebSocket echo call A->server->A",
+                    we.median, we.p99, we.max);
+        std::printf("  ratio of medians: WebSocket call / remote call %.2f, WebSocket echo / echo call %.2f\n",
+                    r.median > 0 ? wr.median / r.median : 0.0, e.median > 0 ? we.median / e.median : 0.0);
+        allThere = allThere && complete(wsRoom) && complete(wsEcho);
+    }
+    if (!allThere) std::printf("  the room clients lost their room\n");
+    return timeouts == 0 && allThere ? 0 : 2;
 }
 
 // ---- duel ----
@@ -527,13 +582,18 @@ int RunDuel(const Settings& settings) {
     };
     std::printf(
         "  message sizes (bytes, before ENet's headers): Sync %zu, SyncEvent %zu, Rpc %zu, RpcEvent %zu, Ping %zu\n",
-        size(rt::net::MsgType::Sync,
-             {{"view", 1001}, {"pos", {1.5f, 1.25f}}, {"vel", {3.0f, 0.0f}}, {"facing", 1}, {"time", 123.456}}),
+        size(rt::net::MsgType::Sync, {{"view", 1001},
+                                      {"pos", {12288, 10240}},
+                                      {"vel", {48, 0}},
+                                      {"facing", 1},
+                                      {"time", 23456},
+                                      {"calls", nlohmann::json::array()}}),
         size(rt::net::MsgType::SyncEvent, {{"view", 1001},
-                                           {"pos", {1.5f, 1.25f}},
-                                           {"vel", {3.0f, 0.0f}},
+                                           {"pos", {12288, 10240}},
+                                           {"vel", {48, 0}},
                                            {"facing", 1},
-                                           {"time", 123.456},
+                                           {"time", 23456},
+                                           {"calls", nlohmann::json::array()},
                                            {"sender", 1}}),
         size(rt::net::MsgType::Rpc, {{"view", 1001}, {"name", "RPC_Shoot"}, {"args", {1, 0.5}}, {"buffered", false}}),
         size(rt::net::MsgType::RpcEvent, {{"view", 1001}, {"name", "RPC_Shoot"}, {"args", {1, 0.5}}, {"sender", 1}}),
@@ -600,6 +660,16 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1.0, 1000.0));
     app.add_option("--duel-seconds", settings.duelSeconds, "length of the duel")->check(CLI::Range(1.0, 600.0));
     app.add_option("--server", settings.server, "the runfire-rooms executable")->check(CLI::ExistingFile);
+    app.add_flag("--websocket", settings.websocket,
+                 "rtt: also time a call and an echo between two room clients over the server's WebSocket port");
+    CLI::Option* cert = app.add_option("--websocket-cert", settings.websocketCert,
+                                       "rtt --websocket over wss://: the server's certificate (PEM), which the clients "
+                                       "trust (for 127.0.0.1)")
+                            ->check(CLI::ExistingFile);
+    app.add_option("--websocket-key", settings.websocketKey, "its private key (PEM)")
+        ->check(CLI::ExistingFile)
+        ->needs(cert);
+    cert->needs("--websocket-key");
     CLI11_PARSE(app, argc, argv);
     try {
         int result = 0;

@@ -9,7 +9,8 @@
 // and leave listed rooms, and a few lobby-only clients count the room lists they get. Reports, per server and in
 // total, the server process's CPU share of one core (from /proc/<pid>/stat), the relay latency of synchronisation
 // states (the sender's steady clock travels in the state's time field; sender and receiver live in this process),
-// what went missing, and the lobby's traffic.
+// what went missing, and the lobby's traffic. With --websocket the room clients speak WebSocket to each server's
+// WebSocket port (the lobby's clients stay on ENet), to compare the server's cost per transport.
 //
 // The clients are spread over worker threads; each RoomClient is only ever touched by one thread at a time (set-up
 // runs on the main thread before the workers start, results are read after they end; the lobby's clients stay on
@@ -23,12 +24,15 @@
 #include "load_fleet.h"
 #include "lobby_load.h"
 #include "proc_stats.h"
+#include "websocket_transport.h"
 #include <CLI/CLI.hpp>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +74,8 @@ struct Settings {
     double syncRate = 20.0;  // fixed mix; the duel's is NetworkTransform's send rate
     double rpcRate = 2.0;    // fixed mix
     double shotRate = kPistolShotsPerSecond;
-    int perAddress = 32;  // clients per loopback address: the server's default limit per address
+    int perAddress = 32;     // clients per loopback address: the server's default limit per address
+    bool websocket = false;  // the room clients speak WebSocket to the servers' WebSocket ports
     bench::FleetSettings fleet;
     std::vector<int> clientCores;  // the load generator's threads; empty: unpinned
     bench::LobbySettings lobby;
@@ -97,6 +102,7 @@ struct Member {
     double nextSync = 0.0;
     double nextRpc = 0.0;  // the fixed mix's call, the duel's shot
     long syncSent = 0;
+    std::array<double, 100> syncSentAt{};  // when the states numbered n % 100 left (their x is n % 100 tenths)
     long syncReceived = 0;
     long rpcSent = 0;  // the fixed mix's calls or the duel's shots, sent to the other member
     long rpcReceived = 0;
@@ -109,8 +115,19 @@ struct Member {
     rt::RoomClient::Traffic trafficAtEnd;    // and when it ended
 };
 
+/// The x of the state numbered `n` (n % 100 tenths of a unit) and the number a received x stands for.
+float StateX(long n) {
+    return static_cast<float>(n % 100) * 0.1f;
+}
+size_t StateNumber(float x) {
+    return static_cast<size_t>(std::lround(static_cast<double>(x) * 10.0)) % 100;
+}
+
 /// What an IPv4 and a UDP header add to every datagram, in bytes.
 constexpr uint64_t kIpUdpHeaderBytes = 28;
+/// What an IPv4 and a TCP header (with its timestamps) add to a segment, in bytes (the WebSocket transport counts TCP
+/// segments as its datagrams).
+constexpr uint64_t kIpTcpHeaderBytes = 52;
 
 struct Room {
     int server = 0;  // both members are on the same server
@@ -118,10 +135,13 @@ struct Room {
     Member members[2];
 };
 
-std::unique_ptr<rt::RoomClient> NewClient(Member& member, const std::string& bindAddress) {
+/// A room client for `member` sending from `bindAddress`, with the transports `transport` makes (empty: ENet).
+std::unique_ptr<rt::RoomClient> NewClient(Member& member, const std::string& bindAddress,
+                                          const rt::net::TransportFactory& transport) {
     rt::RoomClientOptions options;
     options.hostWhenNobodyAnswers = false;  // only the server under test
     options.bindAddress = bindAddress;
+    options.transport = transport;
     auto client = std::make_unique<rt::RoomClient>(nullptr, options);
     rt::RoomListener listener;
     listener.disconnected = [&member](const std::string& why) { member.dropped = why.empty() ? "?" : why; };
@@ -147,13 +167,13 @@ bool PollUntil(const std::vector<Member*>& clients, const std::function<bool()>&
 
 /// Connects, pairs and equips every client; throws when the servers do not keep up. `rooms` take turns between
 /// the servers, so that each batch of connections is spread over them.
-void SetUp(std::vector<Room>& rooms, const bench::LoadFleet& fleet) {
+void SetUp(std::vector<Room>& rooms, const bench::LoadFleet& fleet, bool websocket) {
     std::vector<Member*> all;
     std::vector<std::string> serverOf;
     for (auto& room : rooms) {
         for (auto& m : room.members) {
             all.push_back(&m);
-            serverOf.push_back(fleet.Address(room.server));
+            serverOf.push_back(websocket ? fleet.WebSocketAddress(room.server) : fleet.Address(room.server));
         }
     }
     // A server admits a bounded number of connections in the handshake at once: connect in batches.
@@ -217,8 +237,11 @@ void AttachViews(rt::Runtime& runtime, std::vector<Room>& rooms, std::vector<Thr
                 auto& body = runtime.CreateObject("body").AddComponent<rt::NetworkView>();
                 body.Bind(owner->ownView, owner->client->LocalActor(), {});
                 auto& samples = thread.syncLatencyMs[static_cast<size_t>(rooms[r].server)];
-                body.OnSync([&me, &samples](const rt::SyncState& state) {
-                    samples.push_back(static_cast<float>((Seconds() - state.time) * 1000.0));
+                // A state's time travels in milliseconds of the network clock: the latency is measured from when
+                // its sender (on this thread too) sent the state of that number.
+                body.OnSync([&me, &samples, owner](const rt::SyncState& state) {
+                    const double sentAt = owner->syncSentAt[StateNumber(state.position.x)];
+                    samples.push_back(static_cast<float>((Seconds() - sentAt) * 1000.0));
                     ++me.syncReceived;
                 });
                 body.OnRpc("Instantiation", [&me, fromOther](const rt::RpcCall& call) {
@@ -240,9 +263,10 @@ void AttachViews(rt::Runtime& runtime, std::vector<Room>& rooms, std::vector<Thr
 void SendFixed(Member& m, double now, double syncPeriod, double rpcPeriod) {
     if (now >= m.nextSync) {
         rt::SyncState state;
-        state.position = {static_cast<float>(m.syncSent % 100), 1.0f};
+        state.position = {StateX(m.syncSent), 1.0f};
         state.velocity = {1.0f, 0.0f};
-        state.time = Seconds();
+        state.time = m.client->Time();
+        m.syncSentAt[StateNumber(state.position.x)] = Seconds();
         m.client->SendSync(m.ownView, state);
         ++m.syncSent;
         m.nextSync = std::max(m.nextSync + syncPeriod, now - syncPeriod);  // no bursts after a stall
@@ -261,10 +285,11 @@ void SendDuelFrame(Member& m, double now, double start, double syncPeriod, doubl
     m.nextFrame = std::max(m.nextFrame + 1.0 / kDuelFrameRate, now);  // a late frame is one frame, not a burst
     if (now >= m.nextSync) {
         rt::SyncState state;
-        state.position = {static_cast<float>(m.syncSent % 100) * 0.1f, 1.25f};
+        state.position = {StateX(m.syncSent), 1.25f};
         state.velocity = {3.0f, 0.0f};
         state.facing = 1;
-        state.time = Seconds();
+        state.time = m.client->Time();
+        m.syncSentAt[StateNumber(state.position.x)] = Seconds();
         m.client->SendSync(m.ownView, state);
         ++m.syncSent;
         m.nextSync = std::max(m.nextSync + syncPeriod, now);
@@ -402,9 +427,9 @@ double Share(long part, long whole) {
 }
 
 /// One line of the per-server table.
-void PrintTally(const std::string& label, ServerTally& t, double seconds) {
+void PrintTally(const std::string& label, ServerTally& t, double seconds, uint64_t headerBytes) {
     const double clientSeconds = std::max(1.0, static_cast<double>(t.clients)) * seconds;
-    const double wireBytes = static_cast<double>(t.bytes + kIpUdpHeaderBytes * t.datagrams);
+    const double wireBytes = static_cast<double>(t.bytes + headerBytes * t.datagrams);
     std::printf("%-6s %7d %6.1f%% %8.2f %8.2f %8.2f %10.3f%% %6d/%-6d %7d %8.0f %9.0f\n", label.c_str(), t.clients,
                 100.0 * t.cpuSeconds / seconds, Percentile(t.latencies, 0.5), Percentile(t.latencies, 0.99),
                 Percentile(t.latencies, 0.999), Share(t.syncSent - t.syncReceived, t.syncSent), t.directionsShort,
@@ -426,6 +451,7 @@ int Run(const Settings& settings) {
     // pinned to its own.
     if (!settings.clientCores.empty()) bench::PinThisThread(settings.clientCores);
     bench::FleetSettings fleetSettings = settings.fleet;
+    fleetSettings.websocket = settings.websocket;
     const size_t needed = static_cast<size_t>(perServer + 2 * settings.lobby.churnPairs +
                                               (settings.lobby.watchers + servers - 1) / servers + 32);
     constexpr size_t kDefaultPeers = 1024;  // the server's own default: kept while the clients fit
@@ -450,6 +476,12 @@ int Run(const Settings& settings) {
     int exitCode = 0;
     {
         rt::Runtime runtime(runtimeOptions);  // holds the bare network views; never runs a frame
+        // WebSocket transports share a network context per factory: one factory for each worker thread's rooms.
+        std::vector<rt::net::TransportFactory> transports(stats.size());
+        if (settings.websocket) {
+            for (auto& factory : transports)
+                factory = rt::net::WebSocketTransports({});
+        }
         for (size_t r = 0; r < rooms.size(); ++r) {
             Room& room = rooms[r];
             room.server = static_cast<int>(r % static_cast<size_t>(servers));
@@ -457,11 +489,12 @@ int Run(const Settings& settings) {
             room.name = "load-" + std::to_string(room.server) + "-" + std::to_string(onServer);
             for (int side = 0; side < 2; ++side)
                 room.members[side].client =
-                    NewClient(room.members[side], ClientAddress(2 * onServer + side, perServer, settings.perAddress));
+                    NewClient(room.members[side], ClientAddress(2 * onServer + side, perServer, settings.perAddress),
+                              transports[r % transports.size()]);
         }
         bench::LobbyLoad lobby(settings.lobby, serverAddresses);
         const double setUpStart = Seconds();
-        SetUp(rooms, fleet);
+        SetUp(rooms, fleet, settings.websocket);
         AttachViews(runtime, rooms, stats);
         lobby.Connect(10.0);
         for (int s = 0; s < servers; ++s)
@@ -555,17 +588,19 @@ int Run(const Settings& settings) {
         ServerTally total;
         for (auto& tally : tallies)
             total.Add(tally);
+        const uint64_t headerBytes = settings.websocket ? kIpTcpHeaderBytes : kIpUdpHeaderBytes;
 
         std::printf(
             "over %.1f s (server CPU as a share of one core; relay latency of states, ms; %s short: "
-            "reliable directions that lost some; B/s: a client's UDP payload sent + received a second, and with "
-            "the IP and UDP headers):\n",
-            wall, duel ? "shots" : "calls");
+            "reliable directions that lost some; B/s: a client's %s sent + received a second, and with "
+            "the IP and %s headers):\n",
+            wall, duel ? "shots" : "calls", settings.websocket ? "TCP payload" : "UDP payload",
+            settings.websocket ? "TCP (per segment)" : "UDP");
         std::printf("%-6s %7s %7s %8s %8s %8s %11s %13s %7s %8s %9s\n", "server", "clients", "CPU", "p50", "p99",
                     "p99.9", "states lost", "short", "dropped", "B/s", "wire B/s");
         for (int s = 0; s < servers; ++s)
-            PrintTally(std::to_string(s), tallies[static_cast<size_t>(s)], wall);
-        if (servers > 1) PrintTally("all", total, wall);
+            PrintTally(std::to_string(s), tallies[static_cast<size_t>(s)], wall, headerBytes);
+        if (servers > 1) PrintTally("all", total, wall, headerBytes);
         if (redisPid > 0) std::printf("redis-server CPU: %.1f%% of one core\n", 100.0 * redisCpu / wall);
         for (int s = 0; s < servers; ++s) {
             const auto& t = tallies[static_cast<size_t>(s)];
@@ -633,6 +668,8 @@ int main(int argc, char** argv) {
     app.add_option("--per-address", settings.perAddress, "clients per loopback address (from 127.0.0.2)")
         ->check(CLI::Range(1, 4095));
     app.add_option("--server", settings.fleet.binary, "the runfire-rooms executable")->check(CLI::ExistingFile);
+    app.add_flag("--websocket", settings.websocket,
+                 "the room clients speak WebSocket (ws://) to each server's WebSocket port; the lobby's stay on ENet");
     app.add_option("--servers", settings.fleet.servers, "runfire-rooms processes, each with --clients of its own")
         ->check(CLI::Range(1, 16));
     std::string serverCores;

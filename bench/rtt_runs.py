@@ -8,6 +8,11 @@ sample, so a change of the machine's load falls on all four alike; the runs them
                               [--pin none|apart|hosts|together] [-- more net_bench options]
     python3 bench/rtt_runs.py --config 'yield|none|' --config 'sleep|none|--poll-sleep-us 50'
     python3 bench/rtt_runs.py --config 'old|none||/tmp/net_bench.old' --config 'new|none|'
+    python3 bench/rtt_runs.py --pin hosts -- --websocket
+
+With net_bench's --websocket, each run also has the call and the echo between two room clients over the server's
+WebSocket port, interleaved with the four others (ENet against WebSocket in the same run), and their ratios to the
+calls over ENet.
 
 With --config, each configuration (a label, a pin mode, net_bench options and optionally another net_bench
 executable) runs once in every round, so the configurations share the machine's changing load; the summary has a
@@ -31,6 +36,11 @@ PATHS = [
     ("echo", "echo call A->server->A"),
     ("ping", "bare ENet ping A->host->A"),
     ("relay", "bare ENet relay A->host->B->host->A"),
+]
+# Only in runs with net_bench's --websocket.
+WEBSOCKET_PATHS = [
+    ("wscall", "WebSocket call A->server->B->server->A"),
+    ("wsecho", "WebSocket echo call A->server->A"),
 ]
 
 
@@ -72,17 +82,22 @@ def pin(process, mode):
 
 
 def parse(text):
-    """Medians and p99s of the four paths from net_bench's output, in µs."""
+    """Medians and p99s of the paths from net_bench's output, in µs (the WebSocket ones when it ran them)."""
     run = {}
-    for key, label in PATHS:
+    for key, label in PATHS + WEBSOCKET_PATHS:
         m = re.search(re.escape(label) + r"\s+median\s+([\d.]+) us\s+p99\s+([\d.]+) us", text)
         if not m:
+            if (key, label) in WEBSOCKET_PATHS:
+                continue
             raise ValueError(f"no figure for '{label}' in:\n{text}")
         run[key] = float(m.group(1))
         run[key + "_p99"] = float(m.group(2))
     run["call/relay"] = run["call"] / run["relay"]
     run["call/ping"] = run["call"] / run["ping"]
     run["echo/ping"] = run["echo"] / run["ping"]
+    if "wscall" in run:
+        run["wscall/call"] = run["wscall"] / run["call"]
+        run["wsecho/echo"] = run["wsecho"] / run["echo"]
     return run
 
 
@@ -133,25 +148,31 @@ def main():
     print(f"net_bench rtt --samples {args.samples}; medians in µs; configurations alternate run by run")
     for label, pin_mode, extra, binary in configs:
         print(f"  {label or 'run'}: pin {pin_mode}, options '{' '.join(extra)}', {binary}")
-    print(f"{'config':>10} {'run':>3} {'load':>5} | " + " ".join(f"{k:>7}" for k, _ in PATHS) +
-          " | call/relay call/ping echo/ping")
+    websocket = any("--websocket" in extra for _, _, extra, _ in configs)
+    paths = PATHS + (WEBSOCKET_PATHS if websocket else [])
+    ratios = ["call/relay", "call/ping", "echo/ping"] + (["wscall/call", "wsecho/echo"] if websocket else [])
+    print(f"{'config':>10} {'run':>3} {'load':>5} | " + " ".join(f"{k:>7}" for k, _ in paths) + " | " +
+          " ".join(ratios))
     for i in range(args.runs):
         for label, pin_mode, extra, binary in configs:
             load = os.getloadavg()[0]
             run = run_once(binary, args.samples, pin_mode, extra)
             run["load"] = load
             results[label].append(run)
-            print(f"{label:>10} {i + 1:>3} {load:5.1f} | " + " ".join(f"{run[k]:7.1f}" for k, _ in PATHS) +
-                  f" | {run['call/relay']:10.2f} {run['call/ping']:9.2f} {run['echo/ping']:9.2f}", flush=True)
+            print(f"{label:>10} {i + 1:>3} {load:5.1f} | " + " ".join(f"{run.get(k, 0.0):7.1f}" for k, _ in paths) +
+                  " | " + " ".join(f"{run.get(r, 0.0):{len(r)}.2f}" for r in ratios), flush=True)
 
-    keys = [k for k, _ in PATHS] + [k + "_p99" for k, _ in PATHS] + ["call/relay", "call/ping", "echo/ping"]
+    keys = [k for k, _ in paths] + [k + "_p99" for k, _ in paths] + ratios
     print("over the runs: median (min-max)")
     print(f"{'':>11} " + " ".join(f"{label or 'runs':>20}" for label in results))
     for key in keys:
         digits = 2 if "/" in key else 1
         cells = []
         for runs in results.values():
-            values = [r[key] for r in runs]
+            values = [r[key] for r in runs if key in r]
+            if not values:
+                cells.append("-")
+                continue
             cells.append(f"{statistics.median(values):.{digits}f} ({min(values):.{digits}f}-{max(values):.{digits}f})")
         print(f"{key:>11} " + " ".join(f"{c:>20}" for c in cells))
 

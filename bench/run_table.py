@@ -14,40 +14,24 @@ import argparse
 import concurrent.futures
 import json
 import pathlib
-import struct
-import subprocess
 import sys
 import tempfile
-import zlib
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
+from autoplay_runs import DEFAULT_BINARY, run_autoplay, save_player_data
+
 DEADLY = 99           # the pit's and a deadly square's damage
 PIT_BELOW = 6.0       # a player who died under this height was in the pit (platform tops are at 9.0 and higher)
 PLATFORM_NAMES = ("Platform", "Start")
 PLATFORM_HALF_WIDTH = {"Platform": 6.0}  # the start platform is read from its collider
 
 
-def tutorials_done_save(path):
-    """The player.data a finished first start leaves (level 2): what the game scenes expect to find."""
-    fields = [("level", 2)] + [(name, 0) for name in (
-        "coins", "width", "length", "weaponPurchasedRifle", "coinsSumShop", "currentWeaponOccupid",
-        "currentWeaponOccupid2", "currentWeaponOccupid3", "currentWeaponOccupid4", "weaponUsingIt")]
-    body = b"RFRC" + struct.pack("<H", 1)
-    body += struct.pack("<H", len(b"PlayerData")) + b"PlayerData" + struct.pack("<H", len(fields))
-    for name, value in fields:
-        body += struct.pack("<H", len(name)) + name.encode() + struct.pack("<Bi", 1, value)
-    path.write_bytes(body + struct.pack("<I", zlib.crc32(body) & 0xFFFFFFFF))
-
-
 def run_once(binary, content, scene, seed, frames, folder):
     run = folder / f"s{scene}-{seed}"
     (run / "data").mkdir(parents=True, exist_ok=True)
-    tutorials_done_save(run / "data" / "player.data")
+    # What a finished first start leaves (level 2): what the game scenes expect to find.
+    save_player_data(run / "data" / "player.data", level=2)
     dump = run / "dump.json"
-    subprocess.run([str(binary), "--headless", "--autoplay", "--scene", str(scene), "--seed", str(seed),
-                    "--frames", str(frames), "--data-dir", str(run / "data"), "--dump", str(dump)]
-                   + (["--content-dir", str(content)] if content else []),
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+    run_autoplay(binary, scene, seed, frames, run / "data", dump, content=content)
     return json.loads(dump.read_text())
 
 
@@ -102,7 +86,7 @@ def parse_seeds(text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", default=str(ROOT / "build" / "src" / "runfire"))
+    parser.add_argument("--binary", default=str(DEFAULT_BINARY))
     parser.add_argument("--content-dir", help="scenes and templates to play (default: the binary's own)")
     parser.add_argument("--scenes", type=int, nargs="+", default=[4, 5, 6])
     parser.add_argument("--seeds", default="1-20", help="a seed or a range, e.g. 1-20")

@@ -13,26 +13,12 @@ import argparse
 import concurrent.futures
 import json
 import pathlib
-import struct
-import subprocess
 import sys
 import tempfile
-import zlib
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
+from autoplay_runs import DEFAULT_BINARY, ROOT, run_autoplay, save_player_data
+
 STICK_WIDTH, STICK_LENGTH = 120, 150  # a stick size chosen on the settings screen
-
-
-def returning_save(path):
-    """The player.data the settings screen leaves once a stick size is chosen."""
-    fields = [("level", 0), ("coins", 0), ("width", STICK_WIDTH), ("length", STICK_LENGTH)] + [(name, 0) for name in (
-        "weaponPurchasedRifle", "coinsSumShop", "currentWeaponOccupid", "currentWeaponOccupid2",
-        "currentWeaponOccupid3", "currentWeaponOccupid4", "weaponUsingIt")]
-    body = b"RFRC" + struct.pack("<H", 1)
-    body += struct.pack("<H", len(b"PlayerData")) + b"PlayerData" + struct.pack("<H", len(fields))
-    for name, value in fields:
-        body += struct.pack("<H", len(name)) + name.encode() + struct.pack("<Bi", 1, value)
-    path.write_bytes(body + struct.pack("<I", zlib.crc32(body) & 0xFFFFFFFF))
 
 
 def run_once(binary, content, out, scene, seed, returning):
@@ -41,12 +27,9 @@ def run_once(binary, content, out, scene, seed, returning):
         data = pathlib.Path(folder) / "data"
         data.mkdir()
         if returning:
-            returning_save(data / "player.data")
+            save_player_data(data / "player.data", width=STICK_WIDTH, length=STICK_LENGTH)
         early, late = pathlib.Path(folder) / "600.json", pathlib.Path(folder) / "2400.json"
-        subprocess.run([str(binary), "--headless", "--autoplay", "--scene", str(scene), "--seed", str(seed),
-                        "--frames", "2400", "--data-dir", str(data), "--content-dir", str(content),
-                        "--dump-at", f"600:{early}", "--dump", str(late)],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+        run_autoplay(binary, scene, seed, 2400, data, late, content=content, dumps_at=[(600, early)])
         for frame, dump in (("600", early), ("2400", late)):
             state = json.loads(dump.read_text())
             state.pop("process", None)
@@ -56,7 +39,7 @@ def run_once(binary, content, out, scene, seed, returning):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", default=str(ROOT / "build" / "src" / "runfire"))
+    parser.add_argument("--binary", default=str(DEFAULT_BINARY))
     parser.add_argument("--content", default=str(ROOT / "content"))
     parser.add_argument("--out", required=True)
     parser.add_argument("--against", help="an earlier OUT folder to compare with")

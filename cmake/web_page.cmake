@@ -20,7 +20,7 @@ target_link_options(runfire PRIVATE
     -sFORCE_FILESYSTEM=1 -sMODULARIZE=0
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library_funcs.json
     "SHELL:-s EXPORTED_FUNCTIONS=[\"_main\",\"_rt_page_state\",\"_rt_page_set_hidden\"]"
-    "SHELL:-s EXPORTED_RUNTIME_METHODS=[\"ccall\",\"UTF8ToString\",\"FS\"]"
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=[\"ccall\",\"UTF8ToString\",\"FS\",\"ENV\"]"
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/src/platform/web/store.js"
     "SHELL:--preload-file ${RUNFIRE_CONTENT_DIR}@/content"
     "SHELL:--preload-file ${font}@${font}")

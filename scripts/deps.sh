@@ -13,6 +13,7 @@ packages=(
     vde2 nftables iproute2 iputils-ping
     redis-server libhiredis-dev libsodium-dev libsystemd-dev libcpp-httplib-dev
     debootstrap systemd-container prometheus curl
+    libboost-dev libssl-dev openssl
 )
 
 missing=()

@@ -25,7 +25,8 @@ struct FleetServer {
     size_t capacity = 0;  ///< most connections it takes
     bool draining = false;
     std::vector<RoomListing> rooms;  ///< every room it holds, listed or not
-    std::string key;  ///< its public key as 64 hex digits, which a redirect there carries; empty: not told
+    std::string key;        ///< its public key as 64 hex digits, which a redirect there carries; empty: not told
+    std::string websocket;  ///< "ws://host:port/" or "wss://host:port/" for browsers; empty: none
     friend bool operator==(const FleetServer&, const FleetServer&) = default;
 };
 
@@ -36,6 +37,7 @@ struct ServerReport {
     bool draining = false;
     std::vector<RoomListing> rooms;  ///< every room it holds: their names stay claimed while reported
     std::string key;                 ///< its public key as 64 hex digits (what its clients must see in the handshake)
+    std::string websocket;           ///< where browsers reach it (FleetServer::websocket)
     friend bool operator==(const ServerReport&, const ServerReport&) = default;
 };
 

@@ -19,6 +19,10 @@ EmbeddedServer::~EmbeddedServer() {
     if (thread.joinable()) thread.join();
 }
 
+rt::net::HostServerFactory EmbeddedServerFactory() {
+    return HostEmbeddedServer;
+}
+
 std::unique_ptr<rt::net::HostedServer> HostEmbeddedServer(uint16_t port) {
     return std::make_unique<EmbeddedServer>(port);
 }

@@ -30,5 +30,7 @@ private:
 
 /// The factory the room client's options take: an EmbeddedServer on `port`.
 [[nodiscard]] std::unique_ptr<rt::net::HostedServer> HostEmbeddedServer(uint16_t port);
+/// What the game hands its room client: HostEmbeddedServer, or nothing where no server can run (a page).
+[[nodiscard]] rt::net::HostServerFactory EmbeddedServerFactory();
 
 }  // namespace rooms

@@ -75,6 +75,10 @@ std::optional<std::string> ReadServerFields(const Json& record, FleetServer& ser
     if (Field(record, "key") != nullptr &&
         (!ReadText(record, "key", server.key) || !rt::net::wire::KeyFromText(server.key)))
         return "key must be 64 hex digits";
+    // Absent for a server that serves no WebSocket (and in the records of servers older than it).
+    if (Field(record, "websocket") != nullptr &&
+        (!ReadText(record, "websocket", server.websocket) || !IsWebSocketUrl(server.websocket)))
+        return "websocket must be ws://host:port/ or wss://host:port/";
     if (!ReadCount(record, "seq", UINT64_MAX, seq)) return "seq must be a count";
     server.load = static_cast<size_t>(load);
     server.capacity = static_cast<size_t>(capacity);
@@ -149,6 +153,17 @@ bool IsServerAddress(std::string_view address) {
     return value >= 1 && value <= 65535;
 }
 
+bool IsWebSocketUrl(std::string_view url) {
+    if (url.size() > rt::net::kMaxServerAddressBytes) return false;
+    for (const std::string_view scheme : {"ws://", "wss://"}) {
+        if (!url.starts_with(scheme)) continue;
+        std::string_view rest = url.substr(scheme.size());
+        if (rest.ends_with('/')) rest.remove_suffix(1);
+        return IsServerAddress(rest);
+    }
+    return false;
+}
+
 bool IsFleetRoomName(std::string_view name) {
     return !name.empty() && name.size() <= rt::net::kMaxRoomNameBytes && rt::net::IsShownName(name);
 }
@@ -163,6 +178,7 @@ std::string EncodeServer(const std::string& id, const std::string& address, cons
                {"rooms", RoomsJson(report.rooms)},
                {"seq", seq}};
     if (!report.key.empty()) entry["key"] = report.key;
+    if (!report.websocket.empty()) entry["websocket"] = report.websocket;
     if (!instance.empty()) entry["instance"] = instance;
     return Dumped(entry);
 }
@@ -199,6 +215,7 @@ std::string EncodeChange(const std::string& id, const std::string& address, cons
                 {"base", base},
                 {"seq", seq}};
     if (!now.key.empty()) change["key"] = now.key;
+    if (!now.websocket.empty()) change["websocket"] = now.websocket;
     return Dumped(change);
 }
 

@@ -17,8 +17,8 @@ namespace rooms {
 inline constexpr size_t kMaxFleetRecordBytes = 256 * 1024;
 
 /// A server's entry: `{"id","address","load","capacity","draining","rooms":[...],"seq"}`, "key" (its public key, 64
-/// hex digits) when the report has one, and "instance" when given: what tells this server's process from another that
-/// was given the same id.
+/// hex digits) and "websocket" (where browsers reach it) when the report has them, and "instance" when given: what
+/// tells this server's process from another that was given the same id.
 [[nodiscard]] std::string EncodeServer(const std::string& id, const std::string& address, const ServerReport& report,
                                        uint64_t seq, std::string_view instance = {});
 /// The "instance" of a server entry as stored; empty when it has none or is not an entry.
@@ -74,6 +74,9 @@ using FleetRecord = std::variant<ServerEntry, ServerChange, ServerBeat, GoneServ
 
 /// True for "host:port" of printable ASCII with a port 1..65535, at most kMaxServerAddressBytes.
 [[nodiscard]] bool IsServerAddress(std::string_view address);
+/// True for "ws://host:port/" or "wss://host:port/" (the slash may be left out) of such an address, at most
+/// kMaxServerAddressBytes in all.
+[[nodiscard]] bool IsWebSocketUrl(std::string_view url);
 /// True for a room name the fleet may hold: 1..kMaxRoomNameBytes bytes of clean UTF-8.
 [[nodiscard]] bool IsFleetRoomName(std::string_view name);
 

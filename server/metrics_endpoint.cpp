@@ -1,5 +1,7 @@
 #include "server/metrics_endpoint.h"
 
+#include "server/bind_address.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -15,15 +17,7 @@ constexpr auto kLoopPatience = std::chrono::seconds(3);
 }  // namespace
 
 MetricsEndpoint::MetricsEndpoint(const std::string& address) : http(std::make_unique<httplib::Server>()) {
-    const size_t colon = address.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == address.size())
-        throw std::invalid_argument("--metrics " + address + ": expected ADDRESS:PORT");
-    std::string host = address.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    const std::string portText = address.substr(colon + 1);
-    if (portText.find_first_not_of("0123456789") != std::string::npos || portText.size() > 5 ||
-        std::stoi(portText) > 65535)
-        throw std::invalid_argument("--metrics " + address + ": the port must be a number 0..65535");
+    const auto [host, requested] = SplitListenAddress(address, "--metrics");
     http->Get("/metrics", [this](const httplib::Request&, httplib::Response& response) {
         std::unique_lock lock(mutex);
         const uint64_t ticket = ++asked;
@@ -35,7 +29,6 @@ MetricsEndpoint::MetricsEndpoint(const std::string& address) : http(std::make_un
         }
         response.set_content(text, "text/plain; version=0.0.4; charset=utf-8");
     });
-    const int requested = std::stoi(portText);
     port = requested == 0 ? http->bind_to_any_port(host) : (http->bind_to_port(host, requested) ? requested : -1);
     if (port < 0) throw std::runtime_error("--metrics " + address + ": cannot listen on TCP " + address);
     thread = std::thread([this] { http->listen_after_bind(); });

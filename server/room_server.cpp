@@ -1,5 +1,6 @@
 #include "server/room_server.h"
 
+#include "platform/net/stream_framing.h"
 #include "server/error_text.h"
 
 #include <enet/enet.h>
@@ -28,7 +29,7 @@ uint64_t LinkOf(ENetPeer* peer) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(peer->data));
 }
 
-std::string AddressText(const ENetAddress& address) {
+std::string EnetAddressText(const ENetAddress& address) {
     char text[64] = "?";
     (void)enet_address_get_host_ip(&address, text, sizeof text);
     return std::string(text) + ":" + std::to_string(address.port);
@@ -55,8 +56,8 @@ KickReason KickReasonOf(DisconnectReason reason) {
 
 }  // namespace
 
-RoomServer::RoomServer(ServerOptions opts, std::unique_ptr<Directory> fleet)
-    : options(std::move(opts)), directory(std::move(fleet)) {
+RoomServer::RoomServer(ServerOptions opts, std::unique_ptr<Directory> fleet, std::unique_ptr<StreamHost> streamHost)
+    : options(std::move(opts)), streams(std::move(streamHost)), directory(std::move(fleet)) {
     if (enet_initialize() != 0) throw std::runtime_error("cannot initialise ENet");
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
@@ -115,18 +116,22 @@ void RoomServer::Run(const std::atomic<bool>& stop) {
 void RoomServer::Shutdown() {
     ReleaseHeld();
     if (!host || peers.empty()) return;
-    for (auto& [link, peer] : peers)
-        enet_peer_disconnect(peer.peer, static_cast<uint32_t>(DisconnectReason::ServerShutdown));
+    for (auto& [link, peer] : peers) {
+        if (peer.peer) enet_peer_disconnect(peer.peer, static_cast<uint32_t>(DisconnectReason::ServerShutdown));
+    }
     enet_host_flush(host);
     rt::net::wire::SendGathered(host);
+    if (streams) streams->CloseAll(rt::net::CloseCodeOf(DisconnectReason::ServerShutdown));
     // Give the goodbyes a moment to be acknowledged; peers that do not answer are reset.
     ENetEvent event;
     for (int i = 0; i < 20 && enet_host_service(host, &event, 10) >= 0; ++i) {
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
     }
-    for (auto& [link, peer] : peers)
-        enet_peer_reset(peer.peer);
+    for (auto& [link, peer] : peers) {
+        if (peer.peer) enet_peer_reset(peer.peer);
+    }
     peers.clear();
+    streamLinks.clear();
     rooms.clear();
     roomsOfAddress.clear();
     roomMaker.clear();
@@ -161,12 +166,14 @@ int RoomServer::Serve(double maxWaitSeconds) {
     ReleaseHeld();
     enet_host_flush(host);
     rt::net::wire::SendGathered(host);  // what the pass sent leaves together
+    if (streams) streams->Flush();
     return handled;
 }
 
 void RoomServer::WaitForDatagram(double until) const {
     const double wait = std::max(0.0, until - Now());
     const auto seconds = static_cast<time_t>(wait);
+    if (streams) return streams->Wait(host->socket, wait);  // ENet's socket is one of the stream host's waits
     const timespec timeout{seconds, static_cast<long>((wait - static_cast<double>(seconds)) * 1e9)};
     pollfd socket{host->socket, POLLIN, 0};
     (void)ppoll(&socket, 1, &timeout, nullptr);  // a timeout or an interruption just runs the timers early
@@ -195,6 +202,7 @@ int RoomServer::HandleArrivals() {
     }
     backlog = got > 0;
     if (backlog) Dispatch(event);  // already taken from ENet's queue
+    if (streams) HandleStreamEvents(handled, deadline);
     return handled;
 }
 
@@ -222,37 +230,54 @@ void RoomServer::Dispatch(const ENetEvent& event) {
 }
 
 void RoomServer::OnConnect(ENetPeer* enetPeer, uint32_t data) {
-    size_t pending = 0;
-    size_t pendingHere = 0;  // from the same address
-    for (const auto& [link, peer] : peers) {
-        if (peer.ready || peer.closing) continue;  // peers being disconnected hold no place
-        ++pending;
-        if (peer.address == enetPeer->address.host) ++pendingHere;
-    }
-    // Refusals at the door are counted, not logged: a flood of handshakes would otherwise flood the journal.
-    if (data != rt::net::kProtocolVersion) {
-        ++figures.kicks[static_cast<size_t>(KickReason::VersionMismatch)];
-        enet_peer_disconnect(enetPeer, static_cast<uint32_t>(DisconnectReason::VersionMismatch));
+    if (const std::optional<DisconnectReason> refusal = DoorRefusal(data, enetPeer->address.host)) {
+        enet_peer_disconnect(enetPeer, static_cast<uint32_t>(*refusal));
         return;
     }
-    if (pending >= rt::net::kMaxPendingPeers || pendingHere >= rt::net::kMaxPendingPeersPerAddress) {
-        ++figures.kicks[static_cast<size_t>(KickReason::ServerFull)];
-        enet_peer_disconnect(enetPeer, static_cast<uint32_t>(DisconnectReason::ServerFull));
-        return;
-    }
-    const uint64_t link = nextLink++;
-    enetPeer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(link));
+    Peer& peer = AddPeer(enetPeer->address.host, enetPeer->address.port);
+    enetPeer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(peer.link));
     enet_peer_timeout(enetPeer, 0, options.peerTimeoutMs, options.peerTimeoutMs);
     // States and per-frame calls are a few small datagrams a second, which never congest a link: ENet's throttle
     // would drop them whenever round trips vary, as they do when acknowledgements wait for the next datagram to
     // their peer (the sealed layer holds them up to 16 ms). Both ends keep sending them at the full rate.
     enet_peer_throttle_configure(enetPeer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION,
                                  0);
+    peer.peer = enetPeer;
+}
+
+std::optional<DisconnectReason> RoomServer::DoorRefusal(uint32_t version, uint32_t address) {
+    size_t pending = 0;
+    size_t pendingHere = 0;  // from the same address
+    size_t here = 0;         // every connection from the address, whichever transport
+    for (const auto& [link, peer] : peers) {
+        if (peer.closing) continue;  // peers being disconnected hold no place
+        here += peer.address == address ? 1 : 0;
+        if (peer.ready) continue;
+        ++pending;
+        if (peer.address == address) ++pendingHere;
+    }
+    // Refusals at the door are counted, not logged: a flood of handshakes would otherwise flood the journal.
+    if (version != rt::net::kProtocolVersion) {
+        ++figures.kicks[static_cast<size_t>(KickReason::VersionMismatch)];
+        return DisconnectReason::VersionMismatch;
+    }
+    // ENet bounds its own connections; these bounds also count the other transport's.
+    if (pending >= rt::net::kMaxPendingPeers || pendingHere >= rt::net::kMaxPendingPeersPerAddress ||
+        peers.size() >= options.maxPeers || here >= options.maxPeersPerAddress) {
+        ++figures.kicks[static_cast<size_t>(KickReason::ServerFull)];
+        return DisconnectReason::ServerFull;
+    }
+    return std::nullopt;
+}
+
+RoomServer::Peer& RoomServer::AddPeer(uint32_t address, uint16_t port) {
+    const uint64_t link = nextLink++;
     Peer& peer = peers[link];
     peer.link = link;
-    peer.peer = enetPeer;
     peer.connectedAt = Now();
-    peer.address = enetPeer->address.host;
+    peer.address = address;
+    peer.port = port;
+    return peer;
 }
 
 void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) {
@@ -302,8 +327,8 @@ void RoomServer::OnReceive(Peer& peer, std::string_view bytes, uint8_t channel) 
         reportDue = true;  // the load changed
         peer.nickname = message.body[field::nick.key].get<std::string>();
         ++figures.connections;
-        Say("peer " + std::to_string(peer.link) + " connected from " + AddressText(peer.peer->address) + " as \"" +
-            peer.nickname + "\"");
+        Say("peer " + std::to_string(peer.link) + " connected from " + AddressText(peer) +
+            (peer.stream ? " over WebSocket" : "") + " as \"" + peer.nickname + "\"");
         SendTo(peer, MsgType::Welcome, {{field::time.key, Now()}});
         return;
     }
@@ -340,10 +365,8 @@ void RoomServer::CutOff(Peer& peer) {
     if (!peer.room.empty()) LeaveRoom(peer, false, false);
     waiting.erase(peer.link);
     if (peer.ready) reportDue = true;
-    ENetPeer* enetPeer = peer.peer;
+    Disconnect(peer, DisconnectReason::Flood, true);
     peers.erase(peer.link);  // `peer` is gone from here on
-    enet_peer_disconnect_now(enetPeer, static_cast<uint32_t>(DisconnectReason::Flood));
-    enetPeer->data = nullptr;
 }
 
 void RoomServer::TrimMemory(double now) {
@@ -457,7 +480,7 @@ void RoomServer::ReleaseHeld() {
     for (const HeldSend& send : held) {
         --send.packet->referenceCount;
         const auto it = peers.find(send.link);
-        if (it != peers.end() && !it->second.closing) enet_peer_send(it->second.peer, send.channel, send.packet);
+        if (it != peers.end() && !it->second.closing) Transmit(it->second, send.channel, send.packet);
         if (send.packet->referenceCount == 0) enet_packet_destroy(send.packet);
     }
     held.clear();
@@ -598,8 +621,10 @@ void RoomServer::LeaveRoom(Peer& peer, bool tellLeaver, bool onPurpose) {
 
 void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
     const auto it = peers.find(LinkOf(enetPeer));
-    if (it == peers.end()) return;
-    Peer& peer = it->second;
+    if (it != peers.end()) Gone(it->second, data);
+}
+
+void RoomServer::Gone(Peer& peer, uint32_t data) {
     if (!peer.room.empty()) {
         if (data == rt::net::kGoodbye || peer.closing) {
             LeaveRoom(peer, false);
@@ -615,20 +640,46 @@ void RoomServer::OnDisconnect(ENetPeer* enetPeer, uint32_t data) {
         Say("peer " + std::to_string(peer.link) + " disconnected" +
             (data == rt::net::kGoodbye || peer.closing ? "" : " (the link dropped)"));
     }
-    peers.erase(it);
-    enetPeer->data = nullptr;
+    if (peer.peer) peer.peer->data = nullptr;
+    if (peer.stream) streamLinks.erase(peer.stream);
+    peers.erase(peer.link);  // `peer` is gone from here on
+}
+
+void RoomServer::Transmit(Peer& peer, uint8_t channel, ENetPacket* packet) {
+    if (peer.peer) {
+        enet_peer_send(peer.peer, channel, packet);
+        return;
+    }
+    streams->Send(peer.stream, channel, std::span<const uint8_t>(packet->data, packet->dataLength));
+}
+
+void RoomServer::Disconnect(Peer& peer, DisconnectReason reason, bool now) {
+    if (peer.peer) {
+        if (!now) return enet_peer_disconnect(peer.peer, static_cast<uint32_t>(reason));
+        enet_peer_disconnect_now(peer.peer, static_cast<uint32_t>(reason));
+        peer.peer->data = nullptr;
+        return;
+    }
+    streams->Close(peer.stream, rt::net::CloseCodeOf(reason), now);
+    if (now) streamLinks.erase(peer.stream);
+}
+
+std::string RoomServer::AddressText(const Peer& peer) const {
+    ENetAddress address{};
+    address.host = peer.address;
+    address.port = peer.port;
+    return EnetAddressText(address);
 }
 
 void RoomServer::Kick(Peer& peer, DisconnectReason reason, std::string_view why) {
     // Once per peer: a flooding peer is disconnected at its first message over the budget and ignored after.
     ++figures.kicks[static_cast<size_t>(KickReasonOf(reason))];
-    Say("disconnecting peer " + std::to_string(peer.link) + " (" + AddressText(peer.peer->address) +
-            "): " + std::string(why),
+    Say("disconnecting peer " + std::to_string(peer.link) + " (" + AddressText(peer) + "): " + std::string(why),
         reason == DisconnectReason::Replaced ? LogPriority::Info : LogPriority::Notice);
     if (!peer.room.empty()) LeaveRoom(peer, false, false);
     waiting.erase(peer.link);
     peer.closing = true;
-    enet_peer_disconnect(peer.peer, static_cast<uint32_t>(reason));
+    Disconnect(peer, reason);
 }
 
 void RoomServer::Tick() {

@@ -1,8 +1,10 @@
-// The room server: an ENet host serving a lobby and rooms on one thread.
+// The room server: an ENet host serving a lobby and rooms on one thread, and beside it (when given one) a stream
+// host whose connections (WebSocket, for browsers) are peers like ENet's, in the same rooms, under the same checks and
+// budgets.
 //
-// Handshake: an ENet connect whose data is the protocol version, then a Hello with the application identity
-// within kHelloTimeoutSeconds. Everything a peer sends is checked by the protocol decoder; malformed input or a
-// flood disconnects that peer with a reason code and leaves every other peer alone.
+// Handshake: an ENet connect whose data is the protocol version (over a stream: the subprotocol), then a Hello with
+// the application identity within kHelloTimeoutSeconds. Everything a peer sends is checked by the protocol decoder;
+// malformed input or a flood disconnects that peer with a reason code and leaves every other peer alone.
 #pragma once
 
 #include "platform/net/protocol/protocol.h"
@@ -12,6 +14,7 @@
 #include "server/log_sink.h"
 #include "server/room.h"
 #include "server/server_figures.h"
+#include "server/stream_host.h"
 #include "server/token_bucket.h"
 
 #include <atomic>
@@ -60,6 +63,9 @@ struct ServerOptions {
     double redirectLoad = 0.75;
     /// Rooms this server holds at most; a full server of a fleet hands new rooms to the least loaded other one.
     size_t maxRooms = rt::net::kMaxRooms;
+    /// In a fleet: "ws://HOST:PORT/" or "wss://HOST:PORT/" where browsers reach this server's stream host (a
+    /// redirect of a peer that came over it carries this); empty: none.
+    std::string advertiseWebSocket;
     LogSink log;  ///< diagnostic lines; none when empty
     /// The key pair clients see (and may pin); a fresh one for this run when none is given.
     std::optional<rt::net::wire::ServerKey> key;
@@ -74,8 +80,10 @@ class RoomServer {
 public:
     /// Binds the port; throws std::runtime_error when it cannot. With a `directory` the server is one of a fleet:
     /// its lobby lists the fleet's rooms, names are claimed fleet-wide and requests for rooms elsewhere are
-    /// redirected there. Without one it serves alone.
-    explicit RoomServer(ServerOptions options, std::unique_ptr<Directory> directory = nullptr);
+    /// redirected there. Without one it serves alone. With `streams` it also serves the connections of that host
+    /// (WebSocket), on the same thread and in the same wait.
+    explicit RoomServer(ServerOptions options, std::unique_ptr<Directory> directory = nullptr,
+                        std::unique_ptr<StreamHost> streams = nullptr);
     ~RoomServer();
     RoomServer(const RoomServer&) = delete;
     RoomServer& operator=(const RoomServer&) = delete;
@@ -92,6 +100,8 @@ public:
     /// Server clock: monotonic seconds since the server started.
     [[nodiscard]] double Now() const;
     [[nodiscard]] uint16_t Port() const { return options.port; }
+    /// The TCP port of the stream host; 0 without one.
+    [[nodiscard]] uint16_t StreamPort() const { return streams ? streams->Port() : 0; }
     /// The public key clients see in the handshake.
     [[nodiscard]] const rt::net::wire::PublicKey& PublicKey() const { return options.key->publicKey; }
     [[nodiscard]] size_t RoomCount() const { return rooms.size(); }
@@ -108,13 +118,16 @@ public:
     [[nodiscard]] bool Drained() const { return draining && rooms.empty(); }
 
 private:
+    // A connection: an ENet peer, or a session of the stream host (`stream` set, `peer` null).
     struct Peer {
         uint64_t link = 0;
         _ENetPeer* peer = nullptr;
+        uint64_t stream = 0;
         bool ready = false;    // hello accepted
         bool closing = false;  // disconnected by the server; ignore what it still sends
         double connectedAt = 0.0;
         uint32_t address = 0;  // the peer's IPv4 address as ENet holds it
+        uint16_t port = 0;
         std::string nickname;
         bool inLobby = false;
         bool lobbyBeforeRoom = false;  // was in the lobby when it entered its room: back there when it leaves
@@ -137,8 +150,23 @@ private:
     int HandleArrivals();
     void Dispatch(const _ENetEvent& event);
     void OnConnect(_ENetPeer* peer, uint32_t data);
+    /// Why a new connection of protocol `version` from `address` is refused at the door; nothing when it is taken.
+    [[nodiscard]] std::optional<rt::net::DisconnectReason> DoorRefusal(uint32_t version, uint32_t address);
+    Peer& AddPeer(uint32_t address, uint16_t port);
     void OnReceive(Peer& peer, std::string_view bytes, uint8_t channel);
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
+    /// The connection of `peer` is gone and so is `peer`; `data` is what ENet's disconnect data says (kGoodbye: on
+    /// purpose).
+    void Gone(Peer& peer, uint32_t data);
+    // The stream host's connections (room_server_streams.cpp).
+    void HandleStreamEvents(int& handled, double deadline);
+    void OnStreamOpen(const StreamEvent& event);
+    Peer* StreamPeer(uint64_t session);
+    // What a peer's transport does: ENet's or the stream host's.
+    void Transmit(Peer& peer, uint8_t channel, _ENetPacket* packet);
+    /// Disconnects after what is queued for the peer (`now`: dropping it).
+    void Disconnect(Peer& peer, rt::net::DisconnectReason reason, bool now = false);
+    [[nodiscard]] std::string AddressText(const Peer& peer) const;
     void Handle(Peer& peer, const rt::net::Message& message);
     /// Handles a request and charges the peer and its address for the bytes sent to it in answer; disconnects the
     /// peer once either budget is spent.
@@ -185,7 +213,9 @@ private:
     Peer* Answered(uint64_t link, uint64_t ticket);
     void ExpireWaits(double now);
     void Redirect(Peer& peer, const std::string& room, const std::string& server, const std::string& seat);
-    [[nodiscard]] const FleetServer* LeastLoadedElsewhere() const;
+    /// The least loaded other server that `peer` can reach (a browser: one with a WebSocket).
+    [[nodiscard]] const FleetServer* LeastLoadedElsewhere(const Peer& peer) const;
+    [[nodiscard]] bool ServesWebSocket(const std::string& server) const;
     /// Peers past their hello: the load the fleet is told.
     [[nodiscard]] size_t Load() const;
     [[nodiscard]] bool OverLoad() const;
@@ -215,6 +245,8 @@ private:
 
     ServerOptions options;
     _ENetHost* host = nullptr;
+    std::unique_ptr<StreamHost> streams;       // null: ENet only
+    std::map<uint64_t, uint64_t> streamLinks;  // the link of each stream session that is a peer
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::unordered_map<uint64_t, Peer> peers;  // by link token (each datagram looks its peer up)
     uint64_t nextLink = 1;

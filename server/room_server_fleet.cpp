@@ -39,11 +39,12 @@ bool RoomServer::OverLoad() const {
     return static_cast<double>(Load()) > options.redirectLoad * static_cast<double>(options.maxPeers);
 }
 
-const FleetServer* RoomServer::LeastLoadedElsewhere() const {
+const FleetServer* RoomServer::LeastLoadedElsewhere(const Peer& peer) const {
     const FleetServer* best = nullptr;
     double bestShare = 2.0;
     for (const FleetServer& server : directory->Fleet()) {
         if (server.draining || server.capacity == 0 || server.load >= server.capacity) continue;
+        if (peer.stream && server.websocket.empty()) continue;  // a browser cannot reach it
         if (server.rooms.size() >= rt::net::kMaxRooms) continue;
         const double share = static_cast<double>(server.load) / static_cast<double>(server.capacity);
         if (share < bestShare) {
@@ -62,7 +63,7 @@ void RoomServer::FleetCreate(Peer& peer, const Message& message) {
     if (!directory->Available()) return SendJoinFailed(peer, ErrorCode::DirectoryDown, kDirectoryDownText);
     // A busy or full server hands new rooms to the least loaded other one.
     const bool full = rooms.size() >= options.maxRooms;
-    const FleetServer* elsewhere = draining || full || OverLoad() ? LeastLoadedElsewhere() : nullptr;
+    const FleetServer* elsewhere = draining || full || OverLoad() ? LeastLoadedElsewhere(peer) : nullptr;
     if (draining && !elsewhere) return SendJoinFailed(peer, ErrorCode::Draining, ErrorText(ErrorCode::Draining));
     const uint64_t link = peer.link;
     const uint64_t ticket = Wait(peer, MsgType::CreateRoom);
@@ -109,6 +110,8 @@ void RoomServer::FleetJoin(Peer& peer, const Message& message, const std::string
     if (!held.listing.open) return SendJoinFailed(peer, ErrorCode::RoomClosed, ErrorText(ErrorCode::RoomClosed));
     if (held.listing.count >= held.listing.maxMembers)
         return SendJoinFailed(peer, ErrorCode::RoomFull, ErrorText(ErrorCode::RoomFull));
+    if (peer.stream && !ServesWebSocket(server))
+        return SendJoinFailed(peer, ErrorCode::NoSuchRoom, "the server of " + Quoted(name) + " takes no browsers");
     if (!directory->Available()) return SendJoinFailed(peer, ErrorCode::DirectoryDown, kDirectoryDownText);
     const uint64_t link = peer.link;
     const uint64_t ticket = Wait(peer, MsgType::JoinRoom);
@@ -190,13 +193,16 @@ void RoomServer::ExpireWaits(double now) {
 void RoomServer::Redirect(Peer& peer, const std::string& room, const std::string& server, const std::string& seat) {
     for (const FleetServer& entry : directory->Fleet()) {
         if (entry.id != server) continue;
-        nlohmann::json redirect{{field::room.key, room}, {field::address.key, entry.address}, {field::seat.key, seat}};
+        // A peer is sent to the target's address on its own transport: a browser to its WebSocket.
+        const std::string& address = peer.stream ? entry.websocket : entry.address;
+        if (address.empty()) break;
+        nlohmann::json redirect{{field::room.key, room}, {field::address.key, address}, {field::seat.key, seat}};
         // The key the fleet's signed entry gives: the client pins it for the target, so an impostor at that address
         // is refused rather than trusted on first use.
         if (!entry.key.empty()) redirect[field::key.key] = entry.key;
         SendTo(peer, MsgType::Redirect, std::move(redirect));
         ++figures.redirects;
-        Say("peer " + std::to_string(peer.link) + " redirected to " + entry.address + " for room " + Quoted(room));
+        Say("peer " + std::to_string(peer.link) + " redirected to " + address + " for room " + Quoted(room));
         return;
     }
     SendJoinFailed(peer, ErrorCode::NoSuchRoom, "the server of " + Quoted(room) + " has gone");
@@ -229,6 +235,7 @@ void RoomServer::ReportToFleet(bool now) {
     report.capacity = options.maxPeers;
     report.draining = draining;
     report.key = rt::net::wire::KeyText(PublicKey());
+    report.websocket = options.advertiseWebSocket;
     report.rooms.reserve(rooms.size());
     for (const auto& [name, room] : rooms)
         report.rooms.push_back(room->Listing());
@@ -237,6 +244,13 @@ void RoomServer::ReportToFleet(bool now) {
     if (report == lastReported && !now) return;
     lastReported = report;
     directory->Report(std::move(report));
+}
+
+bool RoomServer::ServesWebSocket(const std::string& server) const {
+    for (const FleetServer& entry : directory->Fleet()) {
+        if (entry.id == server) return !entry.websocket.empty();
+    }
+    return false;
 }
 
 std::optional<RoomListing> RoomServer::ListingOf(const std::string& name) const {

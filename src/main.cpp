@@ -5,11 +5,6 @@
 
 int main(int argc, char** argv) {
     rt::GameDefinition game = MakeGameDefinition();
-    game.name = "runfire";
-    game.title = "Runfire";
-    game.summary = "run right, jump the gaps, shoot back.";
-    game.dataFolder = "runfire";
-    game.environmentPrefix = "RUNFIRE_";
     game.version = RUNFIRE_VERSION;
     game.builtInContentDir = RUNFIRE_CONTENT_DIR;
     return rt::RunApplication(argc, argv, game);

@@ -65,7 +65,7 @@ void SetUpGame(rt::Runtime& runtime) {
     }
     // Two windows on one machine find each other without any set-up: the first serves the rooms itself.
     if (auto* client = runtime.GetSystem<rt::RoomClient>()) {
-        client->HostServersWith(rooms::HostEmbeddedServer);
+        client->HostServersWith(rooms::EmbeddedServerFactory());
         // What the duel's checks of the other members' calls and scores go by.
         runtime.AddSystem(std::make_unique<multiplayer::DuelLedger>(*client));
     }
@@ -73,6 +73,11 @@ void SetUpGame(rt::Runtime& runtime) {
 
 rt::GameDefinition MakeGameDefinition() {
     rt::GameDefinition game;
+    game.name = "runfire";
+    game.title = "Runfire";
+    game.summary = "run right, jump the gaps, shoot back.";
+    game.dataFolder = "runfire";
+    game.environmentPrefix = "RUNFIRE_";
     for (const auto& entry : catalogue::kScenes) {
         game.scenes.push_back({entry.index, std::string(entry.name), std::string(entry.file)});
     }

@@ -10,5 +10,6 @@ void RegisterGame(rt::Registry& registry);
 /// layers that pass through each other, and the embedded room server to the room client.
 void SetUpGame(rt::Runtime& runtime);
 
-/// The scene table, the first scene, the registration list and the set-up.
+/// The game's name and folders, the scene table, the first scene, the registration list and the set-up (the
+/// executable adds its version and content folder).
 [[nodiscard]] rt::GameDefinition MakeGameDefinition();

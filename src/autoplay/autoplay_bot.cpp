@@ -81,8 +81,8 @@ AutoplayBot::Ahead AutoplayBot::LookAhead(rt::Runtime& runtime, rt::Vec3 player,
     // `reach` ahead are every candidate. The answers are a flag, minima and a maximum: the order does not matter.
     constexpr float kFar = 1e9f;
     const float right = std::min(player.x + reach + kStaleReach, kFar);
-    for (const rt::Collider* collider :
-         world->BoundsOverlapping({player.x - 1.0f - kStaleReach, -kFar}, {right, kFar})) {
+    world->BoundsOverlapping({player.x - 1.0f - kStaleReach, -kFar}, {right, kFar}, shapes);
+    for (const rt::Collider* collider : shapes) {
         const rt::GameObject& object = collider->GetObject();
         if (object.GetScene() != &scene || !object.ActiveInHierarchy() || object.IsDestroying()) continue;
         const bool enemy = object.tag == catalogue::kEnemyTag;
@@ -178,7 +178,7 @@ void AutoplayBot::FindControls(rt::Runtime& runtime) {
     for (const rt::Scene* scene : {&runtime.Scenes().Active(), &runtime.Scenes().Survivors()}) {
         for (const auto& object : scene->Objects()) {
             for (size_t i = 0; i < kNames.size(); ++i) {
-                if (object->name == kNames[i]) controls[i].push_back(object);
+                if (object->name == kNames[i]) controls[i].push_back({object, object.get()});
             }
         }
     }
@@ -186,9 +186,9 @@ void AutoplayBot::FindControls(rt::Runtime& runtime) {
 }
 
 const rt::GameObject* AutoplayBot::ControlNamed(ControlName name) const {
-    for (const auto& weak : controls[name]) {
-        const std::shared_ptr<rt::GameObject> object = weak.lock();
-        if (object && object->ActiveInHierarchy() && !object->IsDestroyed()) return object.get();
+    for (const Found& found : controls[name]) {
+        if (!found.alive.expired() && found.object->ActiveInHierarchy() && !found.object->IsDestroyed())
+            return found.object;
     }
     return nullptr;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace rt {
+class Collider;
 class GameObject;
 class Input;
 }  // namespace rt
@@ -67,9 +68,9 @@ private:
         std::optional<float> groundRight;  // the right edge of the platform under the player
         std::optional<float> nextLeft;     // the left edge of the next platform ahead
     };
-    [[nodiscard]] static Ahead LookAhead(rt::Runtime& runtime, rt::Vec3 player);
+    [[nodiscard]] Ahead LookAhead(rt::Runtime& runtime, rt::Vec3 player);
     // The same over the shapes up to `reach` right of the player.
-    [[nodiscard]] static Ahead LookAhead(rt::Runtime& runtime, rt::Vec3 player, float reach);
+    [[nodiscard]] Ahead LookAhead(rt::Runtime& runtime, rt::Vec3 player, float reach);
     // Whether a jump started now clears what is ahead best.
     [[nodiscard]] static bool JumpDue(rt::Runtime& runtime, const PlayerM& player, const Ahead& ahead);
     void SteerRightThumb(rt::Input& input, bool jumpDue, bool enemy, const rt::GameObject* fireButton,
@@ -80,8 +81,15 @@ private:
     enum ControlName { kStick, kArrow, kFireName, kJumpName, kControlNames };
     [[nodiscard]] const rt::GameObject* ControlNamed(ControlName name) const;
     void FindControls(rt::Runtime& runtime);
-    std::array<std::vector<std::weak_ptr<rt::GameObject>>, kControlNames> controls;
+    // A control found: `object` is only read while `alive` has not expired (no owner is taken each frame).
+    struct Found {
+        std::weak_ptr<rt::GameObject> alive;
+        const rt::GameObject* object;
+    };
+    std::array<std::vector<Found>, kControlNames> controls;
     bool controlsFound = false;
+
+    std::vector<rt::Collider*> shapes;  // the look-ahead's query, kept between frames for its room
 
     Thumb left{kFirstFinger};
     Thumb right{kFirstFinger + 1};

@@ -30,12 +30,12 @@ void GunScript::CloneShot() {
 
 void GunScript::ShowLabel() {
     if (!magazineText) return;
-    // Written in every frame; put together again only when the numbers, the label or its text changed.
+    // Written in every frame; put together again only when the numbers changed (two guns may share one label, each
+    // writing its own numbers).
+    if (shown.text.empty() || magazine != shown.magazine || magzineSize != shown.size)
+        shown = {std::to_string(magazine) + "/" + std::to_string(magzineSize), magazine, magzineSize};
     rt::Text& label = *magazineText;
-    if (&label == shown.label && label.text == shown.text && magazine == shown.magazine && magzineSize == shown.size)
-        return;
-    label.text = std::to_string(magazine) + "/" + std::to_string(magzineSize);
-    shown = {&label, label.text, magazine, magzineSize};
+    if (label.text != shown.text) label.text = shown.text;
 }
 
 rt::Routine GunScript::Reload() {

@@ -53,9 +53,8 @@ protected:
     void CloneShot();
 
 private:
-    // What ShowLabel last wrote, and where.
+    // The label's text for the numbers it was last put together from.
     struct Shown {
-        const rt::Text* label = nullptr;
         std::string text;
         int32_t magazine = 0;
         int32_t size = 0;

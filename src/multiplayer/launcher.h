@@ -77,7 +77,12 @@ public:
     rt::Ref<rt::Text> loadingText;
 
     /// What serverHint says while RUNFIRE_ROOMS names the server.
+#ifdef __EMSCRIPTEN__
+    // A page's RUNFIRE_ROOMS is its "rooms" parameter.
+    static constexpr const char* kServerFromEnvironment = "The page's ?rooms= names the server: it is used";
+#else
     static constexpr const char* kServerFromEnvironment = "RUNFIRE_ROOMS is set: its server is used";
+#endif
     /// The example address a refusal shows.
     static constexpr const char* kExampleServer = "192.168.1.20:7777";
     /// What the loading panel says while a room is made or joined.

@@ -37,12 +37,22 @@ std::optional<PlayerData> SavingSystem::LoadPlayer(rt::Runtime& runtime) {
 }
 
 std::optional<PlayerData> PlayerDataReader::Load(rt::Runtime& runtime) {
-    const std::string path = SavingSystem::PlayerPath(runtime);
-    const std::optional<rt::FileStamp> now = runtime.GetFiles().Stamp(path);
-    if (now && now == stamp) return data;
-    stamp.reset();
-    if (!now) {
-        runtime.GetLog().Error("Save file not found in" + path);
+    if (!watch) {
+        path = SavingSystem::PlayerPath(runtime);
+        missingLine = "Save file not found in" + path;
+        watch = std::make_unique<rt::EntryWatch>(runtime.GetFiles().DataPath(), "player.data");
+    }
+    const bool unchanged = !watch->MayHaveChanged();
+    if (unchanged && stamp) return data;
+    if (!(unchanged && missing)) {
+        missing = false;
+        const std::optional<rt::FileStamp> now = runtime.GetFiles().Stamp(path);
+        if (now && now == stamp) return data;
+        stamp.reset();
+        missing = !now;
+    }
+    if (missing) {
+        runtime.GetLog().Error(missingLine);
         return std::nullopt;
     }
     rt::FileStamp read;

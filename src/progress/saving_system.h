@@ -2,9 +2,11 @@
 // one record written crash-safely by the runtime's files service.
 #pragma once
 
+#include "platform/storage/entry_watch.h"
 #include "platform/storage/files.h"
 #include "progress/player_data.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,8 +28,9 @@ public:
 
 /// "player.data" as SavingSystem::LoadPlayer reads it, for a reader that asks every frame: while the file's stamp
 /// (device, inode, size, modification time) stays the one this object last read, the answer comes from memory at
-/// the cost of one stat. A missing file is still logged on every call, and anything unreadable or broken is read
-/// (and logged, or moved aside) again on every call, as LoadPlayer does.
+/// the cost of one stat, or less: while a watch on the data folder reports nothing about the file, the last
+/// answer (the record, or the file missing) stands without a stat. A missing file is still logged on every call,
+/// and anything unreadable or broken is read (and logged, or moved aside) again on every call, as LoadPlayer does.
 class PlayerDataReader {
 public:
     [[nodiscard]] std::optional<PlayerData> Load(rt::Runtime& runtime);
@@ -35,6 +38,10 @@ public:
 private:
     std::optional<rt::FileStamp> stamp;  // of the file `data` was read from
     PlayerData data;
+    std::unique_ptr<rt::EntryWatch> watch;  // made on the first call, for the runtime's data folder
+    std::string path;                       // the file's path and the line that tells it is missing, made then too
+    std::string missingLine;
+    bool missing = false;  // the last call found no file
 };
 
 class NumSavingSystem {

@@ -12,9 +12,10 @@ const PAGE_DIR = process.env.RUNFIRE_PAGE_DIR || path.join(__dirname, '..', '..'
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream' };
 
-// Serves the page's folder on 127.0.0.1 (a free port); resolves to {url, close}.
-function servePage(dir = PAGE_DIR) {
-  const server = http.createServer((request, response) => {
+// Serves the page's folder on 127.0.0.1 (a free port), over https with `tls` ({key, cert}: PEM texts); resolves to
+// {url, close}.
+function servePage(dir = PAGE_DIR, tls = null) {
+  const handler = (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
     if (name === 'seeding-the-store') {  // a page of the origin that is not the game (seedStore)
       response.writeHead(200, { 'Content-Type': 'text/html' });
@@ -31,15 +32,17 @@ function servePage(dir = PAGE_DIR) {
     response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
       'Content-Length': body.length, 'Cache-Control': 'no-store' });
     response.end(body);
-  });
+  };
+  const server = tls ? require('node:https').createServer(tls, handler) : http.createServer(handler);
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
-    url: `http://127.0.0.1:${server.address().port}/`,
+    url: `${tls ? 'https' : 'http'}://127.0.0.1:${server.address().port}/`,
     close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
   })));
 }
 
-// Starts Chromium headless; null with the reason when it cannot start (the test then skips and says why).
-async function startBrowser() {
+// Starts Chromium headless, with further command-line `args`; null with the reason when it cannot start (the test
+// then skips and says why).
+async function startBrowser(args = []) {
   if (!fs.existsSync(CHROMIUM)) return { browser: null, reason: `${CHROMIUM} does not exist (install chromium)` };
   try {
     const browser = await chromium.launch({
@@ -48,7 +51,7 @@ async function startBrowser() {
       // WebGL2 on the CPU (no GPU here),
       // and audio starts only after a gesture, as on a phone.
       args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-        '--autoplay-policy=user-gesture-required'],
+        '--autoplay-policy=user-gesture-required', ...args],
       timeout: 30000,
     });
     return { browser, reason: null };
@@ -185,9 +188,10 @@ module.exports = { servePage, startBrowser, openPhone, loadGame, state, waitForS
   frames, canvasRect, toPage, controlAt, tapControl, objectAt, PAGE_DIR };
 
 // The data folder of a player who has done both tutorials and has `coins` coins, made by the desktop game: its
-// first start played headless with the first-start input script, then the balance set in its preference store.
-// Resolves to {name: base64} of the folder's files, as the page's store keeps them.
-function tutorialsDoneFolder(coins = 0) {
+// first start played headless with the first-start input script, then the balance and `prefs` ({key: integer or
+// text}) set in its preference store. Resolves to {name: base64} of the folder's files, as the page's store keeps
+// them.
+function tutorialsDoneFolder(coins = 0, prefs = {}) {
   const { execFileSync } = require('node:child_process');
   const os = require('node:os');
   const binary = process.env.RUNFIRE_BINARY;
@@ -197,11 +201,13 @@ function tutorialsDoneFolder(coins = 0) {
   try {
     execFileSync(binary, ['--headless', '--data-dir', path.join(dir, 'data'), '--frames', '1800', '--input', script,
       '--log', path.join(dir, 'run.log')], { stdio: 'pipe' });
-    execFileSync('python3', ['-c', `import sqlite3, sys
+    execFileSync('python3', ['-c', `import json, sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 db.execute("INSERT OR REPLACE INTO prefs VALUES ('coin', 'int', ?)", (int(sys.argv[2]),))
+for key, value in json.loads(sys.argv[3]).items():
+    db.execute("INSERT OR REPLACE INTO prefs VALUES (?, ?, ?)", (key, 'int' if isinstance(value, int) else 'string', value))
 db.commit()
-db.close()`, path.join(dir, 'data', 'prefs.sqlite3'), String(coins)]);
+db.close()`, path.join(dir, 'data', 'prefs.sqlite3'), String(coins), JSON.stringify(prefs)]);
     const files = {};
     const walk = (d, prefix) => {
       for (const name of fs.readdirSync(d)) {
@@ -251,7 +257,9 @@ async function setUp(t, options = {}) {
   }
   const phone = await openPhone(browser, options);
   t.after(async () => { await browser.close(); await served.close(); });
-  if (options.coins !== undefined) await seedStore(phone.context, served.url, tutorialsDoneFolder(options.coins));
+  if (options.coins !== undefined) {
+    await seedStore(phone.context, served.url, tutorialsDoneFolder(options.coins, options.prefs));
+  }
   return { url: served.url, browser, phone, page: phone.page };
 }
 

@@ -1,6 +1,6 @@
 // The page as a phone's player meets it: the loading bar with its bytes, the rotate hint in portrait, the
 // browser's gestures kept off the game, fullscreen and sound from the first tap, a hidden page pausing the run,
-// and the duel's lobby saying why online play is not there.
+// and the duel's lobby taking its server from the page's address or the stored setting.
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert');
@@ -126,22 +126,47 @@ test('a hidden page pauses the run as a lost focus does', async (t) => {
   assert.ok(Math.abs(s.time - time) < 0.05, 'the game clock stood still');
 });
 
-test("the duel's lobby says that online play needs the WebSocket transport; single player never waits for it",
-  async (t) => {
-    const env = await h.setUp(t, { coins: 0 });
-    if (!env) return;
-    const { phone, page } = env;
-    await h.loadGame(phone, env.url);
+// A TCP port of 127.0.0.1 where nothing listens (taken from the system, then let go).
+function closedPort() {
+  const server = require('node:net').createServer();
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    const { port } = server.address();
+    server.close(() => resolve(port));
+  }));
+}
+
+test("the duel's lobby takes its server from the page's ?rooms=, else from the stored setting, and says where it " +
+  'tried', async (t) => {
+  const [fromPage, stored] = [await closedPort(), await closedPort()];
+  const storedAddress = `ws://127.0.0.1:${stored}/`;
+  const env = await h.setUp(t, { coins: 0, prefs: { roomServer: storedAddress } });
+  if (!env) return;
+  const { phone, page } = env;
+  const cases = [
+    { query: `?rooms=wss://127.0.0.1:${fromPage}/`, address: `wss://127.0.0.1:${fromPage}/`,
+      hint: "The page's ?rooms= names the server: it is used" },
+    { query: `?rooms=127.0.0.1:${fromPage}`, address: `127.0.0.1:${fromPage}`,
+      hint: "The page's ?rooms= names the server: it is used" },
+    // Not an address: the page passes nothing on, and the stored setting is used.
+    { query: '?rooms=javascript:alert(1)', address: storedAddress, hint: '' },
+  ];
+  for (const c of cases) {
+    await h.loadGame(phone, env.url + c.query);
     await h.untilState(page, (s) => s.scene.name === 'MainMenus');
     await h.tapUntil(phone, 'Canvas/Menu/Modes', h.shownAt, 'Canvas/Modes/Multiplayer');
     await h.tapUntil(phone, 'Canvas/Modes/Multiplayer', (d) => d.scene.name !== 'MainMenus');
-    const s = await h.untilState(page, (d) => d.scene.name === 'Lobby' &&
-      Object.values(d.labels).some((text) => /WebSocket/.test(text)), null, 15000);
-    const said = Object.entries(s.labels).filter(([, text]) => /WebSocket/.test(text));
-    console.log(`lobby: ${JSON.stringify(said)}`);
-    await h.screenshot(page, 'lobby');
-    assert.ok(said.every(([, text]) => text.includes('online play needs the WebSocket transport')));
-  });
+    const s = await h.untilState(page, (d, a) => d.scene.name === 'Lobby' &&
+      Object.values(d.labels).some((text) => text.includes(a)), `no room server answers at ${c.address}`, 15000);
+    const said = Object.values(s.labels).filter((text) => /Could not connect/.test(text));
+    console.log(`lobby ${c.query || '(no parameter)'}: ${JSON.stringify(said)}`);
+    assert.deepStrictEqual(said, [`Could not connect: no room server answers at ${c.address}`], c.query);
+    const field = s.objects.find((o) => o.path === 'Canvas/Title/Server').components
+      .find((x) => x.type === 'InputField').fields.text;
+    assert.strictEqual(field, c.address, c.query);
+    assert.strictEqual(s.labels['Canvas/Title/ServerHint'] ?? '', c.hint, c.query);
+    if (c === cases[0]) await h.screenshot(page, 'lobby');
+  }
+});
 
 test('the mouse and the keyboard play as on the desktop: the arrow keys run, a click pauses and resumes', async (t) => {
   const env = await h.setUp(t, { coins: 0 });

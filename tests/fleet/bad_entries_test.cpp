@@ -68,6 +68,9 @@ std::vector<BadEntry> BadEntries() {
         {"keyshort", With("keyshort", "key", std::string(63, 'a'))},
         {"keynothex", With("keynothex", "key", std::string(63, 'a') + "g")},
         {"keynumber", With("keynumber", "key", 42)},
+        {"websocketbare", With("websocketbare", "websocket", "127.0.0.1:4443")},
+        {"websocketpath", With("websocketpath", "websocket", "wss://127.0.0.1:4443/elsewhere")},
+        {"websocketnumber", With("websocketnumber", "websocket", 4443)},
         {"otherid", GoodEntry("someoneelse").dump()},
         {"huge", std::string(300 * 1024, ' ') + GoodEntry("huge").dump()},
     };
@@ -79,14 +82,19 @@ TEST_F(FleetTest, MalformedServerEntriesAreIgnoredWithOneLineEach) {
     // Entries already in Redis when the server starts, read with SCAN.
     for (const BadEntry& entry : bad)
         (void)Raw({"SET", KeyOf(kServerKeyPrefix, entry.id), Signed(entry.text), "PX", "60000"});
-    // A good entry with the server's key; "later" below has none, as a server older than the key writes it.
+    // A good entry with the server's key and its WebSocket; "later" below has neither, as a server older than them
+    // writes it.
     const std::string key(64, 'e');
-    (void)Raw({"SET", KeyOf(kServerKeyPrefix, "fine"), Signed(With("fine", "key", key)), "PX", "60000"});
+    Json fine = GoodEntry("fine");
+    fine["key"] = key;
+    fine["websocket"] = "wss://127.0.0.1:4443/";
+    (void)Raw({"SET", KeyOf(kServerKeyPrefix, "fine"), Signed(fine.dump()), "PX", "60000"});
     Start("alpha", 10.0);
     ASSERT_TRUE(AllAvailable());
     ASSERT_TRUE(PumpUntil([&] { return !Of("alpha").Fleet().empty(); }));
     EXPECT_EQ(FleetIds("alpha"), std::vector<std::string>{"fine"});
     EXPECT_EQ(Of("alpha").Fleet().front().key, key);
+    EXPECT_EQ(Of("alpha").Fleet().front().websocket, "wss://127.0.0.1:4443/");
 
     // The same on the channel, twice over, and a well-formed message after them.
     for (int round = 0; round < 2; ++round)

@@ -244,6 +244,62 @@ TEST_F(Settings, EveryFrameSeesWhatBecameOfPlayerDataSinceTheLastOne) {
     EXPECT_EQ(JoystickSize(), (Vec2{100, 200}));
 }
 
+// A player.data reached through a link, or with a second name elsewhere, changes where the data folder does not
+// see it happen: the change still shows in the next frame.
+TEST_F(Settings, PlayerDataChangedThroughAnotherNameShowsInTheNextFrame) {
+    for (const bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        const std::filesystem::path path = SavingSystem::PlayerPath(h.Rt());
+        const std::filesystem::path elsewhere = h.Rt().GetFiles().DataPath() + "/elsewhere";
+        std::filesystem::create_directories(elsewhere);
+        const std::filesystem::path target = elsewhere / "player.data";
+        PlayerData data;
+        data.length = 150;
+        data.width = 120;
+        ASSERT_TRUE(h.Rt().GetFiles().SaveRecord(target.string(), data.ToRecord()));
+        std::filesystem::remove(path);
+        if (symbolic) {
+            std::filesystem::create_symlink(target, path);
+        } else {
+            std::filesystem::create_hard_link(target, path);
+        }
+        OpenGame();
+        EXPECT_EQ(JoystickSize(), (Vec2{150, 120}));
+        h.Step();
+
+        // Rewritten in place through the other name.
+        data.length = symbolic ? 250 : 260;
+        const std::optional<std::string> bytes = EncodeRecord(data.ToRecord(), nullptr);
+        ASSERT_TRUE(bytes);
+        const auto before = std::filesystem::last_write_time(target);
+        std::ofstream(target, std::ios::binary | std::ios::in | std::ios::out) << *bytes;
+        std::filesystem::last_write_time(target, before + std::chrono::seconds(1));
+        h.Step();
+        EXPECT_EQ(JoySTickSize::joySTickSize->Le, data.length);
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::remove(path);
+    }
+}
+
+// The data folder itself moved away and made again, with a player.data inside: the new file counts from the next
+// frame on, as it would for a game that looks the path up every time.
+TEST_F(Settings, PlayerDataInADataFolderMadeAgainShowsInTheNextFrame) {
+    SavePlayerData(150, 120);
+    OpenGame();
+    EXPECT_EQ(JoystickSize(), (Vec2{150, 120}));
+    const std::filesystem::path folder = h.Rt().GetFiles().DataPath();
+    const std::filesystem::path aside = folder.string() + "-aside";
+    std::filesystem::rename(folder, aside);
+    std::filesystem::create_directories(folder);
+    SavePlayerData(220, 110);
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{220, 110}));
+    SavePlayerData(230, 120);  // and what happens to it later
+    h.Step();
+    EXPECT_EQ(JoystickSize(), (Vec2{230, 120}));
+    std::filesystem::remove_all(aside);
+}
+
 struct RefusedCase {
     const char* entry;
     const char* reason;

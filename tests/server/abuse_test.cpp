@@ -1,8 +1,10 @@
 // A peer that breaks the rules, speaking the protocol by hand: the server refuses or disconnects it, and the
 // other members' room goes on.
 #include "platform/net/protocol/rpc_wire.h"
+#include "platform/net/stream_framing.h"
 #include "support/launch/launch.h"
 
+#include "attack_transport.h"
 #include "raw_peer.h"
 #include "recorder.h"
 #include <arpa/inet.h>
@@ -26,8 +28,9 @@ using rt::net::MsgType;
 using Json = nlohmann::json;
 
 class Abuse : public ::testing::Test {
-protected:
-    ServerProcess server{{"--peer-timeout-ms", "1000"}};
+public:
+    AttackTransport webSocket = AttackTransport::WebSocket();
+    ServerProcess server{webSocket.ServerArgs({"--peer-timeout-ms", "1000"})};
     Recorder ann{"Ann"};
 
     void SetUp() override {
@@ -41,11 +44,20 @@ protected:
     /// A raw peer that has joined Ann's room (as actor 2 for the first one).
     std::unique_ptr<RawPeer> Intruder() {
         auto raw = std::make_unique<RawPeer>(server.Port());
-        raw->background = [this] { ann.client.Poll(); };
-        EXPECT_TRUE(raw->Handshake());
-        raw->Send(MsgType::JoinRoom, {{"room", "arena"}});
-        EXPECT_TRUE(raw->WaitFor(MsgType::Joined).has_value());
+        JoinArena(*raw);
         return raw;
+    }
+    /// The same over `via`.
+    std::unique_ptr<TestPeer> IntruderOver(const AttackTransport& via) {
+        auto peer = via.Peer(server);
+        JoinArena(*peer);
+        return peer;
+    }
+    void JoinArena(TestPeer& peer) {
+        peer.background = [this] { ann.client.Poll(); };
+        EXPECT_TRUE(peer.Handshake());
+        peer.Send(MsgType::JoinRoom, {{"room", "arena"}});
+        EXPECT_TRUE(peer.WaitFor(MsgType::Joined).has_value());
     }
     /// Ann's room still works: a call from her reaches a fresh member.
     void ExpectRoomGoesOn() {
@@ -103,7 +115,9 @@ TEST_F(Abuse, RefusesDestroyingOrSyncingAnotherMembersObject) {
     auto error = raw->WaitFor(MsgType::Error);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->body["code"].get<int>(), static_cast<int>(ErrorCode::NotOwner));
-    raw->Send(MsgType::Sync, {{"view", annView}, {"pos", {9, 9}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 1.0}});
+    raw->Send(
+        MsgType::Sync,
+        {{"view", annView}, {"pos", {9, 9}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 1}, {"calls", Json::array()}});
     error = raw->WaitFor(MsgType::Error);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->body["code"].get<int>(), static_cast<int>(ErrorCode::NotOwner));
@@ -233,6 +247,31 @@ TEST_F(Abuse, DisconnectsAPeerThatSendsMalformedOrOversizedInput) {
     ExpectRoomGoesOn();
 }
 
+TEST_F(Abuse, DisconnectsAWebSocketPeerThatSendsMalformedOrOversizedMessages) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        // What ENet drops as a datagram too large, a stream cannot skip: the WebSocket library closes it unread
+        // ("message too big", which reads as a dropped link).
+        uint32_t reason = static_cast<uint32_t>(DisconnectReason::Malformed);
+    };
+    const std::vector<Case> cases = {
+        {"not MessagePack", {0xc1, 0x00, 0x13}},
+        {"unknown message type", Json::to_msgpack(Json{{"t", 50}})},
+        {"a number where text belongs",
+         Json::to_msgpack(Json{{"t", static_cast<int>(MsgType::JoinRoom)}, {"room", 5}})},
+        {"a message over the size limit", std::vector<uint8_t>(rt::net::kMaxDatagramBytes + 1, 0x90), 0},
+    };
+    for (const auto& c : cases) {
+        auto peer = IntruderOver(webSocket);
+        peer->SendEncoded(c.bytes, 0);
+        EXPECT_EQ(peer->WaitDisconnected(), c.reason) << c.what;
+    }
+    PumpAnn(0.2);
+    EXPECT_TRUE(ann.client.InRoom());
+    ExpectRoomGoesOn();
+}
+
 TEST_F(Abuse, DropsADatagramLargerThanTheLimitWithoutHarmingAnyone) {
     auto raw = Intruder();
     std::vector<uint8_t> huge(rt::net::kMaxDatagramBytes * 2, 0x90);
@@ -255,34 +294,50 @@ TEST_F(Abuse, DisconnectsAFlood) {
 
 // Each kind of message has a budget of its own: sent well beyond it in a burst, each one alone disconnects its sender
 // as a flood, whatever the others' budgets.
-TEST_F(Abuse, DisconnectsAFloodOfEachKindByItsOwnBudget) {
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> bytes;
-        int channel;
-        int count;  // well beyond the burst and what a second of refill adds
-    };
-    const Json sync = Json::array({static_cast<int>(MsgType::Sync), 2001, 0.0, 0.0, 0.0, 0.0, 1, 0.0});
+struct FloodCase {
+    const char* what;
+    MsgType type;  // travels as this type does
+    std::vector<uint8_t> bytes;
+    int count;  // well beyond the burst and what a second of refill adds
+};
+
+std::vector<FloodCase> FloodCases() {
+    const Json sync = Json::array({static_cast<int>(MsgType::Sync), 2001, 0, 0, 0, 0, 1, 0, Json::array()});
     const Json frameCall = Json::array({static_cast<int>(MsgType::FrameCall), 3, "TimerRPC", Json::array({1})});
     const Json props = {{"t", static_cast<int>(MsgType::SetPlayerProps)}, {"actor", 2}, {"props", {{"k", 1}}}};
     const Json ping = {{"t", static_cast<int>(MsgType::Ping)}, {"ct", 1.0}};
-    const std::vector<Case> cases = {
-        {"object states", Json::to_msgpack(sync), 1, static_cast<int>(3 * rt::net::kSyncBurst)},
-        {"calls made every frame", Json::to_msgpack(frameCall), 1, static_cast<int>(3 * rt::net::kFrameCallBurst)},
-        {"plain calls", rt::net::RpcBytes(3, "TimerRPC", {1}, false, false), 0,
+    return {
+        {"object states", MsgType::Sync, Json::to_msgpack(sync), static_cast<int>(3 * rt::net::kSyncBurst)},
+        {"calls made every frame", MsgType::FrameCall, Json::to_msgpack(frameCall),
+         static_cast<int>(3 * rt::net::kFrameCallBurst)},
+        {"plain calls", MsgType::Rpc, rt::net::RpcBytes(3, "TimerRPC", {1}, false, false),
          static_cast<int>(3 * rt::net::kMessageBurst)},
-        {"requests", Json::to_msgpack(props), 0, static_cast<int>(3 * rt::net::kMessageBurst)},
-        {"pings", Json::to_msgpack(ping), 0, static_cast<int>(3 * rt::net::kPingBurst)},
+        {"requests", MsgType::SetPlayerProps, Json::to_msgpack(props), static_cast<int>(3 * rt::net::kMessageBurst)},
+        {"pings", MsgType::Ping, Json::to_msgpack(ping), static_cast<int>(3 * rt::net::kPingBurst)},
     };
-    for (const Case& c : cases) {
+}
+
+TEST_F(Abuse, DisconnectsAFloodOfEachKindByItsOwnBudget) {
+    for (const FloodCase& c : FloodCases()) {
         SCOPED_TRACE(c.what);
         auto raw = Intruder();
         // Reliable, so that none is dropped on the way: the count that arrives is the count sent.
         for (int i = 0; i < c.count; ++i)
-            raw->SendBytes(c.bytes, c.channel, 1);
+            raw->SendBytes(c.bytes, rt::net::ChannelOf(c.type), 1);
         const auto reason = raw->WaitDisconnected(5.0);
         ASSERT_TRUE(reason);
         EXPECT_EQ(*reason, static_cast<uint32_t>(DisconnectReason::Flood));
+    }
+    ExpectRoomGoesOn();
+}
+
+TEST_F(Abuse, DisconnectsAWebSocketFloodOfEachKindByItsOwnBudget) {
+    for (const FloodCase& c : FloodCases()) {
+        SCOPED_TRACE(c.what);
+        auto peer = IntruderOver(webSocket);
+        for (int i = 0; i < c.count; ++i)
+            peer->SendEncoded(c.bytes, rt::net::ChannelOf(c.type));
+        EXPECT_EQ(peer->WaitDisconnected(5.0), static_cast<uint32_t>(DisconnectReason::Flood));
     }
     ExpectRoomGoesOn();
 }
@@ -347,28 +402,92 @@ TEST_F(Abuse, RefusesWrongVersionsIdentitiesAndSilentPeers) {
     ExpectRoomGoesOn();
 }
 
-TEST_F(Abuse, BoundsThePeersWaitingForTheirHello) {
-    // The server's waiting places filled from several addresses, as many from each as one address may hold.
+TEST_F(Abuse, RefusesWebSocketPeersOfOtherVersionsOrApplicationsAndSilentOnes) {
+    const uint32_t version = rt::net::kProtocolVersion;
+    struct Case {
+        const char* what;
+        std::optional<std::string> offered;  // the subprotocols; none: this version's
+        const char* app;                     // the hello's application; nullptr: no hello
+        DisconnectReason expected;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"the next version", rt::net::Subprotocol(version + 1), nullptr, DisconnectReason::VersionMismatch, 3.0},
+        {"no subprotocol", std::string(), nullptr, DisconnectReason::VersionMismatch, 3.0},
+        {"another application", std::nullopt, "someothergame", DisconnectReason::BadIdentity, 3.0},
+        {"no hello", std::nullopt, nullptr, DisconnectReason::HelloTimeout, 4.0},
+    };
+    for (const Case& c : cases) {
+        AttackTransport via = webSocket;
+        via.webSocket.subprotocols = c.offered;
+        const auto peer = via.Peer(server);
+        peer->background = [this] { ann.client.Poll(); };
+        if (c.app) {
+            EXPECT_FALSE(peer->Handshake(c.app)) << c.what;
+        }
+        EXPECT_EQ(peer->WaitDisconnected(c.seconds), static_cast<uint32_t>(c.expected)) << c.what;
+    }
+    ExpectRoomGoesOn();
+}
+
+// The server's waiting places filled from several addresses over `via`, as many from each as one address may hold.
+void BoundTheWaitingPeers(Abuse& test, const AttackTransport& via) {
     const auto address = [](size_t n) { return "127.0.0." + std::to_string(10 + n); };
-    std::vector<std::unique_ptr<RawPeer>> waiting;
+    const auto keepAnnPolled = [&test] { test.ann.client.Poll(); };
+    std::vector<std::unique_ptr<TestPeer>> waiting;
     for (size_t i = 0; i < rt::net::kMaxPendingPeers; ++i) {
-        waiting.push_back(std::make_unique<RawPeer>(server.Port(), rt::net::kProtocolVersion,
-                                                    address(i / rt::net::kMaxPendingPeersPerAddress)));
-        waiting.back()->background = [this] { ann.client.Poll(); };
+        waiting.push_back(via.Peer(test.server, address(i / rt::net::kMaxPendingPeersPerAddress)));
+        waiting.back()->background = keepAnnPolled;
         ASSERT_TRUE(waiting.back()->WaitConnected()) << i;
     }
     // One more from a full address, and one from a new one: the server has no waiting place for either.
     for (const std::string& from : {address(0), address(rt::net::kMaxPendingPeers)}) {
-        RawPeer oneTooMany(server.Port(), rt::net::kProtocolVersion, from);
-        oneTooMany.background = [this] { ann.client.Poll(); };
-        EXPECT_EQ(oneTooMany.WaitDisconnected(), static_cast<uint32_t>(DisconnectReason::ServerFull)) << from;
+        const auto oneTooMany = via.Peer(test.server, from);
+        oneTooMany->background = keepAnnPolled;
+        EXPECT_EQ(oneTooMany->WaitDisconnected(), static_cast<uint32_t>(DisconnectReason::ServerFull)) << from;
     }
     // Only waiting peers count: once they have said hello, newcomers are welcome again.
     for (auto& peer : waiting)
         peer->Send(MsgType::Hello, {{"app", rt::net::kApplicationName}, {"build", "test"}, {"nick", "late"}});
     for (auto& peer : waiting)
         ASSERT_TRUE(peer->WaitFor(MsgType::Welcome));
-    ExpectRoomGoesOn();
+    test.ExpectRoomGoesOn();
+}
+
+TEST_F(Abuse, BoundsThePeersWaitingForTheirHello) {
+    BoundTheWaitingPeers(*this, AttackTransport::Enet());
+}
+
+TEST_F(Abuse, BoundsTheWebSocketPeersWaitingForTheirHello) {
+    BoundTheWaitingPeers(*this, webSocket);
+}
+
+// A rejoin must show the member's secret, whichever transport it comes over: Ann's place is taken back over WebSocket
+// with hers and with nothing else.
+TEST_F(Abuse, RefusesAForgedRejoinOverWebSocket) {
+    const rt::RejoinTicket ticket = ann.client.Ticket();
+    ann.client.DropWithoutGoodbye();
+    struct Case {
+        const char* what;
+        int actor;
+        std::string secret;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a made-up secret", ticket.actor, std::string(ticket.secret.size(), 'a'), false},
+        {"her secret cut short", ticket.actor, ticket.secret.substr(0, ticket.secret.size() / 2), false},
+        {"her secret for another actor", ticket.actor + 1, ticket.secret, false},
+        {"her secret", ticket.actor, ticket.secret, true},
+    };
+    for (const Case& c : cases) {
+        const auto peer = webSocket.Peer(server);
+        ASSERT_TRUE(peer->Handshake()) << c.what;
+        peer->Send(MsgType::RejoinRoom, {{"room", "arena"}, {"actor", c.actor}, {"secret", c.secret}});
+        const auto answer = peer->WaitForRoomAnswer();
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_EQ(answer->type, c.taken ? MsgType::Joined : MsgType::JoinFailed) << c.what;
+        EXPECT_EQ(answer->body.value("code", 0), c.taken ? 0 : static_cast<int>(ErrorCode::BadRejoin)) << c.what;
+    }
 }
 
 TEST_F(Abuse, KeepsServingAfterTenThousandRandomDatagrams) {

@@ -5,6 +5,7 @@
 // so two loaded cores keep it, while an unbudgeted server takes seconds.
 #include "support/launch/launch.h"
 
+#include "attack_transport.h"
 #include "raw_peer.h"
 #include "recorder.h"
 #include <gtest/gtest.h>
@@ -130,12 +131,13 @@ void ExpectDuelHoldsDuring(ServerProcess& server, VictimDuel& duel, const Attack
         << ResidentKiB(server.Pid()) << " KiB resident after the attack";
 }
 
-/// One connection after another from one address sending `request` about 800 times a second (under the message
-/// rate limit), reading what comes back; counts the connections the server cut off.
-void Repeat(uint16_t port, const std::function<void(RawPeer&, int)>& request, const std::atomic<bool>& stop,
-            std::atomic<int>& cutOff) {
+/// One connection after another from one address over `via` sending `request` about 800 times a second (under the
+/// message rate limit), reading what comes back; counts the connections the server cut off.
+void Repeat(const AttackTransport& via, const ServerProcess& server, const std::function<void(TestPeer&, int)>& request,
+            const std::atomic<bool>& stop, std::atomic<int>& cutOff) {
     while (!stop) {
-        RawPeer peer(port, rt::net::kProtocolVersion, "127.0.0.5");
+        const auto made = via.Peer(server, "127.0.0.5");
+        TestPeer& peer = *made;
         if (!peer.Handshake()) continue;
         for (int i = 0; !stop && !peer.Disconnected(); ++i) {
             request(peer, i);
@@ -149,8 +151,9 @@ void Repeat(uint16_t port, const std::function<void(RawPeer&, int)>& request, co
     }
 }
 
-TEST(Cost, JoiningAndLeavingARoomFullOfCallsIsBudgetedByTheReplaysBytes) {
-    ServerProcess server;
+// A peer joining and leaving a room full of calls over and over is cut off by its own cost budget.
+void JoinAndLeaveAHeavyRoom(const AttackTransport& via) {
+    ServerProcess server{via.ServerArgs()};
     VictimDuel duel;
     ASSERT_TRUE(duel.Start(server.Address()));
     // A room holding as many buffered calls of about 1 KiB as it keeps.
@@ -166,8 +169,8 @@ TEST(Cost, JoiningAndLeavingARoomFullOfCallsIsBudgetedByTheReplaysBytes) {
 
     Attack attack{[&](const std::atomic<bool>& stop, std::atomic<int>& cutOff) {
         Repeat(
-            server.Port(),
-            [](RawPeer& peer, int i) {
+            via, server,
+            [](TestPeer& peer, int i) {
                 if (i % 2 == 0) {
                     peer.Send(MsgType::JoinRoom, {{"room", "heavy"}});
                 } else {
@@ -179,8 +182,17 @@ TEST(Cost, JoiningAndLeavingARoomFullOfCallsIsBudgetedByTheReplaysBytes) {
     ExpectDuelHoldsDuring(server, duel, attack, 3.0);
 }
 
-TEST(Cost, AskingForTheFullRoomListIsBudgetedByItsBytes) {
-    ServerProcess server;
+TEST(Cost, JoiningAndLeavingARoomFullOfCallsIsBudgetedByTheReplaysBytes) {
+    JoinAndLeaveAHeavyRoom(AttackTransport::Enet());
+}
+
+TEST(Cost, JoiningAndLeavingOverWebSocketIsBudgetedAsOverEnet) {
+    JoinAndLeaveAHeavyRoom(AttackTransport::WebSocket());
+}
+
+// Four connections of one address asking for the full room list are cut off by the address's cost budget.
+void AskForTheFullRoomList(const AttackTransport& via) {
+    ServerProcess server{via.ServerArgs()};
     VictimDuel duel;
     ASSERT_TRUE(duel.Start(server.Address()));
     // 256 listed rooms, 16 from each of 16 addresses.
@@ -199,13 +211,21 @@ TEST(Cost, AskingForTheFullRoomListIsBudgetedByItsBytes) {
         for (int k = 0; k < 4; ++k)
             four.emplace_back([&] {
                 Repeat(
-                    server.Port(), [](RawPeer& peer, int) { peer.Send(MsgType::JoinLobby, Json::object()); }, stop,
+                    via, server, [](TestPeer& peer, int) { peer.Send(MsgType::JoinLobby, Json::object()); }, stop,
                     cutOff);
             });
         for (auto& t : four)
             t.join();
     }};
     ExpectDuelHoldsDuring(server, duel, attack, 3.0);
+}
+
+TEST(Cost, AskingForTheFullRoomListIsBudgetedByItsBytes) {
+    AskForTheFullRoomList(AttackTransport::Enet());
+}
+
+TEST(Cost, AskingForTheFullRoomListOverWebSocketIsBudgetedAsOverEnet) {
+    AskForTheFullRoomList(AttackTransport::WebSocket());
 }
 
 TEST(Cost, OneAddressHoldsABoundedShareOfTheRoomsAndEachRoomABoundedState) {
@@ -263,6 +283,28 @@ TEST(Cost, OneAddressHoldsABoundedShareOfTheRoomsAndEachRoomABoundedState) {
     const size_t grown = ResidentKiB(server.Pid()) - before;
     EXPECT_LT(grown, kRooms * rt::net::kMaxRoomStateBytes / 1024 + 4096)
         << grown << " KiB for " << kRooms << " rooms filled to their limit";
+}
+
+// The rooms an address may have made count its connections over both transports together.
+TEST(Cost, RoomsMadeFromOneAddressCountOverBothTransports) {
+    const AttackTransport webSocket = AttackTransport::WebSocket();
+    ServerProcess server{webSocket.ServerArgs({"--max-peers-per-address", "64"})};
+    const auto park = [&](const AttackTransport& via, const std::string& from, const std::string& name) {
+        const auto peer = via.Peer(server, from);
+        EXPECT_TRUE(peer->Handshake()) << via.Name();
+        peer->Send(MsgType::CreateRoom, RoomBody(name));
+        const auto answer = peer->WaitForRoomAnswer();
+        return answer ? *answer : rt::net::Message{};
+    };
+    const AttackTransport both[] = {AttackTransport::Enet(), webSocket};
+    for (size_t i = 0; i < rt::net::kMaxRoomsPerAddress; ++i)
+        ASSERT_EQ(park(both[i % 2], "127.0.0.7", "parked " + std::to_string(i)).type, MsgType::Joined) << i;
+    for (const AttackTransport& via : both) {
+        const rt::net::Message refused = park(via, "127.0.0.7", "one more");
+        ASSERT_EQ(refused.type, MsgType::JoinFailed) << via.Name();
+        EXPECT_EQ(refused.body["code"], static_cast<int>(rt::net::ErrorCode::TooManyRooms)) << via.Name();
+        EXPECT_EQ(park(via, "127.0.0.8", std::string("another player's over ") + via.Name()).type, MsgType::Joined);
+    }
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // from there (so the server cannot be used to reflect traffic at someone else).
 #include "support/launch/launch.h"
 
+#include "attack_transport.h"
 #include "recorder.h"
+#include "source_socket.h"
+#include "test_certificate.h"
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,14 +65,8 @@ struct PlainConnects {
 // A UDP socket bound to `from` that sends datagrams to the server and counts the bytes both ways.
 struct RawUdp {
     RawUdp(const std::string& from, uint16_t port) {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-        (void)bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-        server.sin_family = AF_INET;
-        server.sin_port = htons(port);
-        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        fd = SocketFrom(SOCK_DGRAM, from);
+        server = LoopbackPort(port);
     }
     ~RawUdp() { close(fd); }
     RawUdp(const RawUdp&) = delete;
@@ -194,6 +192,115 @@ INSTANTIATE_TEST_SUITE_P(
                       ReflectionCase{"ForgedCookies", 0,
                                      std::vector<std::vector<uint8_t>>(32, FinishWithForgedCookie())}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// TCP connections to the WebSocket port from many addresses that never finish their handshake: half of them send
+// nothing, the other half the start of one (an HTTP request without its end, or a TLS record that never completes).
+// Each one the server closes is opened again at once, so that `count` stay open or opening all along.
+class Slowloris {
+public:
+    Slowloris(uint16_t port, int count, bool secure) : port(port), secure(secure) {
+        for (int i = 0; i < count; ++i)
+            sockets.push_back({Open(i), false, i});
+    }
+    ~Slowloris() {
+        for (const Socket& s : sockets)
+            close(s.fd);
+    }
+    Slowloris(const Slowloris&) = delete;
+    Slowloris& operator=(const Slowloris&) = delete;
+
+    /// Sends the partial handshakes of those just connected and opens again those the server closed.
+    void Service() {
+        std::vector<pollfd> fds;
+        for (const Socket& s : sockets)
+            fds.push_back({s.fd, static_cast<short>(s.started ? POLLIN : POLLOUT), 0});
+        if (poll(fds.data(), fds.size(), 0) <= 0) return;
+        for (size_t i = 0; i < sockets.size(); ++i) {
+            Socket& s = sockets[i];
+            const short events = fds[i].revents;
+            if (!events) continue;
+            char buffer[512];
+            if (events & (POLLERR | POLLHUP) || (s.started && recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)) {
+                close(s.fd);
+                s = {Open(s.index), false, s.index};
+                ++closedByServer;
+            } else if (!s.started) {
+                s.started = true;
+                const std::string start = secure ? std::string("\x16\x03\x01\x02\x00\x01", 6)
+                                                 : "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n";
+                if (s.index % 2 == 0) (void)send(s.fd, start.data(), start.size(), MSG_NOSIGNAL);
+            }
+        }
+    }
+    int closedByServer = 0;
+
+private:
+    struct Socket {
+        int fd;
+        bool started;  // connected, and its partial handshake sent
+        int index;
+    };
+
+    int Open(int index) const {
+        const int fd = SocketFrom(SOCK_STREAM, FloodAddress(index % kFloodAddresses));
+        const sockaddr_in server = LoopbackPort(port);
+        (void)connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server);
+        return fd;
+    }
+
+    uint16_t port;
+    bool secure;
+    std::vector<Socket> sockets;
+};
+
+// A thousand sockets and the server's own take more descriptors than a shell's usual soft limit.
+void RaiseOpenFileLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+TEST(HalfOpen, ANewcomerOverWebSocketConnectsWithinASecondDuringASlowlorisOfAThousandSockets) {
+    RaiseOpenFileLimit();
+    const rt::testing::TestCertificate certificate;
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "wss" : "ws");
+        rt::net::WebSocketOptions options;
+        options.secure = secure;
+        options.trustedCertificate = certificate.Certificate().string();
+        const AttackTransport via = AttackTransport::WebSocket(options);
+        std::vector<std::string> args;
+        if (secure)
+            args = {"--websocket-cert", certificate.Certificate().string(), "--websocket-key",
+                    certificate.Key().string()};
+        ServerProcess server{via.ServerArgs(args)};
+        const auto floodStart = Clock::now();
+        std::atomic<int> closedByServer = 0;
+        std::jthread flood([&](const std::stop_token& stop) {
+            Slowloris slowloris(via.webSocketPort, 1000, secure);
+            while (!stop.stop_requested()) {
+                slowloris.Service();
+                closedByServer = slowloris.closedByServer;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        for (const double at : {0.5, 3.5}) {
+            std::this_thread::sleep_until(
+                floodStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at)));
+            Recorder newcomer("newcomer", via.ClientOptions());
+            const auto start = Clock::now();
+            ASSERT_TRUE(newcomer.client.Connect(via.Address(server), "test"));
+            const bool in =
+                launch::PumpUntil([&] { newcomer.client.Poll(); }, [&] { return newcomer.client.IsConnected(); }, 1.0);
+            EXPECT_TRUE(in) << "a newcomer " << at << " s into the slowloris is still out after "
+                            << std::chrono::duration<double>(Clock::now() - start).count() << " s";
+        }
+        flood.request_stop();
+        flood.join();
+        EXPECT_GT(closedByServer.load(), 0) << "the server never closed an unfinished handshake";
+    }
+}
 
 }  // namespace
 }  // namespace rooms::testing

@@ -60,22 +60,13 @@ bool RawPeer::Handshake(const std::string& app) {
     return WaitFor(rt::net::MsgType::Welcome).has_value();
 }
 
-void RawPeer::Send(rt::net::MsgType type, nlohmann::json body) {
-    const int channel = rt::net::ChannelOf(type);
-    SendBytes(rt::net::Encode({type, std::move(body)}), channel, channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
-}
-
 void RawPeer::SendBytes(const std::vector<uint8_t>& bytes, int channel, uint32_t flags) {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (enet_peer_send(peer, static_cast<uint8_t>(channel), packet) != 0) enet_packet_destroy(packet);
     enet_host_flush(host);
 }
 
-std::optional<rt::net::Message> RawPeer::WaitFor(rt::net::MsgType type, double seconds) {
-    return WaitForAny({type}, seconds);
-}
-
-std::optional<rt::net::Message> RawPeer::WaitForAny(std::initializer_list<rt::net::MsgType> types, double seconds) {
+std::optional<rt::net::Message> TestPeer::WaitForAny(std::initializer_list<rt::net::MsgType> types, double seconds) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (true) {
         for (auto it = received.begin(); it != received.end(); ++it) {
@@ -85,7 +76,7 @@ std::optional<rt::net::Message> RawPeer::WaitForAny(std::initializer_list<rt::ne
                 return m;
             }
         }
-        if (Clock::now() >= deadline || disconnectReason) return std::nullopt;
+        if (Clock::now() >= deadline || Disconnected()) return std::nullopt;
         Pump(0.002);
     }
 }

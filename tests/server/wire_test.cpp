@@ -5,8 +5,11 @@
 #include "server/server_key_file.h"
 #include "support/launch/launch.h"
 
+#include "attack_transport.h"
 #include "raw_peer.h"
 #include "recorder.h"
+#include "tcp_relay.h"
+#include "test_certificate.h"
 #include "udp_relay.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -177,6 +180,89 @@ TEST(SealedWire, AClientPinningTheServersKeyGetsInAndOnePinningAnotherDoesNot) {
 INSTANTIATE_TEST_SUITE_P(SealedWire, ForgedEnd,
                          ::testing::Values(ForgeryCase{"Goodbye", rt::net::kGoodbye}, ForgeryCase{"Disconnect", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// How a client trusts the test's certificate, and the options of a server that serves wss:// with it.
+rt::net::WebSocketOptions Trusting(const rt::testing::TestCertificate& certificate) {
+    rt::net::WebSocketOptions options;
+    options.secure = true;
+    options.trustedCertificate = certificate.Certificate().string();
+    return options;
+}
+std::vector<std::string> ServingWss(const rt::testing::TestCertificate& certificate) {
+    return {"--websocket-cert", certificate.Certificate().string(), "--websocket-key", certificate.Key().string()};
+}
+
+// Over WebSocket, TLS is the encryption: a sniffer on the path (a TCP relay) reads the room name and the secret the
+// server sends over ws:// (what a client sends is only masked), and nothing of them or the nickname over wss://.
+TEST(SealedWire, OverWssASnifferOnThePathReadsNoNicknameRoomNameOrSecret) {
+    const rt::testing::TestCertificate certificate;
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "wss" : "ws");
+        const AttackTransport via =
+            AttackTransport::WebSocket(secure ? Trusting(certificate) : rt::net::WebSocketOptions{});
+        ServerProcess server{via.ServerArgs(secure ? ServingWss(certificate) : std::vector<std::string>{})};
+        rt::testing::TcpRelay relay{via.webSocketPort};
+        const std::string nick = "Sniffable-Nick";
+        const std::string room = "hidden-room-name";
+        WsPeerOptions peerOptions;
+        if (secure) peerOptions.trustedCertificate = certificate.Certificate().string();
+        const auto hello = [&](WsPeer& peer) {
+            peer.Send(MsgType::Hello, {{"app", rt::net::kApplicationName}, {"build", "test"}, {"nick", nick}});
+            return peer.WaitFor(MsgType::Welcome).has_value();
+        };
+        WsPeer ben(relay.Port(), peerOptions);
+        ASSERT_TRUE(ben.WaitConnected() && hello(ben));
+        ben.Send(MsgType::CreateRoom, {{"room", room}, {"listed", false}, {"open", true}, {"max", 2}});
+        const auto joined = ben.WaitFor(MsgType::Joined);
+        ASSERT_TRUE(joined);
+        const std::string secret = joined->body.at("secret").get<std::string>();
+        // The secret also travels towards the server: a second connection takes the seat back with it.
+        WsPeer again(relay.Port(), peerOptions);
+        ASSERT_TRUE(again.WaitConnected() && hello(again));
+        again.Send(MsgType::RejoinRoom, {{"room", room}, {"actor", joined->body.at("actor")}, {"secret", secret}});
+        again.background = [&] { ben.Pump(0.0); };
+        EXPECT_TRUE(again.WaitFor(MsgType::Joined));
+
+        const auto seen = relay.Seen();
+        const auto sniffed = [&](const std::string& text) {
+            return std::any_of(seen.begin(), seen.end(),
+                               [&](const std::string& bytes) { return bytes.find(text) != std::string::npos; });
+        };
+        size_t bytes = 0;
+        for (const std::string& way : seen)
+            bytes += way.size();
+        ASSERT_GT(bytes, 500u) << "the relay carried nothing";
+        EXPECT_EQ(sniffed(room), !secure);
+        EXPECT_EQ(sniffed(secret), !secure);
+        if (!secure) continue;
+        EXPECT_FALSE(sniffed(nick));
+        EXPECT_FALSE(sniffed(secret.substr(0, 8)));
+    }
+}
+
+// Where the desktop client pins the server's key, a wss client validates the server's certificate: only the one it
+// trusts, for the name it connects to, lets it in.
+TEST(SealedWire, AWssClientGetsInOnlyWithTheCertificateItTrustsForTheServersName) {
+    const rt::testing::TestCertificate certificate;
+    const rt::testing::TestCertificate another;
+    const AttackTransport trusting = AttackTransport::WebSocket(Trusting(certificate));
+    ServerProcess server{trusting.ServerArgs(ServingWss(certificate))};
+    struct Case {
+        const char* what;
+        const rt::testing::TestCertificate& trusted;
+        std::string name;
+        bool in;
+    };
+    for (const Case& c : {Case{"another certificate", another, "", false},
+                          Case{"its certificate for another name", certificate, "example.org", false},
+                          Case{"its certificate", certificate, "", true}}) {
+        AttackTransport via = trusting;
+        via.webSocket.trustedCertificate = c.trusted.Certificate().string();
+        via.webSocket.serverName = c.name;
+        Recorder client("Cat", via.ClientOptions());
+        EXPECT_EQ(client.Connect(via.Address(server)), c.in) << c.what;
+    }
+}
 
 }  // namespace
 }  // namespace rooms::testing

@@ -175,6 +175,7 @@ cases=(
     "7791|OPTIONS=--no-such-option|0|--no-such-option"
     "7792|OPTIONS=--bind ::1|0|IPv4 only"
     "7777|ADVERTISE=|5|cannot listen on UDP 0.0.0.0:7777: Address already in use"
+    "7794|WEBSOCKET=--websocket 127.0.0.1:8794 --websocket-cert /etc/runfire-rooms/no.pem --websocket-key /etc/runfire-rooms/no.pem|0|cannot read the WebSocket certificate"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r port setting most said <<<"$case"
@@ -196,10 +197,22 @@ step "a fleet on this machine (deploy.md: one server per core, here three)"
 printf 'DIRECTORY=--directory redis://127.0.0.1:6379/0\nMAX_PEERS=2100\n' | in_ct tee /etc/default/runfire-rooms >/dev/null
 in_ct systemctl disable --now runfire-rooms >/dev/null 2>&1
 ports=(7777 7778 7779)
+# One of them also serves browsers over wss:// (deploy.md: a certificate the service's group reads), one made here.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj /CN=127.0.0.1 \
+    -addext subjectAltName=IP:127.0.0.1 -keyout "$scratch/tls.key" -out "$scratch/tls.crt" 2>/dev/null ||
+    fail "openssl made no certificate"
+in_ct install -d -m 0750 -g runfire-rooms /etc/runfire-rooms/tls
+for part in crt key; do
+    in_ct tee "/etc/runfire-rooms/tls/rooms.$part" <"$scratch/tls.$part" >/dev/null
+    in_ct chgrp runfire-rooms "/etc/runfire-rooms/tls/rooms.$part"
+    in_ct chmod 0640 "/etc/runfire-rooms/tls/rooms.$part"
+done
 for port in "${ports[@]}"; do
     # deploy.md's instance file, with its figures for a scraper on a TCP port of its own.
     printf 'ADVERTISE=--advertise 127.0.0.1:%s\nOPTIONS=--metrics 127.0.0.1:%s\n' "$port" $((port + 2000)) |
         in_ct tee "/etc/default/runfire-rooms-$port" >/dev/null
+    if [ "$port" = 7778 ]; then printf 'WEBSOCKET=--websocket 127.0.0.1:8778 --websocket-cert %s --websocket-key %s\n' \
+        /etc/runfire-rooms/tls/rooms.crt /etc/runfire-rooms/tls/rooms.key | in_ct tee -a /etc/default/runfire-rooms-7778 >/dev/null; fi
     in_ct systemctl enable --now "runfire-rooms@$port" >/dev/null 2>&1 || fail "runfire-rooms@$port did not start"
     # Ready means registered: started (enable --now waits for it), it is in the directory.
     in_ct redis-cli --raw KEYS '*' | grep -q "127.0.0.1:$port" || fail "runfire-rooms@$port is active but not registered"
@@ -211,6 +224,14 @@ within 10 '[ "$(in_ct systemctl is-active runfire-rooms@7793)" = failed ]' || fa
 unit_log runfire-rooms@7793 -p err | grep -q "requires --advertise" || fail "runfire-rooms@7793 did not say why"
 [ "$(prop runfire-rooms@7793 NRestarts)" = 0 ] || fail "runfire-rooms@7793 was restarted"
 in_ct systemctl reset-failed runfire-rooms@7793
+
+step "wss:// of runfire-rooms@7778: TLS with its certificate, and its address in the fleet's entry"
+answer=$(nsenter --net="/proc/$leader/ns/net" -- curl -s -o /dev/null -w '%{http_code}' --cacert "$scratch/tls.crt" \
+    https://127.0.0.1:8778/) || true
+[ "$answer" = 426 ] || fail "https://127.0.0.1:8778/ answered '$answer', not 426 (a WebSocket is expected there)"
+in_ct redis-cli --raw GET runfire:server:127.0.0.1:7778 | grep -qF '"websocket":"wss://127.0.0.1:8778/"' ||
+    fail "the fleet entry of runfire-rooms@7778 does not advertise wss://127.0.0.1:8778/"
+unit_log runfire-rooms@7778 | grep -qF "TCP port 8778 (WebSocket)" || fail "runfire-rooms@7778 did not say it serves WebSocket"
 
 step "a duel across the fleet, under the shipped units"
 if [ -n "$duel" ]; then
@@ -294,7 +315,9 @@ left=$(in_ct redis-cli --raw KEYS 'runfire:server:*')
 [ -z "$left" ] || fail "the removed servers are still in the directory: $left"
 in_ct env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq runfire-rooms >>"$scratch/remove.log" 2>&1
 [ -z "$(in_ct sh -c 'ls /etc/systemd/system/*.wants/ | grep runfire-rooms')" ] || fail "enablement links left after purge"
-! in_ct test -e /etc/runfire-rooms || fail "the fleet key left after purge"
+! in_ct test -e /etc/runfire-rooms/fleet.key || fail "the fleet key left after purge"
+# What the operator put beside it (the WebSocket's certificate) stays.
+in_ct test -e /etc/runfire-rooms/tls/rooms.crt || fail "the purge removed the operator's certificate"
 
 step "done"
 rm -rf "$scratch"

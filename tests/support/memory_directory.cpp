@@ -65,8 +65,14 @@ void MemoryDirectory::Report(ServerReport report) {
     if (!board->reachable) return;
     for (const RoomListing& room : report.rooms)
         board->claims.try_emplace(room.name, id);
-    board->servers[id] = FleetServer{
-        id, address, report.load, report.capacity, report.draining, std::move(report.rooms), std::move(report.key)};
+    board->servers[id] = FleetServer{id,
+                                     address,
+                                     report.load,
+                                     report.capacity,
+                                     report.draining,
+                                     std::move(report.rooms),
+                                     std::move(report.key),
+                                     report.websocket};
 }
 
 void MemoryDirectory::Claim(const std::string& room, const std::string& serverId,

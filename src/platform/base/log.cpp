@@ -1,6 +1,7 @@
 #include "platform/base/log.h"
 
 #include <fcntl.h>
+#include <spdlog/formatter.h>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -8,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 namespace rt {
@@ -39,6 +42,46 @@ int TryLockLogFile(const std::string& path, bool& unlockable) {
     close(fd);
     return -1;
 }
+
+// Lays out a line as "2027-01-04 20:31:33.123 error text" in local time, as spdlog's pattern
+// "%Y-%m-%d %H:%M:%S.%e %l %v" does, with the date and time up to the second made once a second: an error logged
+// in every frame costs little more than copying its text.
+class LineFormatter final : public spdlog::formatter {
+public:
+    void format(const spdlog::details::log_msg& message, spdlog::memory_buf_t& out) override {
+        using namespace std::chrono;
+        const auto sinceEpoch = message.time.time_since_epoch();
+        const auto whole = duration_cast<seconds>(sinceEpoch);
+        if (whole != second || !secondMade) {
+            const std::time_t at = static_cast<std::time_t>(whole.count());
+            std::tm local{};
+            localtime_r(&at, &local);
+            secondLength = std::strftime(secondText, sizeof secondText, "%Y-%m-%d %H:%M:%S.", &local);
+            second = whole;
+            secondMade = true;
+        }
+        const auto millis = static_cast<int>((duration_cast<milliseconds>(sinceEpoch) - whole).count());
+        const char fraction[4] = {static_cast<char>('0' + millis / 100), static_cast<char>('0' + millis / 10 % 10),
+                                  static_cast<char>('0' + millis % 10), ' '};
+        out.append(secondText, secondText + secondLength);
+        out.append(fraction, fraction + 4);
+        const spdlog::string_view_t level = spdlog::level::to_string_view(message.level);
+        out.append(level.data(), level.data() + level.size());
+        out.push_back(' ');
+        out.append(message.payload.data(), message.payload.data() + message.payload.size());
+        out.push_back('\n');
+    }
+
+    [[nodiscard]] std::unique_ptr<spdlog::formatter> clone() const override {
+        return std::make_unique<LineFormatter>(*this);
+    }
+
+private:
+    std::chrono::seconds second{};
+    bool secondMade = false;
+    char secondText[32] = {};
+    size_t secondLength = 0;
+};
 
 }  // namespace
 
@@ -78,7 +121,7 @@ Log::Log(const LogOptions& options) : capture(options.capture), repeatFlushInter
     }
     if (options.console) sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_st>());
     logger = std::make_shared<spdlog::logger>("log", sinks.begin(), sinks.end());
-    logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
+    logger->set_formatter(std::make_unique<LineFormatter>());
     logger->set_level(spdlog::level::info);
     if (!filePath.empty() && filePath != options.filePath)
         Info("another game writes " + options.filePath + "; this one writes " + filePath);

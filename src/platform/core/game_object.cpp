@@ -107,6 +107,9 @@ Component& GameObject::Attach(std::shared_ptr<Component> component) {
     hasPhysicsStep = hasPhysicsStep || !component->type || component->type->hasPhysicsStep;
     hasFrame = hasFrame || !component->type || component->type->hasFrame;
     if (scene && (hooksBefore[0] != hasPhysicsStep || hooksBefore[1] != hasFrame)) scene->LayoutChanged();
+    const auto place = static_cast<uint32_t>(components.size());
+    if (!component->type || component->type->hasPhysicsStep) physicsStepComponents.push_back(place);
+    if (!component->type || component->type->hasFrame) frameComponents.push_back(place);
     components.push_back(component);
     found.clear();
     Component& c = *component;

@@ -3,6 +3,7 @@
 
 #include "platform/core/transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,6 +96,9 @@ private:
     mutable std::vector<FoundComponent> found;
     bool hasPhysicsStep = false;  // some component has an OnPhysicsStep (or an unregistered class: maybe)
     bool hasFrame = false;        // some component has an OnFrame
+    // The places in `components` of those with each hook (or maybe), in order: the frame loop visits only them.
+    std::vector<uint32_t> physicsStepComponents;
+    std::vector<uint32_t> frameComponents;
     bool activeSelf = true;
     bool activeInHierarchy = true;
     bool live = false;  // hooks run: the object is in a running scene (false while a scene is still being built)

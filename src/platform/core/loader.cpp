@@ -74,6 +74,21 @@ void ObjectBuilder::Fail(const std::string& where, const std::string& message) c
     throw LoadError(source + ": " + where + ": " + message);
 }
 
+template <class Where, class Read>
+void ObjectBuilder::ReadField(const Where& where, const Read& read) {
+    const size_t first = deferred.size();
+    try {
+        read();
+    } catch (const FieldError& e) {
+        throw LoadError(source + ": " + where() + ": " + e.what());
+    }
+    // References the field deferred report under its location when they fail to resolve.
+    if (deferred.size() == first) return;
+    const std::string location = where();
+    for (size_t i = first; i < deferred.size(); ++i)
+        deferred[i].where = location;
+}
+
 size_t ObjectBuilder::ExpandedCount(const Json& spec, int depth) {
     if (!spec.is_object() || depth > kMaxDepth) return 1;  // building reports these
     if (auto t = spec.find("template"); t != spec.end() && t->is_string()) {
@@ -242,20 +257,6 @@ void ObjectBuilder::AddComponents(GameObject& object, const Json& list, const st
         }
         object.Attach(std::move(component));
     }
-}
-
-void ObjectBuilder::ReadField(const std::function<std::string()>& where, const std::function<void()>& read) {
-    const size_t first = deferred.size();
-    try {
-        read();
-    } catch (const FieldError& e) {
-        throw LoadError(source + ": " + where() + ": " + e.what());
-    }
-    // References the field deferred report under its location when they fail to resolve.
-    if (deferred.size() == first) return;
-    const std::string location = where();
-    for (size_t i = first; i < deferred.size(); ++i)
-        deferred[i].where = location;
 }
 
 void ObjectBuilder::Defer(std::function<void()> resolve) {

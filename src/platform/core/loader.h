@@ -76,7 +76,9 @@ private:
     void AddComponents(GameObject& object, const Json& list, const std::string& path);
     // Runs `read` for the field at `where()` ("path: Type.field"): a FieldError becomes a LoadError naming it, and
     // the references it defers are reported under it. The location is only put together when it is needed.
-    void ReadField(const std::function<std::string()>& where, const std::function<void()>& read);
+    // (A template taking the two as they are: a clone reads its fields without wrapping each in a std::function.)
+    template <class Where, class Read>
+    void ReadField(const Where& where, const Read& read);
     [[noreturn]] void Fail(const std::string& where, const std::string& message) const;
 
     Runtime& runtime;

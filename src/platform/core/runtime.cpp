@@ -55,9 +55,11 @@ void Runtime::ForEachActiveComponent(bool GameObject::*hook, F&& call) {
 template <class F>
 void Runtime::VisitComponents(GameObject& object, bool GameObject::*hook, F&& call) {
     if (!(object.*hook) || !object.activeInHierarchy || object.destroyed || !object.live) return;
-    // Index loop: components added during the pass are appended.
-    for (size_t j = 0; j < object.components.size(); ++j) {
-        Component& c = *object.components[j];
+    // Only the components with the hook. Index loop: components added during the pass are appended.
+    const std::vector<uint32_t>& places =
+        hook == &GameObject::hasFrame ? object.frameComponents : object.physicsStepComponents;
+    for (size_t k = 0; k < places.size(); ++k) {
+        Component& c = *object.components[places[k]];
         if (!c.enabled || c.destroyed || !c.created) continue;
         call(c);
         if (!object.activeInHierarchy) break;

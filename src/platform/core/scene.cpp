@@ -61,7 +61,11 @@ void Scene::Compact() {
 }
 
 const std::vector<size_t>& Scene::ObjectsWithHook(bool GameObject::*hook, HookIndex& hooks) {
-    if (hooks.layout != layoutRevision) hooks = HookIndex{layoutRevision, 0, {}};
+    if (hooks.layout != layoutRevision) {
+        hooks.layout = layoutRevision;
+        hooks.scanned = 0;
+        hooks.places.clear();  // keeps its room: the layout changes in most frames
+    }
     for (; hooks.scanned < objects.size(); ++hooks.scanned) {
         if ((*objects[hooks.scanned]).*hook) hooks.places.push_back(hooks.scanned);
     }

@@ -5,6 +5,7 @@
 #include "platform/core/system.h"
 #include "platform/input/virtual_axes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,10 @@ class Input : public System {
 public:
     /// True while the key is held.
     [[nodiscard]] bool IsKeyDown(Key key) const { return keys[Index(key)].down; }
+    /// True while any key is held.
+    [[nodiscard]] bool AnyKeyDown() const {
+        return std::any_of(keys.begin(), keys.end(), [](const KeyState& k) { return k.down; });
+    }
     /// True in the frame the key went down.
     [[nodiscard]] bool WasKeyPressed(Key key) const { return keys[Index(key)].pressed; }
     /// Presses or releases a key for one source (window events, input scripts, gamepads); releasing it for one

@@ -1,9 +1,10 @@
-// The seam under the room client: one connection to a room server that carries whole messages. ENet's
-// RoomTransport is the one the client makes by default; another (a WebSocket for a browser) fits beside it through
-// RoomClientOptions::transport. The client makes every connection it uses (its own and a move's second one) with the
-// same factory, so Replace and Absorb always see two transports of one kind.
+// The seam under the room client: one connection to a room server that carries whole messages. The client makes
+// this build's own by default (MakeBuildTransport: ENet's RoomTransport on the desktop, the browser's WebSocket in a
+// page); another fits beside it through RoomClientOptions::transport. The client makes every connection it uses (its
+// own and a move's second one) with the same factory, so Replace and Absorb always see two transports of one kind.
 #pragma once
 
+#include "platform/net/address.h"
 #include "platform/net/protocol/protocol.h"
 
 #include <cstdint>
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace rt::net {
-
-/// The disconnect reason of a connection the browser build refuses at once: a page cannot send UDP, and that build
-/// has no WebSocket transport yet. The room client shows kNoUdpInBrowserText for it.
-inline constexpr uint32_t kNoUdpInBrowser = 0x57EB;
-inline constexpr const char* kNoUdpInBrowserText = "online play needs the WebSocket transport";
 
 /// The disconnect reason of a connection whose server showed another public key than the one it must show (pinned
 /// with its address, carried by a redirect, or the one this process saw there first): it may not be the server it
@@ -59,9 +55,9 @@ public:
 
     virtual ~ClientTransport() = default;
 
-    /// Starts connecting to `host`:`port` (closing any current connection), announcing protocol `version`, sent from
-    /// the local address `bindAddress` (empty: any); false when it cannot.
-    virtual bool Open(const std::string& host, uint16_t port, uint32_t version, const std::string& bindAddress) = 0;
+    /// Starts connecting to `address` (closing any current connection), announcing protocol `version`, sent from the
+    /// local address `bindAddress` (empty: any); false when it cannot (also for a scheme it does not speak).
+    virtual bool Open(const HostPort& address, uint32_t version, const std::string& bindAddress) = 0;
     /// Abandons the connection without a goodbye.
     virtual void Close() = 0;
     /// Leaves on purpose without holding up the frame: the goodbye finishes in later Service calls.
@@ -92,5 +88,13 @@ public:
 
 /// Makes the transport of one connection.
 using TransportFactory = std::function<std::unique_ptr<ClientTransport>()>;
+
+/// This build's own transport: ENet on the desktop (room_transport.cpp), the browser's WebSocket in a page
+/// (platform/web/browser_socket.cpp).
+[[nodiscard]] std::unique_ptr<ClientTransport> MakeBuildTransport();
+/// From now on the server at `address` must show the public key `keyText` (64 hex digits, ENet's sealed datagrams);
+/// false when the text is no key, the host has no address, or this build cannot pin a key (a page: the browser
+/// checks the server's certificate instead).
+bool PinServerKey(const HostPort& address, const std::string& keyText);
 
 }  // namespace rt::net

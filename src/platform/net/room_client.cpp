@@ -3,7 +3,6 @@
 #include "platform/core/runtime.h"
 #include "platform/net/address.h"
 #include "platform/net/protocol/rpc_wire.h"
-#include "platform/net/room_transport.h"
 
 namespace rt {
 namespace field = net::field;
@@ -12,8 +11,13 @@ using net::LocalSeconds;
 using net::MsgType;
 using Json = nlohmann::json;
 
+void RoomClient::UseTransports(net::TransportFactory factory) {
+    options.transport = factory;
+    link.factory = factory ? std::move(factory) : net::TransportFactory(net::MakeBuildTransport);
+    link.transport = link.factory();
+}
+
 std::string RoomClient::ReasonText(uint32_t reason) {
-    if (reason == net::kNoUdpInBrowser) return net::kNoUdpInBrowserText;
     if (reason == net::kServerKeyRefused) return net::kServerKeyRefusedText;
     switch (static_cast<net::DisconnectReason>(reason)) {
         case net::DisconnectReason::None:
@@ -79,7 +83,7 @@ bool RoomClient::CanHost() const {
 bool RoomClient::StartConnect() {
     const auto hp = net::ParseHostPort(link.address);
     link.stage = net::RoomConnection::Stage::Opening;
-    if (!link.transport->Open(hp->host, hp->port, options.protocolVersion, options.bindAddress)) {
+    if (!link.transport->Open(*hp, options.protocolVersion, options.bindAddress)) {
         state = RoomClientState::Disconnected;
         return false;
     }
@@ -193,6 +197,7 @@ void RoomClient::Poll() {
     // What this frame sends (its calls, states, a due ping) leaves together in the transport's service, before it
     // reads; answers to what arrives go with the flush at the end.
     if (link.transport->Up() && link.Welcomed() && state >= RoomClientState::Connected) Ping();
+    SendWaitingStateCalls(false);
     SendFrameCalls();
     net::ClientTransport::Events events;
     events.connected = [this] {
@@ -203,6 +208,7 @@ void RoomClient::Poll() {
     events.received = [this](std::string_view bytes) { OnReceived(bytes); };
     events.disconnected = [this](uint32_t reason, bool wasUp) { OnTransportDisconnect(reason, wasUp); };
     link.transport->Service(events);
+    DeliverStateCalls(false);
     ServiceMove();
     if (state == RoomClientState::Connecting && !link.transport->Up() && LocalSeconds() > link.deadline)
         OnConnectTimeout();
@@ -222,6 +228,7 @@ void RoomClient::OnReceived(std::string_view bytes) {
         // Relayed calls, the most frequent reliable message, are read without a JSON tree.
         if (std::optional<net::RpcEventWire> call = net::ReadRpcEvent(bytes)) {
             if (ReplayedCall(bytes, call->sender)) return;
+            DeliverStateCalls(true);  // what the sender carried with its states came before this
             OnRpc(RpcCall{call->view, std::move(call->name), std::move(call->args), call->sender});
             return;
         }

@@ -49,7 +49,7 @@ void RoomClient::StartAttempt() {
     const double now = LocalSeconds();
     rebuild.attemptDeadline = now + options.reconnectAttemptTimeout;
     const auto hp = net::ParseHostPort(link.address);
-    if (!hp || !link.transport->Open(hp->host, hp->port, options.protocolVersion, options.bindAddress))
+    if (!hp || !link.transport->Open(*hp, options.protocolVersion, options.bindAddress))
         rebuild.watch.AttemptFailed(now);
 }
 

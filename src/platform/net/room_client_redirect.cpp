@@ -36,8 +36,14 @@ void RoomClient::OnRedirect(const Json& body) {
     // Only the answer to the request under way is followed; any other is stale and changes nothing.
     if (state != RoomClientState::JoiningRoom || !roomRequest || move) return;
     net::Message request = *std::exchange(roomRequest, std::nullopt);
-    const std::string target = body[field::address.key].get<std::string>();
-    const auto hp = net::ParseHostPort(target);
+    std::string target = body[field::address.key].get<std::string>();
+    auto hp = net::ParseHostPort(target);
+    // A WebSocket connection moves on over a WebSocket: a bare "host:port" takes this connection's scheme.
+    const auto here = net::ParseHostPort(link.address);
+    if (hp && hp->scheme == net::AddressScheme::Bare && here && here->scheme != net::AddressScheme::Bare) {
+        target = (here->scheme == net::AddressScheme::Wss ? "wss://" : "ws://") + target + "/";
+        hp->scheme = here->scheme;
+    }
     const bool sameRoom = body[field::room.key].get<std::string>() == request.body[field::room.key].get<std::string>();
     const auto key = body.find(field::key.key);
     if (!hp || !sameRoom || (key != body.end() && !net::IsServerKeyText(key->get_ref<const std::string&>()))) {
@@ -57,7 +63,7 @@ void RoomClient::OnRedirect(const Json& body) {
     move->address = target;
     move->request = std::move(request);
     move->deadline = LocalSeconds() + options.connectTimeout;
-    if (!move->transport->Open(hp->host, hp->port, options.protocolVersion, options.bindAddress))
+    if (!move->transport->Open(*hp, options.protocolVersion, options.bindAddress))
         move->Fail(DoesNotAnswer(target));  // told by the next service of the move, as any other failure
 }
 

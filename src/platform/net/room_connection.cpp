@@ -1,12 +1,9 @@
 #include "platform/net/room_connection.h"
 
-#include "platform/net/room_transport.h"
-
 namespace rt::net {
 
 RoomConnection::RoomConnection(TransportFactory make)
-    : factory(make ? std::move(make) : [] { return std::unique_ptr<ClientTransport>(new RoomTransport()); }),
-      transport(factory()) {}
+    : factory(make ? std::move(make) : TransportFactory(MakeBuildTransport)), transport(factory()) {}
 
 std::optional<double> RoomConnection::DuePing(double now) {
     if (now < nextPing) return std::nullopt;

@@ -1,19 +1,13 @@
 #include "platform/net/room_transport.h"
 
-#include <enet/enet.h>
-#ifndef __EMSCRIPTEN__
 #include "platform/net/wire/sealed_socket.h"
-#endif
 
-#include <chrono>
+#include <enet/enet.h>
+
 #include <stdexcept>
 #include <utility>
 
 namespace rt::net {
-
-double LocalSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 namespace {
 
@@ -33,26 +27,22 @@ RoomTransport& SameKind(ClientTransport& other) {
 
 }  // namespace
 
+std::unique_ptr<ClientTransport> MakeBuildTransport() {
+    return std::make_unique<RoomTransport>();
+}
+
 void DestroyHost(_ENetHost* doomed) {
-#ifndef __EMSCRIPTEN__
     wire::Forget(doomed);
-#endif
     enet_host_destroy(doomed);
 }
 
 bool PinServerKey(const HostPort& address, const std::string& keyText) {
-#ifdef __EMSCRIPTEN__
-    (void)address;
-    (void)keyText;
-    return true;
-#else
     const auto key = wire::KeyFromText(keyText);
     ENetAddress resolved{};
     enet_initialize();
     if (!key || enet_address_set_host(&resolved, address.host.c_str()) != 0) return false;
     wire::PinServerKey(resolved.host, address.port, *key);
     return true;
-#endif
 }
 
 RoomTransport::~RoomTransport() {
@@ -70,8 +60,9 @@ RoomTransport::~RoomTransport() {
     }
 }
 
-bool RoomTransport::Open(const std::string& hostName, uint16_t port, uint32_t version, const std::string& bindAddress) {
+bool RoomTransport::Open(const HostPort& address, uint32_t version, const std::string& bindAddress) {
     Close();
+    if (address.scheme != AddressScheme::Bare) return false;
     enet_initialize();
     ENetAddress local{};  // port 0: the system picks one
     if (!bindAddress.empty() && enet_address_set_host_ip(&local, bindAddress.c_str()) != 0) return false;
@@ -79,15 +70,13 @@ bool RoomTransport::Open(const std::string& hostName, uint16_t port, uint32_t ve
     if (!host) return false;
     host->maximumPacketSize = kMaxDatagramBytes;
     host->maximumWaitingData = kMaxWaitingDataBytes;
-#ifndef __EMSCRIPTEN__
     wire::SealClientHost(host);
-#endif
     ENetAddress target{};
-    if (enet_address_set_host(&target, hostName.c_str()) != 0) {
+    if (enet_address_set_host(&target, address.host.c_str()) != 0) {
         Close();
         return false;
     }
-    target.port = port;
+    target.port = address.port;
     peer = enet_host_connect(host, &target, 2, version);
     if (!peer) {
         Close();

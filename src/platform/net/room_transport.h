@@ -19,9 +19,6 @@ namespace rt::net {
 
 /// Destroys an ENet host with what the sealed-datagram layer keeps for it.
 void DestroyHost(_ENetHost* doomed);
-/// From now on the server at `address` must show the public key `keyText` (64 hex digits); false when the text is
-/// no key or the host has no address.
-bool PinServerKey(const HostPort& address, const std::string& keyText);
 
 /// The ENet transport: one ENet host per connection, with 2 channels (reliable, and unreliable sequenced).
 class RoomTransport final : public ClientTransport {
@@ -32,9 +29,10 @@ public:
     RoomTransport(const RoomTransport&) = delete;
     RoomTransport& operator=(const RoomTransport&) = delete;
 
-    /// Starts connecting to `host`:`port` on a new host (closing any current one), announcing protocol `version`,
-    /// bound to the local address `bindAddress` (any port; empty: any address); false when it cannot.
-    bool Open(const std::string& host, uint16_t port, uint32_t version = kProtocolVersion,
+    /// Starts connecting to `address` on a new host (closing any current one), announcing protocol `version`, bound
+    /// to the local address `bindAddress` (any port; empty: any address); false when it cannot, and for a WebSocket
+    /// URL (ENet takes "host:port").
+    bool Open(const HostPort& address, uint32_t version = kProtocolVersion,
               const std::string& bindAddress = {}) override;
     /// Abandons the connection without a goodbye.
     void Close() override;

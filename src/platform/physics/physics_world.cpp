@@ -71,11 +71,16 @@ public:
     bool ReportFixture(b2Fixture* fixture) override {
         const auto* link = reinterpret_cast<const PhysicsBody*>(fixture->GetBody()->GetUserData().pointer);
         if (!link || !mask.Contains(link->layer) || !Overlaps(*fixture)) return true;
+        if (!all) {
+            first = ColliderOf(fixture);
+            return false;
+        }
         found.push_back(ColliderOf(fixture));
-        return all;
+        return true;
     }
 
-    std::vector<Collider*> found;
+    std::vector<Collider*> found;  // every shape found, when all are asked for
+    Collider* first = nullptr;     // else the first
 
 private:
     [[nodiscard]] bool Overlaps(b2Fixture& fixture) const {
@@ -107,12 +112,14 @@ private:
 // Collects the shapes whose bounding boxes overlap a box.
 class BoundsQuery : public b2QueryCallback {
 public:
+    explicit BoundsQuery(std::vector<Collider*>& found) : found(found) {}
+
     bool ReportFixture(b2Fixture* fixture) override {
         found.push_back(ColliderOf(fixture));
         return true;
     }
 
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found;
 };
 
 }  // namespace
@@ -136,14 +143,13 @@ struct PhysicsWorld::State {
         world.SetContactListener(&collector);
     }
 
-    std::vector<Collider*> Overlap(Vec2 center, float radius, LayerMask mask, bool all) const {
-        if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(radius) || radius < 0.0f) return {};
-        CircleQuery query(center, radius, mask, all);
+    // Finds the shapes on a layer in `mask` that overlap the circle: every one of them, or only the first.
+    void Overlap(CircleQuery& query, Vec2 center, float radius) const {
+        if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(radius) || radius < 0.0f) return;
         b2AABB box;
         box.lowerBound.Set(center.x - radius, center.y - radius);
         box.upperBound.Set(center.x + radius, center.y + radius);
         world.QueryAABB(&query, box);
-        return std::move(query.found);
     }
 };
 
@@ -195,23 +201,32 @@ bool PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
 }
 
 Collider* PhysicsWorld::OverlapCircle(Vec2 center, float radius, LayerMask mask) const {
-    auto found = state->Overlap(center, radius, mask, false);
-    return found.empty() ? nullptr : found.front();
+    CircleQuery query(center, radius, mask, false);
+    state->Overlap(query, center, radius);
+    return query.first;
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, LayerMask mask) const {
-    return state->Overlap(center, radius, mask, true);
+    CircleQuery query(center, radius, mask, true);
+    state->Overlap(query, center, radius);
+    return std::move(query.found);
 }
 
 std::vector<Collider*> PhysicsWorld::BoundsOverlapping(Vec2 lower, Vec2 upper) const {
-    if (!(lower.x <= upper.x) || !(lower.y <= upper.y)) return {};
-    BoundsQuery query;
-    query.found.reserve(64);
+    std::vector<Collider*> found;
+    found.reserve(64);
+    BoundsOverlapping(lower, upper, found);
+    return found;
+}
+
+void PhysicsWorld::BoundsOverlapping(Vec2 lower, Vec2 upper, std::vector<Collider*>& found) const {
+    found.clear();
+    if (!(lower.x <= upper.x) || !(lower.y <= upper.y)) return;
+    BoundsQuery query(found);
     b2AABB box;
     box.lowerBound.Set(lower.x, lower.y);
     box.upperBound.Set(upper.x, upper.y);
     state->world.QueryAABB(&query, box);
-    return std::move(query.found);
 }
 
 size_t PhysicsWorld::BodyCount() const {

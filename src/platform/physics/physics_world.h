@@ -57,6 +57,8 @@ public:
     /// candidates for a finer test. Box2D's boxes are a little larger than the shapes, and hold the poses of the
     /// last step (or of the last teleport), not moves game code made since.
     [[nodiscard]] std::vector<Collider*> BoundsOverlapping(Vec2 lower, Vec2 upper) const;
+    /// The same into `found` (emptied first): a caller that asks every frame keeps one list.
+    void BoundsOverlapping(Vec2 lower, Vec2 upper, std::vector<Collider*>& found) const;
 
     /// Calls `handler` after each step, once poses are written back and events delivered, while `subscriber` lives
     /// and is active and enabled: the place for code that must see where the bodies ended up (a following camera).

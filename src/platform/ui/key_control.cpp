@@ -72,8 +72,11 @@ int KeyControls::FreshPointer() {
 void KeyControls::ReadInput(Runtime& runtime) {
     Input* input = runtime.GetSystem<Input>();
     if (!input) return;
-    const UiSystem* ui = runtime.GetSystem<UiSystem>();
     std::erase_if(controls, [](const auto& weak) { return weak.expired(); });
+    // No key held and no finger of a key down: nothing to press, move or lift.
+    if (!fingersDown && !input->AnyKeyDown()) return;
+    const UiSystem* ui = runtime.GetSystem<UiSystem>();
+    fingersDown = false;
     // Feeding the input state calls no component, so the list cannot change while it is walked.
     for (const auto& weak : controls) {
         auto locked = std::static_pointer_cast<KeyControl>(weak.lock());
@@ -99,6 +102,7 @@ void KeyControls::ReadInput(Runtime& runtime) {
             input->PointerUp(control.pointer, at);
             control.pointer = 0;
         }
+        fingersDown = fingersDown || control.pointer != 0;
     }
 }
 

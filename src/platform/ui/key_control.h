@@ -49,6 +49,7 @@ private:
 
     std::vector<std::weak_ptr<Component>> controls;
     int nextPointer = kFirstKeyPointer;
+    bool fingersDown = false;  // some control's finger was down after the last pass
 };
 
 }  // namespace rt

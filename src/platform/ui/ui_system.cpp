@@ -96,6 +96,7 @@ void Deliver(Runtime& runtime, GameObject& object, Event event, Vec2 position) {
                     break;
             }
         }
+        if (event == Event::Drag) continue;  // a listener hears only presses and releases
         if (auto* listener = ComponentAs<PointerListener>(c.get())) {
             if (event == Event::Press) runtime.Guard(*c, "OnPointerDown", [&] { listener->OnPointerDown(); });
             if (event == Event::Release) runtime.Guard(*c, "OnPointerUp", [&] { listener->OnPointerUp(); });
@@ -151,8 +152,9 @@ int UiSystem::EndScriptPress(const GameObject& object) {
 void UiSystem::ReadInput(Runtime& runtime) {
     Input* input = runtime.GetSystem<Input>();
     if (!input) return;
-    // Copied: a hook may feed the input state while we walk it.
-    const std::vector<Pointer> pointers = input->Pointers();
+    // Copied: a hook may feed the input state while we walk it. Into a kept list, so that no frame allocates.
+    pointersCopy = input->Pointers();
+    const std::vector<Pointer>& pointers = pointersCopy;
     for (const Pointer& pointer : pointers) {
         // Let go and pressed again within one frame (a quick second tap): the old holder is released first, so
         // that the new press finds its own control.

@@ -9,10 +9,12 @@
 
 #include "platform/base/math.h"
 #include "platform/core/system.h"
+#include "platform/input/input.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rt {
 
@@ -41,6 +43,7 @@ public:
 
 private:
     std::map<int, std::weak_ptr<GameObject>> captures;  // pointer id → the object that holds it
+    std::vector<Pointer> pointersCopy;                  // this frame's pointers, as ReadInput walks them
     std::map<std::string, int> scriptPresses;           // object path → the script pointer holding it
     int nextScriptPointer = kFirstScriptPointer;
 };

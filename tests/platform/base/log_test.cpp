@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +63,50 @@ INSTANTIATE_TEST_SUITE_P(
                       // Another line writes the repeats held before it too.
                       LogCase{"RepeatsThenAnother", {"again", "again", "other"}, 3}),
     [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
+
+// What an operator reads: the local date and time to the millisecond, the level, the text, one line each.
+TEST(LogLine, ReadsLocalDateTimeMillisecondsLevelAndText) {
+    const std::filesystem::path dir = MakeTempDir("runfire-log-test");
+    const auto file = dir / "runfire.log";
+    const auto before = std::chrono::system_clock::now();
+    {
+        LogOptions options;
+        options.filePath = file.string();
+        Log log(options);
+        log.Info("started");
+        log.Error("Save file not found in /tmp/x/player.data");
+        log.Error("Save file not found in /tmp/x/player.data");
+    }
+    const auto after = std::chrono::system_clock::now();
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::regex layout(R"((\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d)\.(\d{3}) (info|error) (.*))");
+    const char* const texts[] = {"started", "Save file not found in /tmp/x/player.data",
+                                 "Save file not found in /tmp/x/player.data"};
+    const char* const levels[] = {"info", "error", "error"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(lines[i], parts, layout)) << lines[i];
+        EXPECT_EQ(parts[8], levels[i]);
+        EXPECT_EQ(parts[9], texts[i]);
+        std::tm local{};
+        local.tm_year = std::stoi(parts[1]) - 1900;
+        local.tm_mon = std::stoi(parts[2]) - 1;
+        local.tm_mday = std::stoi(parts[3]);
+        local.tm_hour = std::stoi(parts[4]);
+        local.tm_min = std::stoi(parts[5]);
+        local.tm_sec = std::stoi(parts[6]);
+        local.tm_isdst = -1;
+        const auto at = std::chrono::system_clock::from_time_t(std::mktime(&local)) +
+                        std::chrono::milliseconds(std::stoi(parts[7]));
+        EXPECT_GE(at, std::chrono::floor<std::chrono::milliseconds>(before)) << lines[i];
+        EXPECT_LE(at, after) << lines[i];
+    }
+    std::filesystem::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace rt::testing

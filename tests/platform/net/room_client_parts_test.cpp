@@ -3,6 +3,7 @@
 #include "platform/net/frame_call_batch.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
+#include "platform/net/state_calls.h"
 #include "platform/net/view_directory.h"
 #include "server/embedded_server.h"
 #include "support/launch/launch.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace rt {
@@ -177,6 +179,62 @@ TEST(FrameCallBatch, SendsTheLatestCallsWithAStateOrByThemselvesWhenNoStateComes
     EXPECT_TRUE(down.TakeDue(200.0, true).empty()) << "calls made while the link is down are dropped";
 }
 
+// Calls carried with states: each is listed in three states, so a receiver runs every call once and in order when
+// up to two states in a row are lost, overtaken or repeated; only three lost in a row lose the calls of the first.
+TEST(StateCalls, EachCallRunsOnceInOrderWhenStatesAreLostOrRepeated) {
+    struct Case {
+        const char* what;
+        std::vector<int> arriving;  // which of the eight states arrive, in the order they do
+        int lost;                   // calls that never run
+    };
+    const Case cases[] = {
+        {"every state", {0, 1, 2, 3, 4, 5, 6, 7}, 0},
+        {"every other state lost", {0, 2, 4, 6, 7}, 0},
+        {"two in a row lost", {0, 3, 4, 5, 6, 7}, 0},
+        {"states repeated and overtaken", {0, 0, 2, 1, 1, 3, 5, 4, 6, 7, 7}, 0},
+        {"the first two lost", {2, 3, 4, 5, 6, 7}, 0},
+        {"three in a row lost", {0, 4, 5, 6, 7}, 2},
+    };
+    for (const Case& c : cases) {
+        net::StateCalls sender;
+        EXPECT_FALSE(sender.Add(7, "2|Instantiation", 9.9, 3)) << "a lone call leaves as a plain one";
+        std::vector<nlohmann::json> states;
+        for (int state = 0; state < 8; ++state) {
+            const double at = 10.0 + state / 15.0;
+            for (int shot = 0; shot < 2; ++shot)
+                ASSERT_TRUE(sender.Add(7, "2|Instantiation", at - (1 - shot) / 60.0, 3));
+            EXPECT_TRUE(sender.Waiting(7));
+            states.push_back(sender.ForState(7, at));
+            EXPECT_FALSE(sender.Waiting(7));
+        }
+        net::StateCalls receiver;
+        for (const int state : c.arriving)
+            receiver.Received(7, 2, states[static_cast<size_t>(state)], 100.0 + state);
+        const std::vector<RpcCall> ran = receiver.TakeDue(std::numeric_limits<double>::infinity());
+        EXPECT_EQ(ran.size(), static_cast<size_t>(16 - c.lost)) << c.what;
+        for (const RpcCall& call : ran) {
+            EXPECT_EQ(call.name, "2|Instantiation") << c.what;
+            EXPECT_EQ(call.sender, 2) << c.what;
+        }
+    }
+}
+
+// The calls of one state run as far apart as they were made: the oldest at once, a call made 1/30 s later 1/30 s
+// later (in 1/64 s steps).
+TEST(StateCalls, RunTheCallsOfOneStateAsFarApartAsTheyWereMade) {
+    net::StateCalls sender;
+    EXPECT_FALSE(sender.Add(7, "1|a", 1.9, 0));  // alone: it leaves as a plain call
+    for (const double made : {2.0, 2.0 + 1.0 / 30, 2.0 + 2.0 / 30})
+        ASSERT_TRUE(sender.Add(7, "1|a", made, 0));
+    net::StateCalls receiver;
+    receiver.Received(7, 2, sender.ForState(7, 2.1), 50.0);
+    EXPECT_EQ(receiver.TakeDue(50.0).size(), 1u);
+    EXPECT_EQ(receiver.TakeDue(50.0 + 1.5 / 64).size(), 0u);
+    EXPECT_EQ(receiver.TakeDue(50.0 + 2.5 / 64).size(), 1u);
+    EXPECT_EQ(receiver.TakeDue(50.0 + 4.5 / 64).size(), 1u);
+    EXPECT_TRUE(receiver.TakeDue(60.0).empty());
+}
+
 TEST(RoomListeners, RunEveryListenerUnderTheHookGuard) {
     testing::Harness h;
     h.Open(SceneText("Menu", {ObjectEntry("Menu", {ComponentEntry("NetworkView")})}), "menu.json");
@@ -263,10 +321,14 @@ TEST(RoomClientConnect, HostsThroughTheFactoryItWasHanded) {
 // carried. The client runs over whatever its options' factory makes.
 class ScriptedTransport final : public net::ClientTransport {
 public:
-    explicit ScriptedTransport(std::vector<std::string>& sent) : sent(sent) {}
+    /// `redirectTo`: what a room request is answered with a Redirect to (empty: none).
+    explicit ScriptedTransport(std::vector<std::string>& sent, std::vector<net::HostPort>* opens = nullptr,
+                               std::string redirectTo = {})
+        : sent(sent), opens(opens), redirectTo(std::move(redirectTo)) {}
 
-    bool Open(const std::string& host, uint16_t, uint32_t, const std::string&) override {
-        opened = !host.empty();
+    bool Open(const net::HostPort& address, uint32_t, const std::string&) override {
+        if (opens) opens->push_back(address);
+        opened = !address.host.empty();
         return opened;
     }
     void Close() override { opened = up = false; }
@@ -284,6 +346,10 @@ public:
         traffic.bytesSent += bytes.size();
         ++traffic.datagramsSent;
         if (type == net::MsgType::Hello) replies.push_back(net::Encode({net::MsgType::Welcome, {{"time", 5.0}}}));
+        if (type == net::MsgType::JoinRoom && !redirectTo.empty()) {
+            replies.push_back(net::Encode(
+                {net::MsgType::Redirect, {{"room", "duel"}, {"address", redirectTo}, {"seat", std::string(32, 'a')}}}));
+        }
         return true;
     }
     void Flush() override {}
@@ -302,6 +368,8 @@ public:
 
 private:
     std::vector<std::string>& sent;
+    std::vector<net::HostPort>* opens;
+    std::string redirectTo;
     std::vector<std::vector<uint8_t>> replies;
     net::Traffic traffic;
     bool opened = false;
@@ -329,6 +397,41 @@ TEST(RoomClientConnect, RunsOverTheTransportItsOptionsMake) {
     const RoomClient::Traffic traffic = client.TrafficSoFar();
     EXPECT_EQ(traffic.datagramsReceived, 1u);
     EXPECT_EQ(traffic.datagramsSent, sent.size());
+}
+
+// A redirect received over a WebSocket moves on over a WebSocket: a bare "host:port" takes the connection's scheme
+// (wss stays wss), a URL is taken as it is; over ENet a bare address stays bare.
+TEST(RoomClientRedirect, KeepsTheConnectionsSchemeForABareAddress) {
+    using net::AddressScheme;
+    struct Case {
+        const char* server;
+        const char* redirect;
+        AddressScheme scheme;
+        const char* host;
+        uint16_t port;
+    };
+    for (const Case& c : {Case{"wss://rooms.example:443/", "10.0.0.2:7000", AddressScheme::Wss, "10.0.0.2", 7000},
+                          Case{"ws://rooms.example:80/", "10.0.0.2:7000", AddressScheme::Ws, "10.0.0.2", 7000},
+                          Case{"wss://rooms.example:443/", "ws://10.0.0.3:81/", AddressScheme::Ws, "10.0.0.3", 81},
+                          Case{"rooms.example:7777", "10.0.0.2:7000", AddressScheme::Bare, "10.0.0.2", 7000}}) {
+        std::vector<std::string> sent;
+        std::vector<net::HostPort> opens;
+        RoomClientOptions options;
+        options.hostWhenNobodyAnswers = false;
+        options.transport = [&] { return std::make_unique<ScriptedTransport>(sent, &opens, c.redirect); };
+        RoomClient client(nullptr, std::move(options));
+        ASSERT_TRUE(client.Connect(c.server, "test")) << c.server;
+        for (int i = 0; i < 3 && !client.IsConnected(); ++i)
+            client.Poll();
+        ASSERT_TRUE(client.IsConnected()) << c.server;
+        client.JoinRoom("duel");
+        for (int i = 0; i < 3 && opens.size() < 2; ++i)
+            client.Poll();
+        ASSERT_EQ(opens.size(), 2u) << c.server << " -> " << c.redirect;
+        EXPECT_EQ(opens[1].scheme, c.scheme) << c.server << " -> " << c.redirect;
+        EXPECT_EQ(opens[1].host, c.host);
+        EXPECT_EQ(opens[1].port, c.port);
+    }
 }
 
 }  // namespace

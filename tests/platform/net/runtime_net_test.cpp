@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <thread>
+#include <tuple>
 
 namespace rt {
 namespace {
@@ -408,6 +410,48 @@ TEST(RoomClientConnect, RefusesMalformedAddresses) {
     RoomClient client;
     for (const char* address : {"", "localhost", "host:", ":7777", "host:0", "host:70000", "host:12ab"})
         EXPECT_FALSE(client.Connect(address, "test")) << address;
+}
+
+// A player gives a room server as "host:port" or, for a WebSocket, as a URL; a URL names nothing but host and port.
+TEST(RoomAddresses, TakeHostPortAndWebSocketUrls) {
+    using net::AddressScheme;
+    struct Case {
+        const char* text;
+        std::optional<std::tuple<AddressScheme, std::string, uint16_t>> read;
+    };
+    const Case cases[] = {
+        {"rooms.example:7777", std::tuple{AddressScheme::Bare, "rooms.example", 7777}},
+        {"ws://127.0.0.1:7778/", std::tuple{AddressScheme::Ws, "127.0.0.1", 7778}},
+        {"ws://127.0.0.1:7778", std::tuple{AddressScheme::Ws, "127.0.0.1", 7778}},
+        {"wss://rooms.example:443/", std::tuple{AddressScheme::Wss, "rooms.example", 443}},
+        {"wss://rooms.example/", std::nullopt},
+        {"wss://rooms.example:0/", std::nullopt},
+        {"wss://rooms.example:443/rooms", std::nullopt},
+        {"wss://rooms.example:443//", std::nullopt},
+        {"wss://user@rooms.example:443/", std::nullopt},
+        {"wss://rooms.example:443/?x=1", std::nullopt},
+        {"wss://[::1]:443/", std::nullopt},
+        {"wss://a:b:443/", std::nullopt},
+        {"ws://wss://h:1/", std::nullopt},
+        {"http://rooms.example:80/", std::nullopt},
+        {"WSS://rooms.example:443/", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<net::HostPort> read = net::ParseHostPort(c.text);
+        ASSERT_EQ(read.has_value(), c.read.has_value()) << c.text;
+        if (!read) continue;
+        EXPECT_EQ(std::tuple(read->scheme, read->host, read->port), *c.read) << c.text;
+    }
+    // A key to pin goes with a bare address only: over a WebSocket the server's certificate is checked instead.
+    const std::string key(64, 'a');
+    EXPECT_TRUE(net::ParseRoomAddress("rooms.example:7777#" + key));
+    EXPECT_TRUE(net::ParseRoomAddress("wss://rooms.example:443/"));
+    EXPECT_FALSE(net::ParseRoomAddress("wss://rooms.example:443/#" + key));
+    EXPECT_FALSE(net::ParseRoomAddress("ws://rooms.example:443#" + key));
+    // The desktop's ENet transport takes no WebSocket URL: the connection is refused at once.
+    RoomClient client;
+    EXPECT_FALSE(client.Connect("wss://127.0.0.1:7778/", "test"));
+    EXPECT_EQ(client.State(), RoomClientState::Disconnected);
 }
 
 }  // namespace

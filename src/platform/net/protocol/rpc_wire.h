@@ -30,6 +30,17 @@ struct RpcWire {
 /// once every item is checked as `Decode` checks it. Nothing for anything else; `Decode` then judges those bytes.
 [[nodiscard]] std::optional<int> ReadArrayView(std::string_view bytes, MsgType type);
 
+/// What a newer channel-1 message replaces a queued one by: its type, its view and, for a call, its name.
+struct LatestKey {
+    MsgType type = MsgType::Sync;
+    int64_t view = 0;
+    std::string_view name;  ///< points into the bytes; empty for an object state
+};
+
+/// The key of a channel-1 message, read from the head of its array (type, view, a call's name) without checking the
+/// rest: the sender encoded or checked the bytes already. Nothing for anything else.
+[[nodiscard]] std::optional<LatestKey> ReadLatestKey(std::string_view bytes);
+
 /// A relayed call as a client reads it.
 struct RpcEventWire {
     int view = 0;
