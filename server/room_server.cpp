@@ -81,6 +81,8 @@ RoomServer::RoomServer(ServerOptions opts, std::unique_ptr<Directory> fleet, std
     if (options.port == 0) options.port = host->address.port;
     if (!options.key) options.key = rt::net::wire::ServerKey::Generate();
     rt::net::wire::SealServerHost(host, *options.key);
+    rt::net::wire::BatchDatagrams(host);
+    peers.reserve(options.maxPeers);
 }
 
 RoomServer::~RoomServer() {
@@ -118,6 +120,7 @@ void RoomServer::Shutdown() {
         if (peer.peer) enet_peer_disconnect(peer.peer, static_cast<uint32_t>(DisconnectReason::ServerShutdown));
     }
     enet_host_flush(host);
+    rt::net::wire::SendGathered(host);
     if (streams) streams->CloseAll(rt::net::CloseCodeOf(DisconnectReason::ServerShutdown));
     // Give the goodbyes a moment to be acknowledged; peers that do not answer are reset.
     ENetEvent event;
@@ -137,8 +140,9 @@ void RoomServer::Shutdown() {
 int RoomServer::Serve(double maxWaitSeconds) {
     const double entered = Now();
     const double until = entered + std::max(0.0, maxWaitSeconds);
-    if (backlog) {
-        // ENet holds events from the last read: no datagram will announce them.
+    if (backlog || rt::net::wire::HoldsArrivals(host)) {
+        // ENet holds events from the last read, or the sealed layer datagrams it read: no datagram will announce
+        // them.
     } else if (promptServices.TokensAt(Now()) >= 1.0) {
         // Light load: the first datagram is served the moment it arrives, its answers sent straight away.
         WaitForDatagram(until);
@@ -161,6 +165,7 @@ int RoomServer::Serve(double maxWaitSeconds) {
     if (directory) ReportToFleet(false);
     ReleaseHeld();
     enet_host_flush(host);
+    rt::net::wire::SendGathered(host);  // what the pass sent leaves together
     if (streams) streams->Flush();
     return handled;
 }
@@ -232,6 +237,11 @@ void RoomServer::OnConnect(ENetPeer* enetPeer, uint32_t data) {
     Peer& peer = AddPeer(enetPeer->address.host, enetPeer->address.port);
     enetPeer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(peer.link));
     enet_peer_timeout(enetPeer, 0, options.peerTimeoutMs, options.peerTimeoutMs);
+    // States and per-frame calls are a few small datagrams a second, which never congest a link: ENet's throttle
+    // would drop them whenever round trips vary, as they do when acknowledgements wait for the next datagram to
+    // their peer (the sealed layer holds them up to 16 ms). Both ends keep sending them at the full rate.
+    enet_peer_throttle_configure(enetPeer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION,
+                                 0);
     peer.peer = enetPeer;
 }
 

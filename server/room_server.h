@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct _ENetHost;
@@ -247,7 +248,7 @@ private:
     std::unique_ptr<StreamHost> streams;       // null: ENet only
     std::map<uint64_t, uint64_t> streamLinks;  // the link of each stream session that is a peer
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    std::map<uint64_t, Peer> peers;  // by link token
+    std::unordered_map<uint64_t, Peer> peers;  // by link token (each datagram looks its peer up)
     uint64_t nextLink = 1;
     std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
     std::set<std::string> dirtyRooms;                   // listings to publish to the lobby

@@ -81,6 +81,16 @@ std::optional<rt::net::Message> TestPeer::WaitForAny(std::initializer_list<rt::n
     }
 }
 
+bool RawPeer::WaitAcknowledged(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    const auto settled = [&] {
+        return enet_list_empty(&peer->outgoingCommands) && enet_list_empty(&peer->sentReliableCommands);
+    };
+    while (!settled() && !disconnectReason && Clock::now() < deadline)
+        Pump(0.002);
+    return settled();
+}
+
 std::optional<uint32_t> RawPeer::WaitDisconnected(double seconds) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (!disconnectReason && Clock::now() < deadline)

@@ -31,6 +31,8 @@ public:
     }
     void SendBytes(const std::vector<uint8_t>& bytes, int channel = 0, uint32_t flags = 1);
     void Pump(double seconds = 0.05) override;
+    /// Waits until the server has acknowledged everything reliable this peer sent; false on timeout.
+    bool WaitAcknowledged(double seconds = 2.0);
     /// Waits until the server disconnects this peer; returns the reason, or nothing on timeout.
     std::optional<uint32_t> WaitDisconnected(double seconds = 3.0) override;
     [[nodiscard]] bool Disconnected() const override { return disconnectReason.has_value(); }

@@ -66,6 +66,23 @@ TEST(SealedWire, ASnifferOnThePathReadsNoNicknameRoomNameOrSecret) {
     EXPECT_FALSE(Contains(seen, secret.substr(0, 8)));
 }
 
+// A busy server's datagrams of acknowledgements alone wait up to 16 ms for the next datagram to their peer: with
+// nothing else to send that peer, they still leave. Held for good, only the server's ping would carry them, half a
+// second after the member last sent anything (ENet resending the message meanwhile).
+TEST(SealedWire, WhatAMemberSendsIsAcknowledgedWhenTheServerHasNothingToAnswer) {
+    ServerProcess server;
+    RawPeer ben(server.Port());
+    ASSERT_TRUE(ben.WaitConnected());
+    ASSERT_TRUE(ben.Handshake());
+    ASSERT_TRUE(ben.WaitAcknowledged());
+    for (int i = 0; i < 3; ++i) {
+        ben.Send(MsgType::SetNickname, {{"nick", "Ben" + std::to_string(i)}});  // answered with nothing
+        EXPECT_TRUE(ben.WaitAcknowledged(0.3)) << i;
+    }
+    EXPECT_TRUE(ben.received.empty());
+    EXPECT_FALSE(ben.Disconnected());
+}
+
 // ENet's disconnect command as an attacker makes it: the peer id with a session guessed, no sent time, and the
 // disconnect data (10 bytes).
 std::vector<uint8_t> ForgedDisconnect(uint16_t peerId, uint16_t session, uint32_t data) {

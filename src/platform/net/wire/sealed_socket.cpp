@@ -1,5 +1,9 @@
 #include "platform/net/wire/sealed_socket.h"
 
+#include "platform/net/wire/datagram_batch.h"
+#include "platform/net/wire/enet_datagram.h"
+#include "platform/net/wire/sealed_keys.h"
+
 #include <enet/enet.h>
 #include <netinet/in.h>
 #include <sodium.h>
@@ -22,17 +26,21 @@ namespace {
 
 // Datagram kinds (the first byte). A client's Hello is padded so that the server's Cookie answer is never larger
 // than what it answers: an unproven address gets back at most what it sent.
-constexpr uint8_t kHello = 0xA1, kCookie = 0xA2, kFinish = 0xA3, kSealed = 0xD0;
+constexpr uint8_t kHello = 0xA1, kCookie = 0xA2, kFinish = 0xA3, kSealed = kSealedMarker;
 constexpr size_t kCookieBytes = 32;
 constexpr size_t kCookieAnswer = 1 + kCookieBytes + 32;  // kind, cookie, server key
 constexpr size_t kHelloBytes = 96;                       // >= kCookieAnswer
 constexpr size_t kFinishBytes = 1 + kCookieBytes + 32;   // kind, cookie, client key
-constexpr size_t kHeaderBytes = 8;                       // kind, 7-byte counter
-constexpr size_t kMaxPlain = ENET_PROTOCOL_MAXIMUM_MTU;
+constexpr size_t kMaxPlain = kMaxPlainBytes;
 constexpr double kCookieEpochSeconds = 20.0;  // a cookie holds for one to two epochs
 constexpr double kSessionIdleSeconds = 90.0;  // longer than ENet's longest peer timeout
 constexpr size_t kMaxSessionsPerIp = 64;
 constexpr size_t kMaxHeldDatagrams = 8;
+// A batched server's datagrams of nothing but acknowledgements wait this long at most for the next datagram to the
+// same peer, and travel inside it: most of a busy server's datagrams would otherwise be one acknowledgement each.
+constexpr double kAckHoldSeconds = 0.016;  // a frame of the game at 60 Hz
+// A datagram that takes held acknowledgements in stays within ENet's usual MTU.
+constexpr size_t kCoalescedBytes = ENET_HOST_DEFAULT_MTU;
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -42,69 +50,33 @@ uint64_t Remote(uint32_t host, uint16_t port) {
     return (uint64_t{host} << 16) | port;
 }
 
-int PlainSend(ENetSocket socket, const ENetAddress* address, const void* data, size_t length) {
+sockaddr_in SocketAddress(const ENetAddress& address) {
     sockaddr_in sin{};
     sin.sin_family = AF_INET;
-    sin.sin_port = htons(address->port);
-    sin.sin_addr.s_addr = address->host;
+    sin.sin_port = htons(address.port);
+    sin.sin_addr.s_addr = address.host;
+    return sin;
+}
+
+int PlainSend(ENetSocket socket, const ENetAddress* address, const void* data, size_t length) {
+    const sockaddr_in sin = SocketAddress(*address);
     const ssize_t sent =
         sendto(socket, data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&sin), sizeof sin);
     if (sent < 0) return errno == EWOULDBLOCK || errno == EAGAIN ? 0 : -1;
     return static_cast<int>(sent);
 }
 
-// One direction's keys and counters of a connection.
-struct Keys {
-    std::array<uint8_t, crypto_kx_SESSIONKEYBYTES> rx{}, tx{};
-    uint64_t sent = 0;     // last counter used
-    uint64_t highest = 0;  // highest counter accepted
-    uint64_t window = 0;   // bit i: highest - i was accepted
-    bool any = false;
-
-    size_t Seal(const uint8_t* plain, size_t length, uint8_t* out) {
-        const uint64_t counter = ++sent;
-        out[0] = kSealed;
-        for (int i = 0; i < 7; ++i)
-            out[1 + i] = static_cast<uint8_t>(counter >> (8 * (6 - i)));
-        uint8_t nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES] = {};
-        std::memcpy(nonce + sizeof nonce - kHeaderBytes, out, kHeaderBytes);
-        unsigned long long sealed = 0;
-        crypto_aead_xchacha20poly1305_ietf_encrypt(out + kHeaderBytes, &sealed, plain, length, out, kHeaderBytes,
-                                                   nullptr, nonce, tx.data());
-        return kHeaderBytes + static_cast<size_t>(sealed);
-    }
-
-    // Opens a sealed datagram into `plain` (room for kMaxPlain); the length, or nothing when forged or replayed.
-    std::optional<size_t> Open(const uint8_t* data, size_t length, uint8_t* plain) {
-        if (length < kSealBytes || length - kSealBytes > kMaxPlain || data[0] != kSealed) return std::nullopt;
-        uint64_t counter = 0;
-        for (int i = 0; i < 7; ++i)
-            counter = (counter << 8) | data[1 + i];
-        if (any && counter <= highest && (highest - counter >= 64 || (window >> (highest - counter)) & 1))
-            return std::nullopt;
-        uint8_t nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES] = {};
-        std::memcpy(nonce + sizeof nonce - kHeaderBytes, data, kHeaderBytes);
-        unsigned long long opened = 0;
-        if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain, &opened, nullptr, data + kHeaderBytes,
-                                                       length - kHeaderBytes, data, kHeaderBytes, nonce,
-                                                       rx.data()) != 0)
-            return std::nullopt;
-        if (!any || counter > highest) {
-            const uint64_t shift = any ? counter - highest : 64;
-            window = shift >= 64 ? 1 : (window << shift) | 1;
-            highest = counter;
-            any = true;
-        } else {
-            window |= uint64_t{1} << (highest - counter);
-        }
-        return static_cast<size_t>(opened);
-    }
-};
+using Keys = SealKeys;
 
 struct ServerSession {
     PublicKey clientKey{};
     Keys keys;
     double lastHeard = 0.0;
+    // Acknowledge commands held for the peer's next datagram (batched servers only), with the header ENet gave them.
+    std::vector<uint8_t> heldAcks;
+    uint8_t heldHeader[2] = {};
+    uint16_t heldPeer = 0;
+    double heldSince = 0.0;
 };
 
 struct ClientSession {
@@ -132,6 +104,16 @@ struct Endpoint {
     std::unordered_map<uint64_t, ClientSession> remotes;
 
     std::array<uint8_t, kMaxPlain + 64> scratch{};
+    // Server side, once BatchDatagrams asked for it: sends gathered until SendGathered or the next read, reads in
+    // batches.
+    std::unique_ptr<DatagramBatch> batch;
+    bool holdAcks = false;  // the host has no checksums, so its datagrams are read as they are
+    struct HeldSince {
+        uint64_t remote;
+        double since;
+    };
+    std::deque<HeldSince> heldOrder;  // sessions that hold acknowledgements, oldest first
+    std::array<uint8_t, kMaxPlain> merged{};
 };
 
 struct Registry {
@@ -203,6 +185,7 @@ void ServerHandshake(Endpoint& e, ENetSocket socket, const ENetAddress& from, co
         if (crypto_kx_server_session_keys(session.keys.rx.data(), session.keys.tx.data(), e.key.publicKey.data(),
                                           e.key.secretKey.data(), clientKey.data()) != 0)
             return;
+        session.keys.Derive();
         if (found == e.sessions.end()) MakeRoomFor(e, from.host);
         found = e.sessions.insert_or_assign(remote, session).first;
     }
@@ -233,6 +216,14 @@ void SendSealed(Keys& keys, ENetSocket socket, const ENetAddress& to, const uint
     (void)PlainSend(socket, &to, out, n);
 }
 
+// Seals straight into the batch's room; the datagram leaves with the others gathered.
+void GatherSealed(DatagramBatch& batch, Keys& keys, ENetSocket socket, const ENetAddress& to, const uint8_t* plain,
+                  size_t length) {
+    static_assert(DatagramBatch::kDatagramBytes >= kMaxPlain + kSealBytes);
+    uint8_t* out = batch.Room(socket);
+    batch.Gather(keys.Seal(plain, length, out), SocketAddress(to));
+}
+
 // A datagram from `from` on a client socket; the plain length to hand to ENet, or 0 when it was the layer's own.
 size_t ClientReceive(Endpoint& e, Registry& r, ENetSocket socket, const ENetAddress& from, const uint8_t* data,
                      size_t length, uint8_t* plain) {
@@ -254,6 +245,7 @@ size_t ClientReceive(Endpoint& e, Registry& r, ENetSocket socket, const ENetAddr
         if (crypto_kx_client_session_keys(s.keys.rx.data(), s.keys.tx.data(), e.clientPublic.data(),
                                           e.clientSecret.data(), offered.data()) != 0)
             return 0;
+        s.keys.Derive();
         std::memcpy(s.cookie.data(), data + 1, kCookieBytes);
         s.serverKey = offered;
         s.cookieKnown = true;
@@ -277,7 +269,7 @@ size_t ClientReceive(Endpoint& e, Registry& r, ENetSocket socket, const ENetAddr
 }
 
 size_t ServerReceive(Endpoint& e, ENetSocket socket, const ENetAddress& from, const uint8_t* data, size_t length,
-                     uint8_t* plain) {
+                     uint8_t* plain, double now) {
     if (data[0] != kSealed) {
         ServerHandshake(e, socket, from, data, length);
         return 0;
@@ -286,8 +278,91 @@ size_t ServerReceive(Endpoint& e, ENetSocket socket, const ENetAddress& from, co
     if (found == e.sessions.end()) return 0;
     const auto opened = found->second.keys.Open(data, length, plain);
     if (!opened) return 0;
-    found->second.lastHeard = Now();
+    found->second.lastHeard = now;
     return *opened;
+}
+
+ENetAddress AddressOf(uint64_t remote) {
+    ENetAddress address{};
+    address.host = static_cast<uint32_t>(remote >> 16);
+    address.port = static_cast<uint16_t>(remote & 0xFFFF);
+    return address;
+}
+
+// Sends the acknowledgements a session holds as a datagram of their own.
+void SendHeldAcks(Endpoint& e, ServerSession& s, ENetSocket socket, uint64_t remote) {
+    if (s.heldAcks.empty()) return;
+    uint8_t* plain = e.merged.data();
+    std::memcpy(plain, s.heldHeader, 2);
+    std::memcpy(plain + 2, s.heldAcks.data(), s.heldAcks.size());
+    GatherSealed(*e.batch, s.keys, socket, AddressOf(remote), plain, 2 + s.heldAcks.size());
+    s.heldAcks.clear();
+}
+
+// Sends the acknowledgements held longer than kAckHoldSeconds (all of them with `all`).
+void SendOldAcks(Endpoint& e, ENetSocket socket, bool all) {
+    const double now = e.heldOrder.empty() ? 0.0 : Now();
+    while (!e.heldOrder.empty()) {
+        const Endpoint::HeldSince oldest = e.heldOrder.front();
+        const auto found = e.sessions.find(oldest.remote);
+        if (found != e.sessions.end() && !found->second.heldAcks.empty() && found->second.heldSince == oldest.since) {
+            if (!all && now - oldest.since < kAckHoldSeconds) return;
+            SendHeldAcks(e, found->second, socket, oldest.remote);
+        }
+        e.heldOrder.pop_front();
+    }
+}
+
+// A batched server's datagram to a proven peer: acknowledgements alone are held for the peer's next datagram, and a
+// datagram to a peer with held ones takes them in after its header (ENet reads commands in order, and each
+// acknowledgement carries the sent time it answers).
+void GatherForSession(Endpoint& e, ServerSession& s, ENetSocket socket, uint64_t remote, const ENetAddress& to,
+                      const uint8_t* plain, size_t length) {
+    const EnetDatagram d = e.holdAcks ? ReadEnetDatagram(plain, length) : EnetDatagram{};
+    const bool joins = d.valid && !d.compressed && s.heldPeer == d.peer;
+    if (!s.heldAcks.empty() && (!joins || length + s.heldAcks.size() > kCoalescedBytes))
+        SendHeldAcks(e, s, socket, remote);
+    if (d.acknowledgementsOnly) {
+        if (s.heldAcks.empty()) {
+            s.heldHeader[0] = static_cast<uint8_t>(d.peer >> 8);  // no sent time: only acknowledgements follow
+            s.heldHeader[1] = static_cast<uint8_t>(d.peer & 0xFF);
+            s.heldPeer = d.peer;
+            s.heldSince = Now();
+            e.heldOrder.push_back({remote, s.heldSince});
+        }
+        s.heldAcks.insert(s.heldAcks.end(), plain + d.headerBytes, plain + length);
+        return;
+    }
+    if (s.heldAcks.empty()) return GatherSealed(*e.batch, s.keys, socket, to, plain, length);
+    uint8_t* out = e.merged.data();
+    std::memcpy(out, plain, d.headerBytes);
+    std::memcpy(out + d.headerBytes, s.heldAcks.data(), s.heldAcks.size());
+    std::memcpy(out + d.headerBytes + s.heldAcks.size(), plain + d.headerBytes, length - d.headerBytes);
+    GatherSealed(*e.batch, s.keys, socket, to, out, length + s.heldAcks.size());
+    s.heldAcks.clear();
+}
+
+// A datagram for ENet from a batched server socket. What the last send phase gathered leaves first (ENet reads
+// right after it sends), then datagrams are taken from the batches read.
+int BatchedReceive(Endpoint& e, ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t bufferCount) {
+    e.batch->Send(socket);
+    for (int tries = 0; tries < 256; ++tries) {
+        bool failed = false;
+        const DatagramBatch::Arrival* in = e.batch->Next(socket, failed);
+        if (!in) return failed ? -1 : 0;
+        if (in->truncated || in->length < 1 || bufferCount < 1 || buffers[0].dataLength < kMaxPlain) continue;
+        ENetAddress from{};
+        from.host = in->from.sin_addr.s_addr;
+        from.port = ntohs(in->from.sin_port);
+        const double now = Now();
+        const size_t length =
+            ServerReceive(e, socket, from, in->data, in->length, static_cast<uint8_t*>(buffers[0].data), now);
+        Sweep(e, now);
+        if (length == 0) continue;
+        if (address) *address = from;
+        return static_cast<int>(length);
+    }
+    return 0;
 }
 
 std::shared_ptr<Endpoint> Find(Registry& r, ENetSocket socket) {
@@ -334,7 +409,41 @@ void SealClientHost(_ENetHost* host) {
 void Forget(_ENetHost* host) {
     Registry& r = TheRegistry();
     const std::lock_guard guard(r.lock);
-    r.endpoints.erase(host->socket);
+    const auto found = r.endpoints.find(host->socket);
+    if (found == r.endpoints.end()) return;
+    {
+        Endpoint& e = *found->second;
+        const std::lock_guard endpoint(e.lock);
+        if (e.batch) {
+            SendOldAcks(e, host->socket, true);
+            e.batch->Send(host->socket);
+        }
+    }
+    r.endpoints.erase(found);
+}
+
+void BatchDatagrams(_ENetHost* host) {
+    const auto e = Find(TheRegistry(), host->socket);
+    if (!e) return;
+    const std::lock_guard guard(e->lock);
+    if (e->server && !e->batch) e->batch = std::make_unique<DatagramBatch>();
+    e->holdAcks = host->checksum == nullptr;
+}
+
+void SendGathered(_ENetHost* host) {
+    const auto e = Find(TheRegistry(), host->socket);
+    if (!e) return;
+    const std::lock_guard guard(e->lock);
+    if (!e->batch) return;
+    SendOldAcks(*e, host->socket, false);
+    e->batch->Send(host->socket);
+}
+
+bool HoldsArrivals(_ENetHost* host) {
+    const auto e = Find(TheRegistry(), host->socket);
+    if (!e) return false;
+    const std::lock_guard guard(e->lock);
+    return e->batch && e->batch->HoldsArrivals();
 }
 
 std::optional<PublicKey> AcceptedKey(_ENetHost* host, uint32_t address, uint16_t port) {
@@ -409,7 +518,12 @@ extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress* address, c
     if (e->server) {
         // Only proven addresses are ever answered; ENet has no peer for any other.
         const auto found = e->sessions.find(remote);
-        if (found != e->sessions.end()) SendSealed(found->second.keys, socket, *address, plain, length);
+        if (found == e->sessions.end()) return static_cast<int>(length);
+        if (e->batch) {
+            GatherForSession(*e, found->second, socket, remote, *address, plain, length);
+        } else {
+            SendSealed(found->second.keys, socket, *address, plain, length);
+        }
         return static_cast<int>(length);
     }
     ClientSession& s = e->remotes[remote];
@@ -430,6 +544,7 @@ extern "C" int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENet
     const auto e = Find(r, socket);
     std::unique_lock<std::mutex> guard;
     if (e) guard = std::unique_lock(e->lock);
+    if (e && e->batch) return BatchedReceive(*e, socket, address, buffers, bufferCount);
     for (int tries = 0; tries < 256; ++tries) {
         sockaddr_in sin{};
         msghdr header{};
@@ -461,9 +576,10 @@ extern "C" int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENet
         const uint8_t* sealed = e->scratch.data();
         auto* plain = static_cast<uint8_t*>(buffers[0].data);
         const auto n = static_cast<size_t>(got);
-        const size_t length = e->server ? ServerReceive(*e, socket, from, sealed, n, plain)
+        const double now = e->server ? Now() : 0.0;
+        const size_t length = e->server ? ServerReceive(*e, socket, from, sealed, n, plain, now)
                                         : ClientReceive(*e, r, socket, from, sealed, n, plain);
-        if (e->server) Sweep(*e, Now());
+        if (e->server) Sweep(*e, now);
         if (length == 0) continue;
         if (address) *address = from;
         return static_cast<int>(length);

@@ -36,8 +36,16 @@ void SealServerHost(_ENetHost* host, const ServerKey& key);
 void SealClientHost(_ENetHost* host);
 /// The server at `address` (ENet's network-order IPv4 host) and `port` must show `key` from now on.
 void PinServerKey(uint32_t address, uint16_t port, const PublicKey& key);
-/// Drops what the layer keeps for `host`; call before enet_host_destroy.
+/// Drops what the layer keeps for `host` (sending what it gathered first); call before enet_host_destroy.
 void Forget(_ENetHost* host);
+/// From now on a sealed server `host` sends its datagrams many to a system call and reads them so too: what ENet
+/// sends is gathered until SendGathered (call it after each enet_host_flush) or ENet's next read, and a read takes
+/// what has arrived in batches, of which HoldsArrivals tells the rest.
+void BatchDatagrams(_ENetHost* host);
+/// Sends the datagrams `host` gathered.
+void SendGathered(_ENetHost* host);
+/// True while datagrams read for `host` wait in the layer for ENet: waiting on its socket would not see them.
+[[nodiscard]] bool HoldsArrivals(_ENetHost* host);
 /// The server key a client host has accepted from `address` (ENet's network-order IPv4 host) and `port`, if any.
 [[nodiscard]] std::optional<PublicKey> AcceptedKey(_ENetHost* host, uint32_t address, uint16_t port);
 
