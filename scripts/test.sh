@@ -111,9 +111,11 @@ echo "== [${SECONDS} s] sanitizer tests"
 # the jump run here too, in the module tests). So do the browser tests (label "browser"): they play the page of
 # build-web/, which emscripten builds, not this tree. And so do the cost tests (Cost.*): they bound the server's
 # resident memory and a victim duel's round trip during an attack, which the sanitizers' shadow memory and slowdown
-# would exceed.
+# would exceed; and the WebSocket slowloris test, whose newcomer must get in within 1 s while the server accepts and
+# drops a thousand sockets (under the sanitizers it took 1.0004 s: the bound measures time, not a fault). The ENet
+# half-open tests and every other WebSocket test still run here.
 logged build-asan/ctest.log ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'window|chaos|service|evening|browser' \
-    -E '^(Duel\.(TwoPlayersMeetFightAMatchAndGoBackToTheMenu|TheMastersProcessKilledMidMatchLeavesTheOtherToItsScoreboard)|Difficulties/Crossing\..*|Cost\..*)$'
+    -E '^(Duel\.(TwoPlayersMeetFightAMatchAndGoBackToTheMenu|TheMastersProcessKilledMidMatchLeavesTheOtherToItsScoreboard)|Difficulties/Crossing\..*|Cost\..*|HalfOpen\.ANewcomerOverWebSocketConnectsWithinASecondDuringASlowlorisOfAThousandSockets)$'
 grep -E "tests passed|tests failed" build-asan/ctest.log | sed 's/^/   /' || true
 
 # Each fuzz target is fuzz/<name>_fuzz.cpp built as fuzz_<name>, seeded from fuzz/corpus/<name>/.
