@@ -104,8 +104,8 @@ protected:
 
 namespace {
 
-using PlainStream = websocket::stream<beast::tcp_stream>;
-using SecureStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+using PlainStream = websocket::stream<beast::tcp_stream, false>;
+using SecureStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>, false>;
 
 template <class Stream>
 class StreamSession final : public WebSocketTransport::Session {
@@ -230,15 +230,10 @@ private:
 
     void WriteNext() {
         if (!asIs.empty()) {
-            writing = true;
             currentAsIs = std::move(asIs.front());
             asIs.pop_front();
             ws.text(currentAsIs.text);
-            ws.async_write(asio::buffer(currentAsIs.bytes), [self = Self()](beast::error_code e, size_t) {
-                self->ws.binary(true);
-                self->Wrote(e);
-            });
-            return;
+            return Write(asio::buffer(currentAsIs.bytes));
         }
         if (queue.Empty()) {
             if (goodbye && !closing) {
@@ -248,13 +243,19 @@ private:
             }
             return;
         }
-        writing = true;
         current = queue.Pop();
-        ws.async_write(asio::buffer(current), [self = Self()](beast::error_code e, size_t) { self->Wrote(e); });
+        Write(asio::buffer(current));
+    }
+
+    // One write handler for every message: each handler type instantiates Beast's whole write operation again.
+    void Write(asio::const_buffer bytes) {
+        writing = true;
+        ws.async_write(bytes, [self = Self()](beast::error_code e, size_t) { self->Wrote(e); });
     }
 
     void Wrote(beast::error_code error) {
         writing = false;
+        ws.binary(true);
         if (ended) return;
         if (error) return Fail(0);
         NoteBytes();
