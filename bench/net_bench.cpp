@@ -146,7 +146,7 @@ struct Settings {
     double rpcRate = 2.0;
     int leaves = 50;
     std::string server = launch::BuiltServerBinary();
-    bool websocket = false;  // rtt: also two room clients over the server's WebSocket port
+    bool websocket = false;     // rtt: also two room clients over the server's WebSocket port
     std::string websocketCert;  // with its key: that port speaks wss://, and the clients trust this certificate
     std::string websocketKey;
 };
