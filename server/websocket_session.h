@@ -36,8 +36,8 @@ namespace http = beast::http;
 namespace ws = beast::websocket;
 using Tcp = asio::ip::tcp;
 
-using PlainStream = ws::stream<beast::tcp_stream>;
-using SecureStream = ws::stream<beast::ssl_stream<beast::tcp_stream>>;
+using PlainStream = ws::stream<beast::tcp_stream, false>;
+using SecureStream = ws::stream<beast::ssl_stream<beast::tcp_stream>, false>;
 
 /// What a session tells the host.
 class SessionOwner {

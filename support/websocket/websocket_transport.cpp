@@ -13,6 +13,8 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <iterator>
 #include <stdexcept>
@@ -28,15 +30,21 @@ using Tcp = asio::ip::tcp;
 /// What the transports of one factory share: their options, the TLS settings, and the network context they poll.
 class WebSocketContext {
 public:
-    explicit WebSocketContext(WebSocketOptions chosen)
-        : options(std::move(chosen)), tls(asio::ssl::context::tls_client) {
-        tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                        asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+    explicit WebSocketContext(WebSocketOptions chosen) : options(std::move(chosen)) {}
+
+    /// The TLS settings, made on first use: OpenSSL takes milliseconds to make them, which a test's hundreds of
+    /// plain peers would pay for nothing.
+    asio::ssl::context& Tls() {
+        if (tls) return *tls;
+        tls.emplace(asio::ssl::context::tls_client);
+        tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
         if (options.trustedCertificate.empty())
-            tls.set_default_verify_paths();
+            tls->set_default_verify_paths();
         else
-            tls.load_verify_file(options.trustedCertificate);
-        tls.set_verify_mode(asio::ssl::verify_peer);
+            tls->load_verify_file(options.trustedCertificate);
+        tls->set_verify_mode(asio::ssl::verify_peer);
+        return *tls;
     }
 
     /// Runs the handlers that are ready, without waiting.
@@ -45,8 +53,15 @@ public:
         io.poll();
     }
 
+    /// Runs handlers until one has run or `seconds` pass, then those that are ready.
+    void Wait(double seconds) {
+        if (io.stopped()) io.restart();
+        io.run_one_for(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
+        Poll();
+    }
+
     const WebSocketOptions options;
-    asio::ssl::context tls;
+    std::optional<asio::ssl::context> tls;
     asio::io_context io{1};  // last: destroyed first, with the handlers that hold sessions
 };
 
@@ -66,16 +81,22 @@ public:
                        std::string protocols) = 0;
     /// Queues a message; it goes once the ones before it have been written.
     virtual void Push(MsgType type, std::vector<uint8_t> bytes) = 0;
-    /// Sends what is queued, then closes with kCloseGoodbye.
-    virtual void Goodbye() = 0;
+    /// Queues a message to go as it is (never replaced), before the protocol's messages still queued.
+    virtual void PushAsIs(std::string bytes, bool text) = 0;
+    /// Sends what is queued, then closes with `code`.
+    virtual void Goodbye(uint16_t code) = 0;
     /// Closes the socket at once.
     virtual void Abandon() = 0;
     /// What went over the connection so far.
     [[nodiscard]] virtual Traffic Counted() const = 0;
     [[nodiscard]] size_t QueuedBytes() const { return queue.Bytes(); }
+    /// A write is under way or waits.
+    [[nodiscard]] virtual bool Busy() const = 0;
 
     std::deque<Event> events;
-    bool ended = false;  ///< closed or abandoned: nothing more happens on it
+    UpgradeAnswer answer;    ///< filled when the upgrade's answer has come
+    uint16_t closeCode = 0;  ///< the peer's close code, once the connection has ended
+    bool ended = false;      ///< closed or abandoned: nothing more happens on it
 
 protected:
     StreamSendQueue queue;
@@ -83,8 +104,8 @@ protected:
 
 namespace {
 
-using PlainStream = websocket::stream<beast::tcp_stream>;
-using SecureStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+using PlainStream = websocket::stream<beast::tcp_stream, false>;
+using SecureStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>, false>;
 
 template <class Stream>
 class StreamSession final : public WebSocketTransport::Session {
@@ -114,11 +135,20 @@ public:
         if (up && !writing) WriteNext();
     }
 
-    void Goodbye() override {
+    void PushAsIs(std::string bytes, bool text) override {
+        if (ended) return;
+        asIs.push_back({std::move(bytes), text});
+        if (up && !writing) WriteNext();
+    }
+
+    void Goodbye(uint16_t code) override {
         if (ended || !up) return Abandon();
         goodbye = true;
+        goodbyeCode = code;
         if (!writing) WriteNext();
     }
+
+    [[nodiscard]] bool Busy() const override { return !ended && (writing || !queue.Empty() || !asIs.empty()); }
 
     void Abandon() override {
         End();
@@ -171,11 +201,13 @@ private:
 
     void Handshaken(beast::error_code error) {
         if (ended) return;
+        answer = {static_cast<int>(response.result_int()),
+                  std::string(response[beast::http::field::sec_websocket_protocol])};
         if (error) return Fail(0);
         up = true;
         events.push_back({Event::Kind::Connected, {}, 0});
         ReadNext();
-        if (!queue.Empty()) WriteNext();
+        if (!queue.Empty() || !asIs.empty()) WriteNext();
     }
 
     void ReadNext() {
@@ -184,7 +216,10 @@ private:
 
     void Read(beast::error_code error) {
         if (ended) return;
-        if (error) return Fail(error == websocket::error::closed ? DisconnectDataOf(ws.reason().code) : 0);
+        if (error) {
+            closeCode = ws.reason().code;  // 0 when no close frame came
+            return Fail(error == websocket::error::closed ? DisconnectDataOf(closeCode) : 0);
+        }
         NoteBytes();
         if (ws.got_binary()) {
             events.push_back({Event::Kind::Received, beast::buffers_to_string(incoming.data()), 0});
@@ -194,20 +229,33 @@ private:
     }
 
     void WriteNext() {
+        if (!asIs.empty()) {
+            currentAsIs = std::move(asIs.front());
+            asIs.pop_front();
+            ws.text(currentAsIs.text);
+            return Write(asio::buffer(currentAsIs.bytes));
+        }
         if (queue.Empty()) {
             if (goodbye && !closing) {
                 closing = true;
-                ws.async_close(websocket::close_code::normal, [self = Self()](beast::error_code) { self->End(); });
+                ws.async_close(websocket::close_reason(goodbyeCode),
+                               [self = Self()](beast::error_code) { self->End(); });
             }
             return;
         }
-        writing = true;
         current = queue.Pop();
-        ws.async_write(asio::buffer(current), [self = Self()](beast::error_code e, size_t) { self->Wrote(e); });
+        Write(asio::buffer(current));
+    }
+
+    // One write handler for every message: each handler type instantiates Beast's whole write operation again.
+    void Write(asio::const_buffer bytes) {
+        writing = true;
+        ws.async_write(bytes, [self = Self()](beast::error_code e, size_t) { self->Wrote(e); });
     }
 
     void Wrote(beast::error_code error) {
         writing = false;
+        ws.binary(true);
         if (ended) return;
         if (error) return Fail(0);
         NoteBytes();
@@ -241,6 +289,13 @@ private:
     websocket::response_type response;
     beast::flat_buffer incoming;
     std::vector<uint8_t> current;  // the message being written
+    struct AsIs {
+        std::string bytes;
+        bool text = false;
+    };
+    std::deque<AsIs> asIs;  // before `queue`
+    AsIs currentAsIs;
+    uint16_t goodbyeCode = kCloseGoodbye;
     bool up = false;
     bool writing = false;
     bool goodbye = false;
@@ -277,7 +332,7 @@ WebSocketTransport::WebSocketTransport(std::shared_ptr<WebSocketContext> context
 
 WebSocketTransport::~WebSocketTransport() {
     // A close frame on each: initiated writes go to the socket at once.
-    if (session && up) session->Goodbye();
+    if (session && up) session->Goodbye(kCloseGoodbye);
     context->Poll();
     if (session) Retire(session);
     for (const Farewell& f : farewells)
@@ -289,6 +344,8 @@ WebSocketTransport::~WebSocketTransport() {
 
 bool WebSocketTransport::Open(const HostPort& address, uint32_t version, const std::string& bindAddress) {
     Close();
+    answer = {};
+    closeCode = 0;
     const std::string& host = address.host;
     const auto target = Resolve(context->io, host, address.port);
     if (!target) return false;
@@ -300,7 +357,7 @@ bool WebSocketTransport::Open(const HostPort& address, uint32_t version, const s
         local = Tcp::endpoint(address, 0);
     }
     if (context->options.secure || address.scheme == AddressScheme::Wss)
-        session = std::make_shared<StreamSession<SecureStream>>(*context, context->io, context->tls);
+        session = std::make_shared<StreamSession<SecureStream>>(*context, context->io, context->Tls());
     else
         session = std::make_shared<StreamSession<PlainStream>>(*context, context->io);
     if (!session->Start(*target, local, host, context->options.subprotocols.value_or(Subprotocol(version)))) {
@@ -322,8 +379,12 @@ void WebSocketTransport::Close() {
 }
 
 void WebSocketTransport::Goodbye() {
+    Goodbye(kCloseGoodbye);
+}
+
+void WebSocketTransport::Goodbye(uint16_t code) {
     if (!session || !up) return Close();
-    session->Goodbye();
+    session->Goodbye(code);
     farewells.push_back({std::move(session), LocalSeconds() + kGoodbyeSeconds});
     session.reset();
     up = false;
@@ -374,6 +435,7 @@ void WebSocketTransport::Service(const Events& events, int budget) {
         session->events.pop_front();
         switch (event.kind) {
             case Session::Event::Kind::Connected:
+                answer = session->answer;
                 up = true;
                 if (events.connected) events.connected();
                 break;
@@ -382,6 +444,8 @@ void WebSocketTransport::Service(const Events& events, int budget) {
                 break;
             case Session::Event::Kind::Disconnected: {
                 const bool wasUp = up;
+                answer = session->answer;
+                closeCode = session->closeCode;
                 Close();
                 if (events.disconnected) events.disconnected(event.reason, wasUp);
                 break;
@@ -409,6 +473,23 @@ Traffic WebSocketTransport::TrafficSoFar() const {
 
 size_t WebSocketTransport::QueuedBytes() const {
     return session ? session->QueuedBytes() : 0;
+}
+
+void WebSocketTransport::SendAsIs(std::string bytes, bool text) {
+    if (session && up) session->PushAsIs(std::move(bytes), text);
+}
+
+std::unique_ptr<WebSocketTransport> MakeWebSocketTransport(WebSocketOptions options) {
+    return std::make_unique<WebSocketTransport>(std::make_shared<WebSocketContext>(std::move(options)));
+}
+
+void WebSocketTransport::Wait(double seconds) {
+    context->Wait(seconds);
+}
+
+bool WebSocketTransport::Settled() const {
+    if (session && session->Busy()) return false;
+    return std::none_of(farewells.begin(), farewells.end(), [](const Farewell& f) { return !f.session->ended; });
 }
 
 }  // namespace rt::net

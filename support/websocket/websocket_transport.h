@@ -8,6 +8,7 @@
 #include "platform/net/address.h"
 #include "platform/net/client_transport.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,25 @@ public:
     /// Messages waiting to be handed to the socket, in bytes (a slow link's queue).
     [[nodiscard]] size_t QueuedBytes() const;
 
+    // For tests that drive a connection by hand (a raw peer of the server):
+    /// The answer to the last upgrade request: its HTTP status (101: taken; 0: none came) and selected subprotocol.
+    struct UpgradeAnswer {
+        int status = 0;
+        std::string subprotocol;
+    };
+    [[nodiscard]] const UpgradeAnswer& Answer() const { return answer; }
+    /// The close code the server sent on the last connection that ended (0: it ended without one).
+    [[nodiscard]] uint16_t CloseCode() const { return closeCode; }
+    /// Queues a message as it is, binary or text (the protocol uses no text): never replaced, and before the
+    /// protocol's messages still queued.
+    void SendAsIs(std::string bytes, bool text);
+    /// Goodbye with any close code.
+    void Goodbye(uint16_t code);
+    /// Runs the network until a handler has run or `seconds` pass (0: only what is ready).
+    void Wait(double seconds);
+    /// Nothing is being written or waits to be, on the connection or its goodbyes.
+    [[nodiscard]] bool Settled() const;
+
     class Session;
 
 private:
@@ -79,8 +99,13 @@ private:
     std::shared_ptr<WebSocketContext> context;
     std::shared_ptr<Session> session;
     bool up = false;
+    UpgradeAnswer answer;
+    uint16_t closeCode = 0;
     std::vector<Farewell> farewells;
     Traffic closedSessions;
 };
+
+/// One transport with a network context of its own (a peer driven by hand).
+[[nodiscard]] std::unique_ptr<WebSocketTransport> MakeWebSocketTransport(WebSocketOptions options);
 
 }  // namespace rt::net

@@ -1,5 +1,6 @@
-// A hand-driven WebSocket peer of runfire-rooms for server tests (Boost.Beast): ws:// or wss://, with the
-// subprotocol, Origin and path it is given, so tests can speak the framing rightly or wrongly on purpose.
+// A hand-driven WebSocket peer of runfire-rooms for server tests (over the tests' native WebSocket transport): ws://
+// or wss://, with the subprotocol, Origin and path it is given, so tests can speak the framing rightly or wrongly on
+// purpose.
 #pragma once
 
 #include "test_peer.h"
