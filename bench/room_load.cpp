@@ -5,12 +5,16 @@
 // spread over the loopback addresses 127.0.0.2, 127.0.0.3, … (as players behind different addresses; both members
 // of a room on the same server) and has every client send synchronisation states and remote calls for a while:
 // either a fixed mix (states and calls at set rates) or the duel's (per 60 Hz frame: the match timer's call; states
-// at NetworkTransform's send rate; buffered shots at a weapon's rate). Meanwhile a few pairs per server make, fill
+// at NetworkTransform's send rate; shots at a weapon's rate, sent as the game's gun sends them: carried in the
+// shooter's next states through RoomClient::RpcWithState, a lone shot as a plain buffered call; `--plain-shots` sends
+// every shot as a plain buffered call, as the game did before, to compare). Meanwhile a few pairs per server make, fill
 // and leave listed rooms, and a few lobby-only clients count the room lists they get. Reports, per server and in
 // total, the server process's CPU share of one core (from /proc/<pid>/stat), the relay latency of synchronisation
-// states (the sender's steady clock travels in the state's time field; sender and receiver live in this process),
-// what went missing, and the lobby's traffic. With --websocket the room clients speak WebSocket to each server's
-// WebSocket port (the lobby's clients stay on ENet), to compare the server's cost per transport.
+// states (measured from when the sender, in this process too, sent the state of that number), the states and shots
+// that went missing (a carried shot rides in several states and is lost only with all of them; a plain one is
+// reliable), the servers' refusals, their memory, and the lobby's traffic. With --websocket the room clients speak
+// WebSocket to each server's WebSocket port (the lobby's clients stay on ENet), to compare the server's cost per
+// transport.
 //
 // The clients are spread over worker threads; each RoomClient is only ever touched by one thread at a time (set-up
 // runs on the main thread before the workers start, results are read after they end; the lobby's clients stay on
@@ -74,8 +78,9 @@ struct Settings {
     double syncRate = 20.0;  // fixed mix; the duel's is NetworkTransform's send rate
     double rpcRate = 2.0;    // fixed mix
     double shotRate = kPistolShotsPerSecond;
-    int perAddress = 32;     // clients per loopback address: the server's default limit per address
-    bool websocket = false;  // the room clients speak WebSocket to the servers' WebSocket ports
+    int perAddress = 32;      // clients per loopback address: the server's default limit per address
+    bool websocket = false;   // the room clients speak WebSocket to the servers' WebSocket ports
+    bool plainShots = false;  // duel mix: every shot a plain buffered call instead of carried with the states
     bench::FleetSettings fleet;
     std::vector<int> clientCores;  // the load generator's threads; empty: unpinned
     bench::LobbySettings lobby;
@@ -280,7 +285,7 @@ void SendFixed(Member& m, double now, double syncPeriod, double rpcPeriod) {
 
 /// One frame of a duel client, in the game's order: the body's state when its period has passed (at most one a
 /// frame), a shot when the weapon is ready, the match timer's call with the whole seconds played.
-void SendDuelFrame(Member& m, double now, double start, double syncPeriod, double shotPeriod) {
+void SendDuelFrame(Member& m, double now, double start, double syncPeriod, double shotPeriod, bool plainShots) {
     if (now < m.nextFrame) return;
     m.nextFrame = std::max(m.nextFrame + 1.0 / kDuelFrameRate, now);  // a late frame is one frame, not a burst
     if (now >= m.nextSync) {
@@ -295,7 +300,11 @@ void SendDuelFrame(Member& m, double now, double start, double syncPeriod, doubl
         m.nextSync = std::max(m.nextSync + syncPeriod, now);
     }
     if (now >= m.nextRpc) {
-        m.client->Rpc(m.ownView, "Instantiation", {}, true, false, 0, kShotKeepSeconds);
+        if (plainShots) {
+            m.client->Rpc(m.ownView, "Instantiation", {}, true, false, 0, kShotKeepSeconds);
+        } else {
+            m.client->RpcWithState(m.ownView, "Instantiation", 0, kShotKeepSeconds);
+        }
         ++m.rpcSent;
         m.nextRpc = std::max(m.nextRpc + shotPeriod, now);
     }
@@ -330,7 +339,8 @@ void Work(std::vector<Room*> rooms, ThreadStats& stats, const Settings& settings
                 if (countStart) m.trafficAtStart = m.client->TrafficSoFar();
                 if (countEnd) m.trafficAtEnd = m.client->TrafficSoFar();
                 if (!m.dropped.empty()) continue;
-                if (sending && settings.mix == Mix::Duel) SendDuelFrame(m, now, start, syncPeriod, rpcPeriod);
+                if (sending && settings.mix == Mix::Duel)
+                    SendDuelFrame(m, now, start, syncPeriod, rpcPeriod, settings.plainShots);
                 if (sending && settings.mix == Mix::Fixed) SendFixed(m, now, syncPeriod, rpcPeriod);
                 m.client->Poll();
             }
@@ -506,8 +516,9 @@ int Run(const Settings& settings) {
         const bool duel = settings.mix == Mix::Duel;
         if (duel) {
             std::printf(
-                "duel mix per client: a timer call every frame at %.0f Hz, %.0f states/s, %.2f buffered shots/s\n",
-                kDuelFrameRate, 1.0 / SyncPeriod(settings), settings.shotRate);
+                "duel mix per client: a timer call every frame at %.0f Hz, %.0f states/s, %.2f shots/s %s\n",
+                kDuelFrameRate, 1.0 / SyncPeriod(settings), settings.shotRate,
+                settings.plainShots ? "(each a plain buffered call)" : "(carried with the states; a lone one plain)");
         } else {
             std::printf("fixed mix per client: %.0f states/s, %.1f calls/s\n", settings.syncRate, settings.rpcRate);
         }
@@ -614,9 +625,10 @@ int Run(const Settings& settings) {
                 filled ? static_cast<double>(t.endKiB - t.idleKiB) / static_cast<double>(filled) : 0.0,
                 static_cast<double>(t.peakKiB) / 1024.0);
         }
-        std::printf("sync states: %ld sent, %ld received; %s: %ld sent, %ld received, %ld out of order\n",
-                    total.syncSent, total.syncReceived, duel ? "shots (buffered calls)" : "remote calls", total.rpcSent,
-                    total.rpcReceived, duel ? 0L : total.outOfOrder);
+        std::printf("sync states: %ld sent, %ld received; %s: %ld sent, %ld received (%.3f%% lost), %ld out of order\n",
+                    total.syncSent, total.syncReceived, duel ? "shots" : "remote calls", total.rpcSent,
+                    total.rpcReceived, Share(total.rpcSent - total.rpcReceived, total.rpcSent),
+                    duel ? 0L : total.outOfOrder);
         if (duel) {
             // Only the latest timer call goes out, a few times a second: what arrives is counted, not what is lost.
             const double clientSeconds = static_cast<double>(total.clients) * settings.seconds;
@@ -665,6 +677,8 @@ int main(int argc, char** argv) {
     app.add_option("--shot-rate", settings.shotRate,
                    "duel mix: shots per client per second (the pistol's default, 60 the rifle's)")
         ->check(CLI::Range(0.1, 60.0));
+    app.add_flag("--plain-shots", settings.plainShots,
+                 "duel mix: every shot a plain buffered call (as before shots rode with the states)");
     app.add_option("--per-address", settings.perAddress, "clients per loopback address (from 127.0.0.2)")
         ->check(CLI::Range(1, 4095));
     app.add_option("--server", settings.fleet.binary, "the runfire-rooms executable")->check(CLI::ExistingFile);
