@@ -603,7 +603,7 @@ int Run(const Settings& settings) {
 
         std::printf(
             "over %.1f s (server CPU as a share of one core; relay latency of states, ms; %s short: "
-            "reliable directions that lost some; B/s: a client's %s sent + received a second, and with "
+            "directions that lost some; B/s: a client's %s sent + received a second, and with "
             "the IP and %s headers):\n",
             wall, duel ? "shots" : "calls", settings.websocket ? "TCP payload" : "UDP payload",
             settings.websocket ? "TCP (per segment)" : "UDP");
@@ -675,7 +675,7 @@ int main(int argc, char** argv) {
     app.add_option("--rpc-rate", settings.rpcRate, "fixed mix: remote calls per client per second")
         ->check(CLI::Range(0.1, 50.0));
     app.add_option("--shot-rate", settings.shotRate,
-                   "duel mix: shots per client per second (the pistol's default, 60 the rifle's)")
+                   "duel mix: shots per client per second (the pistol's default; the rifle 17 over a duel, 60 held)")
         ->check(CLI::Range(0.1, 60.0));
     app.add_flag("--plain-shots", settings.plainShots,
                  "duel mix: every shot a plain buffered call (as before shots rode with the states)");
