@@ -61,6 +61,11 @@ uint64_t Transform::Revision() const {
         Same(localPosition, placement.position) && Same(localRotation, placement.rotation) &&
         Same(localScale, placement.scale))
         return revision;
+    Remake(parent, parentRevision);
+    return revision;
+}
+
+void Transform::Remake(const Transform* parent, uint64_t parentRevision) const {
     known = true;
     ++revision;
     placement.position = localPosition;
@@ -71,24 +76,26 @@ uint64_t Transform::Revision() const {
     placement.matrixMade = false;
     // The same sum as the parent chain's, from the top down: the parent's z already holds everything above.
     placement.z = localPosition.z + (parent ? parent->placement.z : 0.0f);
-    return revision;
 }
 
-const Transform::Placement& Transform::World() const {
+// Kept small so that the lookups of a world position take it in: the check that nothing changed is most of them.
+inline const Transform::Placement& Transform::World() const {
     Revision();
-    if (!placement.matrixMade) {
-        // Made from the whole chain in one pass, as products from this object up, so that a cached matrix holds
-        // exactly the values an uncached one would.
-        const Affine m = WorldMatrix(owner);
-        placement.a = m.a;
-        placement.b = m.b;
-        placement.c = m.c;
-        placement.d = m.d;
-        placement.tx = m.tx;
-        placement.ty = m.ty;
-        placement.matrixMade = true;
-    }
+    if (!placement.matrixMade) MakeMatrix();
     return placement;
+}
+
+void Transform::MakeMatrix() const {
+    // Made from the whole chain in one pass, as products from this object up, so that a cached matrix holds
+    // exactly the values an uncached one would.
+    const Affine m = WorldMatrix(owner);
+    placement.a = m.a;
+    placement.b = m.b;
+    placement.c = m.c;
+    placement.d = m.d;
+    placement.tx = m.tx;
+    placement.ty = m.ty;
+    placement.matrixMade = true;
 }
 
 Vec3 Transform::Position() const {
