@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace rt {
 
@@ -89,12 +90,8 @@ void Transform::MakeMatrix() const {
     // Made from the whole chain in one pass, as products from this object up, so that a cached matrix holds
     // exactly the values an uncached one would.
     const Affine m = WorldMatrix(owner);
-    placement.a = m.a;
-    placement.b = m.b;
-    placement.c = m.c;
-    placement.d = m.d;
-    placement.tx = m.tx;
-    placement.ty = m.ty;
+    std::tie(placement.a, placement.b, placement.c, placement.d, placement.tx, placement.ty) =
+        std::tuple(m.a, m.b, m.c, m.d, m.tx, m.ty);
     placement.matrixMade = true;
 }
 
