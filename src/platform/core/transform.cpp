@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <tuple>
 
@@ -48,8 +49,10 @@ bool Same(float x, float y) {
     return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y);
 }
 
-bool Same(Vec3 p, Vec3 q) {
-    return Same(p.x, q.x) && Same(p.y, q.y) && Same(p.z, q.z);
+bool Same(const Vec3& p, const Vec3& q) {
+    // Bit for bit, as Same(float, float) for each of the three, in two loads a side.
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    return std::memcmp(&p, &q, sizeof(Vec3)) == 0;
 }
 
 }  // namespace
