@@ -1,12 +1,14 @@
 // duel_bench: what a duel costs each of its two clients. Starts the built runfire-rooms on a free loopback port and
 // two headless runfire clients paced to real time; they meet in the lobby, start a match, and then both run back and
 // forth, jump and hold the fire button for the measured window. Reported per client over that window: the bytes per
-// second it sent and received (UDP payload with ENet's headers), the same with the IP and UDP headers of each
-// datagram (28 bytes), its datagrams per second, its frames per second, and the CPU time one of its frames took (so
+// second it sent and received (ENet's datagrams with ENet's headers, as ENet counts them: the payload), the same with
+// the sealed layer's 24 bytes (8 header, 16 tag) and the IP and UDP headers (28 bytes) of each datagram (what the
+// wire carries), its datagrams per second, its frames per second, and the CPU time one of its frames took (so
 // also the frame rate it could reach unpaced); and, to show that the duel was played, the kills it counted in the
 // window and its timer label at the window's end. With --websocket both clients are the game with its room client
 // over WebSocket (runfire_over_websocket) against the server's WebSocket port: the bytes are then TCP payload
-// (WebSocket framing included) and the header column adds an IP and a TCP header (52 bytes) per message.
+// (WebSocket framing included), the datagrams TCP segments (acknowledgements included) and the header column adds an
+// IP and a TCP header with timestamps (52 bytes) per segment.
 //
 //   duel_bench [--seconds 30] [--weapon 1|2|3] [--websocket] [--keep]
 #include "platform/base/log.h"
@@ -37,7 +39,8 @@ constexpr int kFps = 60;
 constexpr int kStartFrame = 420;            // the master starts the match 7 s in
 constexpr int kWindowStart = 720;           // measured from 12 s in: both bodies exist and move
 constexpr double kIpUdpHeaderBytes = 28.0;  // IPv4 (20) and UDP (8) headers of each datagram
-constexpr double kIpTcpHeaderBytes = 52.0;  // IPv4 (20) and TCP with timestamps (32): about one segment a message
+constexpr double kIpTcpHeaderBytes = 52.0;  // IPv4 (20) and TCP with timestamps (32) of each segment
+constexpr double kSealBytes = 24.0;         // the sealed layer under ENet: a marker, a counter and the tag
 
 struct Client {
     std::string nickname;
@@ -141,10 +144,13 @@ int main(int argc, char** argv) {
                   << " s of fighting with weapon " << weapon << " (" << (windowEnd + 30) / kFps << " s in all)\n";
         if (std::system(both.c_str()) != 0) throw std::runtime_error("a client failed: see " + root.string());
 
+        // Over ENet the wire adds the seal and IP/UDP to each datagram; over WebSocket TLS is not counted, only IP/TCP.
         const double headerBytes = websocket ? kIpTcpHeaderBytes : kIpUdpHeaderBytes;
-        std::printf("%-6s %10s %10s %10s %14s %12s %8s %13s %12s %6s %6s\n", "client", "sent B/s", "recv B/s",
+        const double sealBytes = websocket ? 0.0 : kSealBytes;
+        std::printf("%-6s %10s %10s %10s %15s %15s %12s %8s %13s %12s %6s %6s\n", "client", "sent B/s", "recv B/s",
                     "both B/s", websocket ? "both+IP/TCP B/s" : "both+IP/UDP B/s",
-                    websocket ? "messages/s" : "datagrams/s", "fps", "CPU ms/frame", "unpaced fps", "kills", "timer");
+                    websocket ? "(no seal)" : "+seal+IP/UDP", websocket ? "segments/s" : "datagrams/s", "fps",
+                    "CPU ms/frame", "unpaced fps", "kills", "timer");
         for (const Client* client : {&ann, &ben}) {
             const auto read = [&](int frame) {
                 return json::parse(ReadFile(client->dir / ("at-" + std::to_string(frame) + ".json")));
@@ -168,10 +174,11 @@ int main(int argc, char** argv) {
             };
             const int kills = std::atoi(label(last, "Canvas/Play/Kills").c_str()) -
                               std::atoi(label(first, "Canvas/Play/Kills").c_str());
-            std::printf("%-6s %10.0f %10.0f %10.0f %15.0f %12.1f %8.1f %13.3f %12.0f %6d %6s\n",
+            std::printf("%-6s %10.0f %10.0f %10.0f %15.0f %15.0f %12.1f %8.1f %13.3f %12.0f %6d %6s\n",
                         client->nickname.c_str(), rate("bytesSent"), rate("bytesReceived"), payload,
-                        payload + headerBytes * datagrams, datagrams, frames / wall, 1000.0 * cpu / frames,
-                        frames / cpu, kills, label(last, "Canvas/Play/TimerLabel").c_str());
+                        payload + headerBytes * datagrams, payload + (headerBytes + sealBytes) * datagrams, datagrams,
+                        frames / wall, 1000.0 * cpu / frames, frames / cpu, kills,
+                        label(last, "Canvas/Play/TimerLabel").c_str());
         }
     } catch (const std::exception& e) {
         std::cerr << "duel_bench: " << e.what() << '\n';

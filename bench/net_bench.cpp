@@ -3,7 +3,8 @@
 //   net_bench rtt   round trip of a remote call A → server → B → server → A and of an echo call A → server → A,
 //                   against a bare ENet host in the same run: a ping (A → host → A) and a relay
 //                   (A → host → B → host → A), interleaved sample by sample
-//                   (--websocket: also the call and the echo between two room clients over WebSocket)
+//                   (--websocket: also the call and the echo between two room clients over WebSocket; with
+//                   --websocket-cert and --websocket-key over wss://)
 //   net_bench duel  bytes on the wire per client in a two-member room: one synchronised object each at the
 //                   NetworkTransform send rate plus a few remote calls a second, counted by a UDP proxy per client
 #include "platform/net/network_transform.h"
@@ -146,6 +147,8 @@ struct Settings {
     int leaves = 50;
     std::string server = launch::BuiltServerBinary();
     bool websocket = false;  // rtt: also two room clients over the server's WebSocket port
+    std::string websocketCert;  // with its key: that port speaks wss://, and the clients trust this certificate
+    std::string websocketKey;
 };
 
 rt::RoomClientOptions ClientOptions() {
@@ -233,14 +236,20 @@ int RunRoundTrips(const Settings& settings) {
     launch::ChildProcess relayHost = launch::ChildProcess::Fork([=] { return ServeBareHost(relayPort, false, 600.0); });
     const uint16_t webSocketPort = settings.websocket ? launch::FreeTcpPort() : 0;
     std::vector<std::string> args;
+    rt::net::WebSocketOptions webSocketOptions;
     if (settings.websocket) args = {"--websocket", launch::LoopbackAddress(webSocketPort)};
+    if (settings.websocket && !settings.websocketCert.empty()) {
+        args.insert(args.end(), {"--websocket-cert", settings.websocketCert, "--websocket-key", settings.websocketKey});
+        webSocketOptions.secure = true;
+        webSocketOptions.trustedCertificate = settings.websocketCert;
+    }
     launch::ServerProcess server(args, settings.server);
     const std::string address = server.Address();
 
     CallPair enet(ClientOptions());
     enet.Meet(address, "rtt");
     rt::RoomClientOptions overWebSocket = ClientOptions();
-    overWebSocket.transport = rt::net::WebSocketTransports({});
+    overWebSocket.transport = rt::net::WebSocketTransports(webSocketOptions);
     std::optional<CallPair> webSocket;
     if (settings.websocket) webSocket.emplace(overWebSocket).Meet(launch::LoopbackAddress(webSocketPort), "rtt-ws");
 
@@ -573,13 +582,18 @@ int RunDuel(const Settings& settings) {
     };
     std::printf(
         "  message sizes (bytes, before ENet's headers): Sync %zu, SyncEvent %zu, Rpc %zu, RpcEvent %zu, Ping %zu\n",
-        size(rt::net::MsgType::Sync,
-             {{"view", 1001}, {"pos", {1.5f, 1.25f}}, {"vel", {3.0f, 0.0f}}, {"facing", 1}, {"time", 123.456}}),
+        size(rt::net::MsgType::Sync, {{"view", 1001},
+                                      {"pos", {12288, 10240}},
+                                      {"vel", {48, 0}},
+                                      {"facing", 1},
+                                      {"time", 23456},
+                                      {"calls", nlohmann::json::array()}}),
         size(rt::net::MsgType::SyncEvent, {{"view", 1001},
-                                           {"pos", {1.5f, 1.25f}},
-                                           {"vel", {3.0f, 0.0f}},
+                                           {"pos", {12288, 10240}},
+                                           {"vel", {48, 0}},
                                            {"facing", 1},
-                                           {"time", 123.456},
+                                           {"time", 23456},
+                                           {"calls", nlohmann::json::array()},
                                            {"sender", 1}}),
         size(rt::net::MsgType::Rpc, {{"view", 1001}, {"name", "RPC_Shoot"}, {"args", {1, 0.5}}, {"buffered", false}}),
         size(rt::net::MsgType::RpcEvent, {{"view", 1001}, {"name", "RPC_Shoot"}, {"args", {1, 0.5}}, {"sender", 1}}),
@@ -648,6 +662,14 @@ int main(int argc, char** argv) {
     app.add_option("--server", settings.server, "the runfire-rooms executable")->check(CLI::ExistingFile);
     app.add_flag("--websocket", settings.websocket,
                  "rtt: also time a call and an echo between two room clients over the server's WebSocket port");
+    CLI::Option* cert = app.add_option("--websocket-cert", settings.websocketCert,
+                                       "rtt --websocket over wss://: the server's certificate (PEM), which the clients "
+                                       "trust (for 127.0.0.1)")
+                            ->check(CLI::ExistingFile);
+    app.add_option("--websocket-key", settings.websocketKey, "its private key (PEM)")
+        ->check(CLI::ExistingFile)
+        ->needs(cert);
+    cert->needs("--websocket-key");
     CLI11_PARSE(app, argc, argv);
     try {
         int result = 0;

@@ -30,7 +30,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +102,7 @@ struct Member {
     double nextSync = 0.0;
     double nextRpc = 0.0;  // the fixed mix's call, the duel's shot
     long syncSent = 0;
+    std::array<double, 100> syncSentAt{};  // when the states numbered n % 100 left (their x is n % 100 tenths)
     long syncReceived = 0;
     long rpcSent = 0;  // the fixed mix's calls or the duel's shots, sent to the other member
     long rpcReceived = 0;
@@ -112,10 +115,18 @@ struct Member {
     rt::RoomClient::Traffic trafficAtEnd;    // and when it ended
 };
 
+/// The x of the state numbered `n` (n % 100 tenths of a unit) and the number a received x stands for.
+float StateX(long n) {
+    return static_cast<float>(n % 100) * 0.1f;
+}
+size_t StateNumber(float x) {
+    return static_cast<size_t>(std::lround(static_cast<double>(x) * 10.0)) % 100;
+}
+
 /// What an IPv4 and a UDP header add to every datagram, in bytes.
 constexpr uint64_t kIpUdpHeaderBytes = 28;
-/// What an IPv4 and a TCP header (with its timestamps) add to a segment, in bytes: over WebSocket a message takes about
-/// one segment on an idle loopback link without Nagle's delay.
+/// What an IPv4 and a TCP header (with its timestamps) add to a segment, in bytes (the WebSocket transport counts TCP
+/// segments as its datagrams).
 constexpr uint64_t kIpTcpHeaderBytes = 52;
 
 struct Room {
@@ -226,8 +237,11 @@ void AttachViews(rt::Runtime& runtime, std::vector<Room>& rooms, std::vector<Thr
                 auto& body = runtime.CreateObject("body").AddComponent<rt::NetworkView>();
                 body.Bind(owner->ownView, owner->client->LocalActor(), {});
                 auto& samples = thread.syncLatencyMs[static_cast<size_t>(rooms[r].server)];
-                body.OnSync([&me, &samples](const rt::SyncState& state) {
-                    samples.push_back(static_cast<float>((Seconds() - state.time) * 1000.0));
+                // A state's time travels in milliseconds of the network clock: the latency is measured from when
+                // its sender (on this thread too) sent the state of that number.
+                body.OnSync([&me, &samples, owner](const rt::SyncState& state) {
+                    const double sentAt = owner->syncSentAt[StateNumber(state.position.x)];
+                    samples.push_back(static_cast<float>((Seconds() - sentAt) * 1000.0));
                     ++me.syncReceived;
                 });
                 body.OnRpc("Instantiation", [&me, fromOther](const rt::RpcCall& call) {
@@ -249,9 +263,10 @@ void AttachViews(rt::Runtime& runtime, std::vector<Room>& rooms, std::vector<Thr
 void SendFixed(Member& m, double now, double syncPeriod, double rpcPeriod) {
     if (now >= m.nextSync) {
         rt::SyncState state;
-        state.position = {static_cast<float>(m.syncSent % 100), 1.0f};
+        state.position = {StateX(m.syncSent), 1.0f};
         state.velocity = {1.0f, 0.0f};
-        state.time = Seconds();
+        state.time = m.client->Time();
+        m.syncSentAt[StateNumber(state.position.x)] = Seconds();
         m.client->SendSync(m.ownView, state);
         ++m.syncSent;
         m.nextSync = std::max(m.nextSync + syncPeriod, now - syncPeriod);  // no bursts after a stall
@@ -270,10 +285,11 @@ void SendDuelFrame(Member& m, double now, double start, double syncPeriod, doubl
     m.nextFrame = std::max(m.nextFrame + 1.0 / kDuelFrameRate, now);  // a late frame is one frame, not a burst
     if (now >= m.nextSync) {
         rt::SyncState state;
-        state.position = {static_cast<float>(m.syncSent % 100) * 0.1f, 1.25f};
+        state.position = {StateX(m.syncSent), 1.25f};
         state.velocity = {3.0f, 0.0f};
         state.facing = 1;
-        state.time = Seconds();
+        state.time = m.client->Time();
+        m.syncSentAt[StateNumber(state.position.x)] = Seconds();
         m.client->SendSync(m.ownView, state);
         ++m.syncSent;
         m.nextSync = std::max(m.nextSync + syncPeriod, now);
@@ -579,7 +595,7 @@ int Run(const Settings& settings) {
             "reliable directions that lost some; B/s: a client's %s sent + received a second, and with "
             "the IP and %s headers):\n",
             wall, duel ? "shots" : "calls", settings.websocket ? "TCP payload" : "UDP payload",
-            settings.websocket ? "TCP (one segment a message)" : "UDP");
+            settings.websocket ? "TCP (per segment)" : "UDP");
         std::printf("%-6s %7s %7s %8s %8s %8s %11s %13s %7s %8s %9s\n", "server", "clients", "CPU", "p50", "p99",
                     "p99.9", "states lost", "short", "dropped", "B/s", "wire B/s");
         for (int s = 0; s < servers; ++s)

@@ -183,15 +183,18 @@ private:
         if (count != handshakesOf.end() && --count->second == 0) handshakesOf.erase(count);
     }
 
-    // Closing sessions that did not finish their closing handshake in time are cut.
+    // Closing sessions that did not finish their closing handshake in time are cut, and so are sessions whose peer
+    // has taken nothing of a write for the peer timeout (the socket's buffers full): a dropped link.
     void Sweep() {
         const auto now = Clock::now();
         if (now - lastSweep < std::chrono::milliseconds(100)) return;
         lastSweep = now;
         const auto patience =
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kStreamCloseSeconds));
+        const auto stalled = std::chrono::milliseconds(options.peerTimeoutMs);
         for (auto& [id, session] : sessions) {
             if (session->closingSince && now - *session->closingSince > patience) session->Abort();
+            if (session->writingSince && now - *session->writingSince > stalled) session->Abort();
         }
     }
 

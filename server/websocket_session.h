@@ -79,6 +79,7 @@ public:
     uint16_t port = 0;
     bool open = false;  // upgraded
     std::optional<std::chrono::steady_clock::time_point> closingSince;
+    std::optional<std::chrono::steady_clock::time_point> writingSince;  // a write handed to the socket, not done
 };
 
 inline std::string_view View(beast::string_view text) {
@@ -250,9 +251,11 @@ private:
             return;
         }
         writing = true;
+        writingSince = std::chrono::steady_clock::now();
         current = queue.Pop();
         stream.async_write(asio::buffer(current), [self = this->shared_from_this()](beast::error_code error, size_t) {
             self->writing = false;
+            self->writingSince.reset();
             if (error) return self->Abort();
             self->Write();
         });

@@ -40,8 +40,9 @@ void SingleShotGun::Use() {
 }
 
 void SingleShotGun::Shoot() {
-    // Buffered for a member who joins during the match, but only for as long as a shot lives.
-    if (view->IsMine()) view->Rpc(kInstantiationCall, {}, true, false, kShotKeepSeconds);
+    // With the body's next states (a rifle fires in every frame: no reliable call and acknowledgement a shot); should
+    // it leave as a plain call, buffered for a member who joins during the match, for as long as a shot lives.
+    if (view->IsMine()) view->RpcWithState(kInstantiationCall, kShotKeepSeconds);
     if (auto* audio = GetRuntime().FindFirstActive<AudioMangerMulti>()) audio->Play(std::string(sounds::kPistolShot));
     Logger().Info("Shoot");
 }

@@ -1,6 +1,7 @@
-// A gun that fires one shot per use. The owner's copy tells every member to make the shot ("Instantiation"); each
-// member clones the shot template locally at the shooting point, facing where the point faces, and flies its own
-// copy. The gun's network view is the one on its own object (else the nearest one above it).
+// A gun that fires one shot per use. The owner's copy tells every member to make the shot ("Instantiation", carried
+// with the body's states); each member clones the shot template locally at the shooting point, facing where the
+// point faces, and flies its own copy. The gun's network view is the one on its own object (else the nearest one above
+// it).
 #pragma once
 
 #include "multiplayer/gun.h"

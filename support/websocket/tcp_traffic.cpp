@@ -11,7 +11,7 @@ TcpBytes TcpBytesOf(int fd) {
     tcp_info info{};
     socklen_t size = sizeof info;
     if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return {};
-    return {info.tcpi_bytes_acked, info.tcpi_bytes_received};
+    return {info.tcpi_bytes_acked, info.tcpi_bytes_received, info.tcpi_segs_out, info.tcpi_segs_in};
 }
 
 }  // namespace rt::net

@@ -129,7 +129,7 @@ public:
     [[nodiscard]] Traffic Counted() const override {
         const TcpBytes bytes =
             ended ? lastBytes : TcpBytesOf(const_cast<StreamSession*>(this)->Socket().native_handle());
-        return {bytes.sent, bytes.received, messagesSent, messagesReceived};
+        return {bytes.sent, bytes.received, bytes.segmentsSent, bytes.segmentsReceived};
     }
 
 private:
@@ -187,7 +187,6 @@ private:
         if (error) return Fail(error == websocket::error::closed ? DisconnectDataOf(ws.reason().code) : 0);
         NoteBytes();
         if (ws.got_binary()) {
-            ++messagesReceived;
             events.push_back({Event::Kind::Received, beast::buffers_to_string(incoming.data()), 0});
         }
         incoming.consume(incoming.size());
@@ -212,7 +211,6 @@ private:
         if (ended) return;
         if (error) return Fail(0);
         NoteBytes();
-        ++messagesSent;
         WriteNext();
     }
 
@@ -247,8 +245,6 @@ private:
     bool writing = false;
     bool goodbye = false;
     bool closing = false;
-    uint64_t messagesSent = 0;
-    uint64_t messagesReceived = 0;
     TcpBytes lastBytes;
 };
 

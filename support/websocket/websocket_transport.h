@@ -46,7 +46,7 @@ public:
     // kCloseGoodbye, finished by later Service calls (up to kGoodbyeSeconds); Replace and Absorb take transports of the
     // same factory only; SendBytes queues any bytes, even those a client should not send (tests do), and a newer state
     // replaces a queued one; Flush runs what the network has ready. Traffic's bytes are the TCP payload (TLS, WebSocket
-    // framing and handshake included) and its datagrams the messages.
+    // framing and handshake included) and its datagrams the TCP segments (acknowledgements included).
     bool Open(const HostPort& address, uint32_t version, const std::string& bindAddress) override;
     void Close() override;
     void Goodbye() override;

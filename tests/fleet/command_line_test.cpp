@@ -147,12 +147,35 @@ TEST(RoomsCommandLine, UnusableServerOptionsExitWithStatusTwoAndSayWhy) {
         {{"--metrics", "127.0.0.1:99999"}, "the port must be a number 0..65535"},
         {{"--no-such-option"}, "--no-such-option (see runfire-rooms --help)"},
         {{"--probe", "nowhere"}, "--probe: bad address nowhere (HOST:PORT)"},
+        {{"--websocket", "7443"}, "--websocket 7443: expected ADDRESS:PORT"},
+        {{"--websocket", "[::1]:7443"}, "runfire-rooms speaks IPv4 only"},
+        {{"--websocket-cert", "/none.pem", "--websocket-key", "/none.pem"}, "--websocket-cert requires --websocket"},
+        {{"--websocket", "127.0.0.1:0", "--websocket-cert", "/none.pem"}, "--websocket-cert requires --websocket-key"},
+        {{"--websocket", "127.0.0.1:0", "--websocket-cert", "/none.pem", "--websocket-key", "/none.pem"},
+         "cannot read the WebSocket certificate /none.pem"},
+        {{"--websocket-origin", "https://play.example.org"}, "--websocket-origin requires --websocket"},
+        {{"--directory", "redis://127.0.0.1:6379", "--advertise", "a:1", "--advertise-websocket", "wss://a:2/"},
+         "--advertise-websocket needs --websocket"},
+        {{"--directory", "redis://127.0.0.1:6379", "--advertise", "a:1", "--websocket", "127.0.0.1:0",
+          "--advertise-websocket", "https://a:2/"},
+         "expected ws://HOST:PORT/ or wss://HOST:PORT/"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"--port", std::to_string(port)};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ExpectRefused(args, c.says, "server-usage");
     }
+}
+
+TEST(RoomsCommandLine, ATakenWebSocketPortIsNamedWithItsCause) {
+    const uint16_t tcp = launch::FreeTcpPort();
+    launch::ServerProcess holder({"--websocket", "127.0.0.1:" + std::to_string(tcp)});
+    const ServerRun second = RunServer({"--port", std::to_string(launch::FreeUdpPort()), "--bind", "127.0.0.1",
+                                        "--websocket", "127.0.0.1:" + std::to_string(tcp)},
+                                       OutputFile("tcp-taken"));
+    EXPECT_EQ(second.code, 1);
+    EXPECT_NE(second.output.find("cannot listen on TCP 127.0.0.1:" + std::to_string(tcp)), std::string::npos)
+        << second.output;
 }
 
 TEST(RoomsCommandLine, BindTakesAHostNameAndATakenPortIsNamedWithItsCause) {

@@ -115,7 +115,9 @@ TEST_F(Abuse, RefusesDestroyingOrSyncingAnotherMembersObject) {
     auto error = raw->WaitFor(MsgType::Error);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->body["code"].get<int>(), static_cast<int>(ErrorCode::NotOwner));
-    raw->Send(MsgType::Sync, {{"view", annView}, {"pos", {9, 9}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 1.0}});
+    raw->Send(
+        MsgType::Sync,
+        {{"view", annView}, {"pos", {9, 9}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 1}, {"calls", Json::array()}});
     error = raw->WaitFor(MsgType::Error);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->body["code"].get<int>(), static_cast<int>(ErrorCode::NotOwner));
@@ -300,7 +302,7 @@ struct FloodCase {
 };
 
 std::vector<FloodCase> FloodCases() {
-    const Json sync = Json::array({static_cast<int>(MsgType::Sync), 2001, 0.0, 0.0, 0.0, 0.0, 1, 0.0});
+    const Json sync = Json::array({static_cast<int>(MsgType::Sync), 2001, 0, 0, 0, 0, 1, 0, Json::array()});
     const Json frameCall = Json::array({static_cast<int>(MsgType::FrameCall), 3, "TimerRPC", Json::array({1})});
     const Json props = {{"t", static_cast<int>(MsgType::SetPlayerProps)}, {"actor", 2}, {"props", {{"k", 1}}}};
     const Json ping = {{"t", static_cast<int>(MsgType::Ping)}, {"ct", 1.0}};

@@ -6,6 +6,7 @@
 #include "support/launch/launch.h"
 
 #include "memory_directory.h"
+#include "test_certificate.h"
 
 #include <atomic>
 #include <memory>
@@ -18,8 +19,9 @@ namespace rooms::testing {
 class FleetServers {
 public:
     /// Starts `count` servers named "s0", "s1" … on free loopback ports, with `options` (port and bind replaced);
-    /// the first `webSockets` of them also serve WebSocket (ws://) on a free TCP port.
-    explicit FleetServers(int count, ServerOptions options = {}, int webSockets = 0) {
+    /// the first `webSockets` of them also serve WebSocket on a free TCP port: ws://, or wss:// with `wss`.
+    explicit FleetServers(int count, ServerOptions options = {}, int webSockets = 0,
+                          const rt::testing::TestCertificate* wss = nullptr) {
         for (int i = 0; i < count; ++i) {
             auto member = std::make_unique<Member>();
             options.bindAddress = "127.0.0.1";
@@ -31,9 +33,14 @@ public:
             if (i < webSockets) {
                 WebSocketOptions ws;
                 ws.bindAddress = "127.0.0.1";
+                if (wss) {
+                    ws.certificateFile = wss->Certificate().string();
+                    ws.keyFile = wss->Key().string();
+                }
                 streams = MakeWebSocketHost(std::move(ws));
                 member->webSocketPort = streams->Port();
-                options.advertiseWebSocket = "ws://127.0.0.1:" + std::to_string(member->webSocketPort) + "/";
+                options.advertiseWebSocket =
+                    (wss ? "wss://127.0.0.1:" : "ws://127.0.0.1:") + std::to_string(member->webSocketPort) + "/";
             }
             member->server = std::make_unique<RoomServer>(
                 options, std::make_unique<MemoryDirectory>(board, "s" + std::to_string(i), member->address),

@@ -1,5 +1,7 @@
 // Calls made every frame: the caller runs each one at once, the others get the latest of them a few times a second
-// (never the caller itself), and what a client sends in one frame leaves in one datagram.
+// (never the caller itself), and what a client sends in one frame leaves in one datagram. Calls carried with states
+// (a rifle's shots): each reaches the others once, in order, in the states' datagrams, and before a reliable call
+// made after it.
 #include "support/launch/launch.h"
 
 #include "recorder.h"
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace rooms::testing {
 namespace {
@@ -138,6 +141,51 @@ TEST_F(FrameCalls, WhatAFrameSendsLeavesInOneDatagramAndReachesEachReceiverInOne
     }
     EXPECT_EQ(fewestSent, 1u);
     EXPECT_EQ(fewestReceived, 1u);
+}
+
+TEST_F(FrameCalls, ShotsCarriedWithStatesReachTheOtherOnceEachInOrderAndBeforeTheHitMadeAfterThem) {
+    const int view = ann.client.Instantiate("NetworkTemplates/Body", {0, 0, 0}, 0.0f, 0, {});
+    const auto both = [&] {
+        ann.client.Poll();
+        ben.client.Poll();
+    };
+    ASSERT_TRUE(PumpUntil(both, [&] { return !ben.instantiated.empty(); }));
+    PumpUntil(
+        both, [] { return false; }, 1.2);  // past the quick first pings
+
+    // A rifle held down for a second at 60 frames a second, its body's state in every fourth frame.
+    constexpr int kShots = 60;
+    const auto sentBefore = ann.client.TrafficSoFar().datagramsSent;
+    for (int frame = 0; frame < kShots; ++frame) {
+        ann.client.RpcWithState(view, "Instantiation", 1, 3);
+        if (frame % 4 == 0)
+            ann.client.SendSync(view, rt::SyncState{{0.1f * frame, 2.0f}, {6.0f, 0.0f}, 1, ann.client.Time()});
+        both();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    const auto sent = ann.client.TrafficSoFar().datagramsSent - sentBefore;
+    // The last shot and a hit in one frame: the hit is a reliable call of its own and must not overtake it.
+    ann.client.RpcWithState(view, "Instantiation", 1, 3);
+    ann.client.Rpc(view, "RPC_TakeDamge", {25}, false);
+    ASSERT_TRUE(PumpUntil(both, [&] { return !Named(ben.rpcs, "RPC_TakeDamge").empty(); }));
+    PumpUntil(
+        both, [] { return false; }, 0.3);
+
+    const auto shots = Named(ben.rpcs, "Instantiation");
+    EXPECT_EQ(shots.size(), static_cast<size_t>(kShots + 1));
+    for (const auto& shot : shots) {
+        EXPECT_EQ(shot.sender, ann.client.LocalActor());
+        EXPECT_EQ(shot.sub, 1);
+        EXPECT_FALSE(shot.everyFrame);
+    }
+    EXPECT_EQ(Named(ann.rpcs, "Instantiation").size(), static_cast<size_t>(kShots + 1));  // each ran at once there
+    const auto hit =
+        std::find_if(ben.rpcs.begin(), ben.rpcs.end(), [](const rt::RpcCall& c) { return c.name == "RPC_TakeDamge"; });
+    EXPECT_EQ(std::count_if(hit, ben.rpcs.end(), [](const rt::RpcCall& c) { return c.name == "Instantiation"; }), 0)
+        << "a shot came after the hit made after it";
+    // The shots rode in the 15 states' datagrams (a first one alone, the pings besides), not one datagram each.
+    EXPECT_LT(sent, 30u);
+    EXPECT_TRUE(ann.errors.empty());
 }
 
 }  // namespace

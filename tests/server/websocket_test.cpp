@@ -236,6 +236,31 @@ TEST(WebSocket, ABrowsersPeerAndADesktopsPeerShareARoom) {
     EXPECT_FALSE(left->body.value("dropped", false));
 }
 
+// A browser whose link dies without a word (a phone out of coverage) stops answering the server's pings: it is
+// closed after the peer timeout as a dropped link, so its seat waits for its rejoin; one that only listens stays.
+TEST(WebSocket, APeerThatStopsAnsweringIsDroppedAfterThePeerTimeoutAndMayRejoin) {
+    WsServer server({"--peer-timeout-ms", "600"});
+    WsPeer gone(server.tcpPort);
+    WsPeer listener(server.tcpPort);
+    ASSERT_TRUE(gone.Handshake());
+    ASSERT_TRUE(listener.Handshake());
+    gone.Send(MsgType::CreateRoom, {{"room", "coverage"}, {"listed", true}, {"open", true}, {"max", 2}});
+    const auto joined = gone.WaitForRoomAnswer();
+    ASSERT_TRUE(joined && joined->type == MsgType::Joined);
+    // `gone` reads nothing from here on (its pongs never leave); `listener` reads and sends nothing of its own.
+    listener.Pump(1.5);
+    EXPECT_FALSE(listener.Disconnected());
+    EXPECT_EQ(gone.WaitClosed(1.0), 0) << "closed without a reason: the link dropped";
+
+    WsPeer back(server.tcpPort);
+    ASSERT_TRUE(back.Handshake());
+    back.Send(MsgType::RejoinRoom,
+              {{"room", "coverage"}, {"actor", joined->body["actor"]}, {"secret", joined->body["secret"]}});
+    const auto rejoined = back.WaitForRoomAnswer();
+    ASSERT_TRUE(rejoined && rejoined->type == MsgType::Joined) << (rejoined ? rejoined->body.dump() : "no answer");
+    EXPECT_TRUE(rejoined->body["rejoined"].get<bool>());
+}
+
 // A socket upgraded by hand (no WebSocket library on this side), to send frames no library would.
 int UpgradedByHand(uint16_t port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -211,7 +211,10 @@ TEST(SealedWire, OverWssASnifferOnThePathReadsNoNicknameRoomNameOrSecret) {
             return std::any_of(seen.begin(), seen.end(),
                                [&](const std::string& bytes) { return bytes.find(text) != std::string::npos; });
         };
-        ASSERT_GE(seen.size(), 4u);
+        size_t bytes = 0;
+        for (const std::string& way : seen)
+            bytes += way.size();
+        ASSERT_GT(bytes, 500u) << "the relay carried nothing";
         EXPECT_EQ(sniffed(room), !secure);
         EXPECT_EQ(sniffed(secret), !secure);
         if (!secure) continue;

@@ -90,6 +90,13 @@ bool TcpRelay::Pass(int from, int to, size_t seenIndex) {
 
 void TcpRelay::Run(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
+        if (cutWanted.exchange(false)) {
+            for (const Pair& p : pairs) {
+                close(p.client);
+                close(p.server);
+            }
+            pairs.clear();
+        }
         std::vector<pollfd> fds{{listener, POLLIN, 0}};
         for (const Pair& p : pairs) {
             fds.push_back({p.client, POLLIN, 0});

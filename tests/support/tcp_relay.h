@@ -1,7 +1,9 @@
-// A TCP relay on loopback between clients and a server: a sniffer's view of every byte that passes. It runs on a
+// A TCP relay on loopback between clients and a server: a sniffer's view of every byte that passes, and a cut of the
+// connections passing (as a lost link: no closing handshake, both ends just see the connection end). It runs on a
 // thread of its own, which ends with the relay.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -23,6 +25,8 @@ public:
     [[nodiscard]] uint16_t Port() const { return port; }
     /// What passed so far: for each connection, the bytes towards the server, then those towards the client.
     [[nodiscard]] std::vector<std::string> Seen() const;
+    /// Closes every connection passing now, on both sides; later ones pass again.
+    void Cut() { cutWanted = true; }
 
 private:
     struct Pair {
@@ -40,6 +44,7 @@ private:
     uint16_t serverPort = 0;
     uint16_t port = 0;
     std::vector<Pair> pairs;  // used by the relay's thread only
+    std::atomic<bool> cutWanted{false};
     mutable std::mutex lock;  // guards seen
     std::vector<std::string> seen;
     std::jthread worker;

@@ -8,11 +8,15 @@
 namespace rt::net {
 
 void FrameCallBatch::Add(const RpcCall& call) {
-    const auto same = [&](const RpcCall& c) { return c.view == call.view && c.name == call.name; };
+    const auto same = [&](const Entry& e) { return e.call.view == call.view && e.call.name == call.name; };
     if (const auto it = std::find_if(calls.begin(), calls.end(), same); it != calls.end()) {
-        it->args = call.args;
+        if (it->call.args != call.args) {
+            it->call.args = call.args;
+            it->changed = true;
+        }
+        it->madeAgain = true;
     } else {
-        calls.push_back(call);
+        calls.push_back({call});
     }
 }
 
@@ -28,8 +32,19 @@ std::vector<RpcCall> FrameCallBatch::TakeDue(double now, bool up) {
     const double since = now - lastSend;
     const bool ride = withState && since >= kFrameCallSendSeconds / 2;
     if (!ride && since < 1.5 * kFrameCallSendSeconds) return {};
+    // A call no longer made whose value has gone is done; one still made goes when its value changed or its refresh
+    // is due.
+    std::erase_if(calls, [](const Entry& e) { return !e.changed && !e.madeAgain; });
+    std::vector<RpcCall> due;
+    for (Entry& e : calls) {
+        if (!e.changed && now - e.lastSent < kFrameCallRefreshSeconds) continue;
+        due.push_back(e.call);
+        e.changed = false;
+        e.lastSent = now;
+        e.madeAgain = false;
+    }
     lastSend = now;
-    return std::exchange(calls, {});
+    return due;
 }
 
 }  // namespace rt::net

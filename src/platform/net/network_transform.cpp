@@ -39,13 +39,17 @@ void NetworkTransform::SendIfDue() {
     // Scene views have no owner to move them: only instantiated objects are synchronised.
     if (!client || !client->InRoom() || sendRate <= 0.0f || view->Owner() == 0) return;
     const double now = client->Time();
-    if (hasSent && now - lastSendTime < 1.0 / sendRate) return;
+    // Calls waiting to ride with the state (a shot) take the next state that is due by the last one sent, so a
+    // body at rest sends one at once.
+    const bool callsWait = view->CallsWaitForState();
+    if (hasSent && now - (callsWait ? lastStateTime : lastSendTime) < 1.0 / sendRate) return;
     const Vec2 position = GetTransform().Position().XY();
     const int facing = GetTransform().localScale.x < 0.0f ? -1 : 1;
     const bool still =
         hasSent && position.x == lastSentPosition.x && position.y == lastSentPosition.y && facing == lastSentFacing;
-    // A body at rest whose copies already show it still: nothing new to send until it moves, but now and then.
-    if (still && lastSentAtRest && now - lastRestSend < kRestSendSeconds) {
+    // A body at rest whose copies already show it still: nothing new to send until it moves, but now and then, or
+    // calls wait to ride with its state (it fires standing still).
+    if (still && lastSentAtRest && now - lastRestSend < kRestSendSeconds && !callsWait) {
         lastSendTime = now;
         return;
     }
@@ -57,6 +61,7 @@ void NetworkTransform::SendIfDue() {
     state.time = now;
     view->SendSync(state);
     lastSendTime = now;
+    lastStateTime = now;
     lastSentPosition = position;
     lastSentFacing = facing;
     lastSentAtRest = still;

@@ -34,7 +34,8 @@ private:
 
     NetworkView* view = nullptr;
     std::deque<SyncState> states;  // by ascending time
-    double lastSendTime = -1.0;
+    double lastSendTime = -1.0;    // when a state was last due (sent, or left out for a body at rest)
+    double lastStateTime = -1.0;   // when a state was last sent
     Vec2 lastSentPosition;
     int lastSentFacing = 0;
     bool lastSentAtRest = false;  // the last state sent had the body still: the copies show it so

@@ -65,6 +65,19 @@ void NetworkView::RpcEveryFrame(const std::string& name, const net::NetValues& a
     }
 }
 
+void NetworkView::RpcWithState(const std::string& name, int keepSeconds) {
+    if (RoomClient* client = Client(); client && client->InRoom() && viewId != 0) {
+        client->RpcWithState(viewId, name, sub, keepSeconds);
+    } else {
+        Deliver(RpcCall{viewId, name, {}, 0, sub});  // offline: the local copy is every copy
+    }
+}
+
+bool NetworkView::CallsWaitForState() const {
+    const RoomClient* client = Client();
+    return client && viewId != 0 && client->CallsWaitForState(viewId);
+}
+
 void NetworkView::OnRpc(const std::string& name, RpcHandler handler) {
     handlers[name] = std::move(handler);
 }

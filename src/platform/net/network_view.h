@@ -46,6 +46,12 @@ public:
     /// value or change nothing on a repeat (a running timer, a match end said again): this copy runs each call at
     /// once; the others get the latest one a few times a second, unreliably (see RoomClient::FrameCall).
     void RpcEveryFrame(const std::string& name, const net::NetValues& args = {});
+    /// Calls a method without arguments on every copy, carried with the next states of this view's object (a gun's
+    /// shot on a moving body): this copy runs it at once, the others once each (RoomClient::RpcWithState);
+    /// `keepSeconds` is its keep rule should it leave as a plain buffered call. Offline this copy runs it at once.
+    void RpcWithState(const std::string& name, int keepSeconds = 0);
+    /// True when calls carried with this object's states wait for its next state.
+    [[nodiscard]] bool CallsWaitForState() const;
     /// Lets a component of this object answer remote calls of that name.
     void OnRpc(const std::string& name, RpcHandler handler);
     /// Lets the component C of this object answer calls of that name with typed arguments

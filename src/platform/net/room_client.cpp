@@ -201,6 +201,7 @@ void RoomClient::Poll() {
     // What this frame sends (its calls, states, a due ping) leaves together in the transport's service, before it
     // reads; answers to what arrives go with the flush at the end.
     if (link.transport->Up() && link.Welcomed() && state >= RoomClientState::Connected) Ping();
+    SendWaitingStateCalls(false);
     SendFrameCalls();
     net::ClientTransport::Events events;
     events.connected = [this] {
@@ -211,6 +212,7 @@ void RoomClient::Poll() {
     events.received = [this](std::string_view bytes) { OnReceived(bytes); };
     events.disconnected = [this](uint32_t reason, bool wasUp) { OnTransportDisconnect(reason, wasUp); };
     link.transport->Service(events);
+    DeliverStateCalls(false);
     ServiceMove();
     if (state == RoomClientState::Connecting && !link.transport->Up() && LocalSeconds() > link.deadline)
         OnConnectTimeout();
@@ -238,6 +240,7 @@ void RoomClient::OnReceived(std::string_view bytes) {
         // Relayed calls, the most frequent reliable message, are read without a JSON tree.
         if (std::optional<net::RpcEventWire> call = net::ReadRpcEvent(bytes)) {
             if (ReplayedCall(bytes, call->sender)) return;
+            DeliverStateCalls(true);  // what the sender carried with its states came before this
             OnRpc(RpcCall{call->view, std::move(call->name), std::move(call->args), call->sender});
             return;
         }

@@ -29,6 +29,7 @@
 #include "platform/net/room_mirror.h"
 #include "platform/net/room_move.h"
 #include "platform/net/room_types.h"
+#include "platform/net/state_calls.h"
 #include "platform/net/view_directory.h"
 
 #include <deque>
@@ -208,10 +209,22 @@ public:
              int sub = 0, int keepSeconds = 0);
     /// Calls a method made every frame (a running timer's value, a repeated match end) on every member: this member
     /// runs it at once; the others get the latest call of this view and name, unreliably, a few times a second
-    /// (net::kFrameCallSendSeconds), in the datagram of this member's next object state where there is one. Only for
-    /// calls whose receivers keep the latest value or change nothing on a repeat: the ones in between are never sent,
-    /// and one may be lost.
+    /// (net::kFrameCallSendSeconds), in the datagram of this member's next object state where there is one; a value
+    /// that stays the same only once a second after its first sends (net::FrameCallBatch). Only for calls whose
+    /// receivers keep the latest value or change nothing on a repeat: the ones in between are never sent, and one may
+    /// be lost.
     void FrameCall(int view, const std::string& name, const net::NetValues& args, int sub = 0);
+    /// Calls a method without arguments on every member, carried with the next states of the view's object
+    /// (SendSync) instead of as a reliable call of its own: this member runs it at once; each state lists it again
+    /// kCarriedRepeats times (net/protocol/limits.h), and the others run it once, spread as far from the other calls
+    /// of its state as it was made. For a frequent call on a moving object (a rifle's shots). It goes as a plain call
+    /// (buffered under `keepSeconds` when that is above 0) when the object made no call within
+    /// net::kCarriedQuietSeconds (a lone shot leaves at once), when no state takes it within
+    /// net::kCarriedWaitSeconds, and when a reliable message leaves before its state (no reliable call overtakes
+    /// it: a hit its shot).
+    void RpcWithState(int view, const std::string& name, int sub = 0, int keepSeconds = 0);
+    /// True when calls carried with `view`'s states wait for its next state.
+    [[nodiscard]] bool CallsWaitForState(int view) const { return stateCalls.Waiting(view); }
     /// How many network views one networked object may carry.
     static constexpr int kMaxSubViews = ViewDirectory::kMaxSubViews;
     /// Sends a synchronisation state of an own view (unreliable, sequenced).
@@ -314,6 +327,10 @@ private:
     void Deliver(const RpcCall& call);
     void DeliverHeld();
     void SendFrameCalls();
+    /// Sends the carried calls that must leave as plain ones (all waiting ones when `all`).
+    void SendWaitingStateCalls(bool all);
+    /// Runs the carried calls that are due (all of them when `all`: a reliable message follows them).
+    void DeliverStateCalls(bool all);
     void DestroyLocalCopy(int view);
     void ResetRoom(bool destroyObjects);
     template <class F>
@@ -347,6 +364,7 @@ private:
     const NetObjectInfo* instantiating = nullptr;
     int instantiatingViews = 0;  // views of the object being instantiated so far
     net::FrameCallBatch frameCalls;
+    net::StateCalls stateCalls;
 
     bool waitingForScene = false;  // a synced scene load is pending: hold room messages until it switches in
     std::deque<net::Message> held;

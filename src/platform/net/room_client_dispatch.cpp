@@ -3,6 +3,7 @@
 #include "platform/net/room_client.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace rt {
@@ -18,8 +19,18 @@ Vec3 ReadVec3(const Json& j) {
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
 
-Vec2 ReadVec2(const Json& j) {
-    return {j[0].get<float>(), j[1].get<float>()};
+Vec2 ReadSteps(const Json& j, int perUnit) {
+    return {static_cast<float>(static_cast<double>(j[0].get<int64_t>()) / perUnit),
+            static_cast<float>(static_cast<double>(j[1].get<int64_t>()) / perUnit)};
+}
+
+// A state's time from its milliseconds modulo the wrap: the value nearest to this member's network clock `now`.
+double StateTime(int wrappedMs, double now) {
+    const int64_t here = std::llround(now * 1000.0);
+    const int64_t wrap = net::kStateTimeWrap;
+    int64_t ahead = (wrappedMs - here % wrap + 2 * wrap) % wrap;
+    if (ahead >= wrap / 2) ahead -= wrap;
+    return static_cast<double>(here + ahead) / 1000.0;
 }
 
 }  // namespace
@@ -175,6 +186,7 @@ struct RoomClient::Incoming {
     static void Destroyed(RoomClient& c, const Json& b) { c.OnDestroyed(b[field::view.key].get<int>()); }
 
     static void RpcEvent(RoomClient& c, const Json& b) {
+        c.DeliverStateCalls(true);  // what the sender carried with its states came before this
         c.OnRpc(RpcCall{b[field::view.key].get<int>(), b[field::name.key].get<std::string>(),
                         net::ValuesFromJson(b[field::args.key]), b[field::sender.key].get<int>()});
     }
@@ -182,11 +194,16 @@ struct RoomClient::Incoming {
     static void SceneLoadEvent(RoomClient& c, const Json& b) { c.OnSceneLoad(b[field::index.key].get<int>()); }
 
     static void SyncEvent(RoomClient& c, const Json& b) {
-        NetworkView* view = c.FindView(b[field::view.key].get<int>());
+        const int id = b[field::view.key].get<int>();
+        const int sender = b[field::sender.key].get<int>();
+        // The calls it carries first: the shots of a body whose copy is still to come are held for it.
+        c.stateCalls.Received(id, sender, b[field::carried.key], net::LocalSeconds());
+        c.DeliverStateCalls(false);
+        NetworkView* view = c.FindView(id);
         if (!view) return;
-        const SyncState sync{ReadVec2(b[field::statePos.key]), ReadVec2(b[field::stateVel.key]),
-                             b[field::facing.key].get<int>(), b[field::time.key].get<double>(),
-                             b[field::sender.key].get<int>()};
+        const SyncState sync{ReadSteps(b[field::statePos.key], net::kPositionSteps),
+                             ReadSteps(b[field::stateVel.key], net::kVelocitySteps), b[field::facing.key].get<int>(),
+                             StateTime(b[field::stateTime.key].get<int>(), c.Time()), sender};
         if (c.runtime) {
             c.runtime->Guard(*view, "Sync", [&] { view->DeliverSync(sync); });
         } else {

@@ -4,6 +4,8 @@
 #include "platform/net/room_client.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace rt {
@@ -49,6 +51,7 @@ GameObject* RoomClient::LocalObject(int view) const {
 void RoomClient::Destroy(int view) {
     const auto it = objects.find(view);
     if (it == objects.end() || it->second.owner != room.localActor) return;
+    SendWaitingStateCalls(true);  // the object's last shots before it goes
     Send(MsgType::Destroy, {{field::view.key, view}});
     if (rebuild.watch.Reconnecting()) replay.destroyedWhileAway.insert(view);
     OnDestroyed(view);
@@ -58,6 +61,8 @@ void RoomClient::Rpc(int view, const std::string& name, const net::NetValues& ar
                      int keepSeconds) {
     if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
     const std::string wireName = ViewDirectory::WireName(sub, name);
+    // Calls waiting for a state leave first, so that no reliable call overtakes them (a hit its shot).
+    SendWaitingStateCalls(true);
     // Packed without a JSON tree; it leaves with everything else of this frame when the frame loop polls.
     if (link.transport->Up()) SendBytes(MsgType::Rpc, net::RpcBytes(view, wireName, args, buffered, echo, keepSeconds));
     // An echo call runs here when the server sends it back, like everyone else's, and only then.
@@ -72,6 +77,30 @@ void RoomClient::FrameCall(int view, const std::string& name, const net::NetValu
     OnRpc(std::move(call));
 }
 
+void RoomClient::RpcWithState(int view, const std::string& name, int sub, int keepSeconds) {
+    if (!InRoom() || sub < 0 || sub >= kMaxSubViews) return;
+    const std::string wireName = ViewDirectory::WireName(sub, name);
+    if (!stateCalls.Add(view, wireName, Time(), keepSeconds)) {
+        SendWaitingStateCalls(true);
+        if (link.transport->Up())
+            SendBytes(MsgType::Rpc, net::RpcBytes(view, wireName, {}, keepSeconds > 0, false, keepSeconds));
+    }
+    OnRpc(RpcCall{view, wireName, {}, room.localActor});
+}
+
+void RoomClient::SendWaitingStateCalls(bool all) {
+    const std::vector<net::StateCalls::Plain> plain = all ? stateCalls.TakeWaiting() : stateCalls.TakeOverdue(Time());
+    if (!link.transport->Up()) return;
+    for (const net::StateCalls::Plain& call : plain)
+        SendBytes(MsgType::Rpc, net::RpcBytes(call.view, call.name, {}, call.keepSeconds > 0, false, call.keepSeconds));
+}
+
+void RoomClient::DeliverStateCalls(bool all) {
+    const double now = all ? std::numeric_limits<double>::infinity() : net::LocalSeconds();
+    for (RpcCall& call : stateCalls.TakeDue(now))
+        OnRpc(std::move(call));
+}
+
 void RoomClient::SendFrameCalls() {
     for (const RpcCall& call : frameCalls.TakeDue(net::LocalSeconds(), link.transport->Up()))
         Send(MsgType::FrameCall,
@@ -81,11 +110,21 @@ void RoomClient::SendFrameCalls() {
 void RoomClient::SendSync(int view, const SyncState& s) {
     if (!InRoom()) return;
     frameCalls.StateSent();
+    // Whole steps: what a copy shows needs no more, and small integers pack in one to three bytes.
+    const auto steps = [](float value, int perUnit, int64_t max) {
+        return std::clamp<int64_t>(std::llround(static_cast<double>(value) * perUnit), -max, max);
+    };
+    const int64_t ms = std::llround(s.time * 1000.0) % net::kStateTimeWrap;
     Send(MsgType::Sync, {{field::view.key, view},
-                         {field::statePos.key, {s.position.x, s.position.y}},
-                         {field::stateVel.key, {s.velocity.x, s.velocity.y}},
+                         {field::statePos.key,
+                          {steps(s.position.x, net::kPositionSteps, net::kMaxPositionSteps),
+                           steps(s.position.y, net::kPositionSteps, net::kMaxPositionSteps)}},
+                         {field::stateVel.key,
+                          {steps(s.velocity.x, net::kVelocitySteps, net::kMaxVelocitySteps),
+                           steps(s.velocity.y, net::kVelocitySteps, net::kMaxVelocitySteps)}},
                          {field::facing.key, s.facing < 0 ? -1 : 1},
-                         {field::time.key, s.time}});
+                         {field::stateTime.key, (ms + net::kStateTimeWrap) % net::kStateTimeWrap},
+                         {field::carried.key, stateCalls.ForState(view, s.time)}});
 }
 
 void RoomClient::LoadSceneSynced(int index) {
@@ -138,6 +177,8 @@ void RoomClient::OnInstantiated(const NetObjectInfo& info) {
 }
 
 void RoomClient::OnDestroyed(int view) {
+    DeliverStateCalls(true);  // the object's last shots before it goes
+    stateCalls.Forget(view);
     objects.erase(view);
     DestroyLocalCopy(view);
     views.Forget(view);
@@ -185,6 +226,7 @@ void RoomClient::ResetRoom(bool destroyObjects) {
     room.ClearRoom();
     memberListPending = false;
     views.ClearHeld();
+    stateCalls.Clear();
     nextLocalView = 1;
     frameCalls.Clear();
     waitingForScene = false;

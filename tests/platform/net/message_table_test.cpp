@@ -48,6 +48,10 @@ Json SampleOf(const FieldSpec& spec) {
             return {1.5, -2.0};
         case FieldKind::Vec3:
             return {1.5, -2.0, 0.0};
+        case FieldKind::Steps2:
+            return {192, -256};
+        case FieldKind::Carried:
+            return {7, "2|Instantiation", 3, 0};
         case FieldKind::Rooms: {
             Json listing = Json::object();
             for (const FieldSpec& item : kRoomListingFields)
@@ -80,8 +84,8 @@ std::string PackedArray(const MessageSpec& spec, const Json& body, const FieldSp
         const Json& value = body.at(f.key);
         if (&f == wrong) {
             items.push_back(WrongFor(f));
-            if (f.kind == FieldKind::Vec2) items.push_back(value[1]);
-        } else if (f.kind == FieldKind::Vec2) {
+            if (f.kind == FieldKind::Vec2 || f.kind == FieldKind::Steps2) items.push_back(value[1]);
+        } else if (f.kind == FieldKind::Vec2 || f.kind == FieldKind::Steps2) {
             items.push_back(value[0]);
             items.push_back(value[1]);
         } else {
@@ -204,9 +208,9 @@ TEST(MessageTable, TheDecoderTakesExactlyTheFieldsOfTheTable) {
 }
 
 TEST(MessageTable, AStateHasNoPlaceForASender) {
-    // [t, view, pos.x, pos.y, vel.x, vel.y, facing, time] and one more item: the server kicks such a peer as
+    // [t, view, pos.x, pos.y, vel.x, vel.y, facing, time, calls] and one more item: the server kicks such a peer as
     // malformed, so a client must not claim a sender on a state.
-    const auto bytes = Json::to_msgpack(Json::array({19, 1001, 0, 0, 0, 0, 1, 0.0, 7}));
+    const auto bytes = Json::to_msgpack(Json::array({19, 1001, 0, 0, 0, 0, 1, 0, Json::array(), 7}));
     const DecodeResult got =
         Decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), Direction::ToServer);
     EXPECT_FALSE(got.message);

@@ -112,12 +112,16 @@ TEST(Protocol, BoundsCallArgumentsAndPropertyCountsByTheirPackedSize) {
 }
 
 TEST(Protocol, SendsStatesAsCompactArraysAndRelaysThemWithTheSender) {
-    const Message sent{
-        MsgType::Sync,
-        {{"view", 1001}, {"pos", {1.5f, -2.25f}}, {"vel", {3.0f, 0.0f}}, {"facing", -1}, {"time", 12.345}}};
+    const Message sent{MsgType::Sync,
+                       {{"view", 1001},
+                        {"pos", {12288, -18432}},
+                        {"vel", {48, 0}},
+                        {"facing", -1},
+                        {"time", 12345},
+                        {"calls", Json::array()}}};
     const auto bytes = Encode(sent);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_LE(bytes.size(), 36u);  // positions and velocities as float32, no keys
+    EXPECT_LE(bytes.size(), 36u);  // positions and velocities as whole steps, no keys
     const std::string_view wire(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const DecodeResult got = Decode(wire, Direction::ToServer);
     ASSERT_TRUE(got.message) << got.error;
@@ -199,13 +203,25 @@ TEST(Protocol, RefusesMalformedMessages) {
         {"invalid UTF-8", Pack(MsgType::SetNickname, {{"nick", "\xff\xfe"}})},
         {"overlong UTF-8", Pack(MsgType::SetNickname, {{"nick", "\xc0\xaf"}})},
         {"truncated UTF-8", Pack(MsgType::SetNickname, {{"nick", "ab\xe2\x82"}})},
-        {"not-a-number position", PackSync({19, 1001, nan, 0, 0, 0, 1, 0.0})},
-        {"text where a velocity belongs", PackSync({19, 1001, 0, 0, "fast", 0, 1, 0.0})},
-        {"facing 2", PackSync({19, 1001, 0, 0, 0, 0, 2, 0.0})},
-        {"sync of seven items", PackSync({19, 1001, 0, 0, 0, 0, 1})},
-        {"sync of ten items", PackSync({19, 1001, 0, 0, 0, 0, 1, 0.0, 1, 1})},
+        {"not-a-number position", PackSync({19, 1001, nan, 0, 0, 0, 1, 0, Json::array()})},
+        {"a fraction of a position step", PackSync({19, 1001, 0.5, 0, 0, 0, 1, 0, Json::array()})},
+        {"text where a velocity belongs", PackSync({19, 1001, 0, 0, "fast", 0, 1, 0, Json::array()})},
+        {"facing 2", PackSync({19, 1001, 0, 0, 0, 0, 2, 0, Json::array()})},
+        {"a state's time past its wrap", PackSync({19, 1001, 0, 0, 0, 0, 1, 65536, Json::array()})},
+        {"a state's time in seconds", PackSync({19, 1001, 0, 0, 0, 0, 1, 0.5, Json::array()})},
+        {"carried calls without a name", PackSync({19, 1001, 0, 0, 0, 0, 1, 0, {1, 2, 3}})},
+        {"a carried name without calls", PackSync({19, 1001, 0, 0, 0, 0, 1, 0, {1, "shot"}})},
+        {"a carried call too old", PackSync({19, 1001, 0, 0, 0, 0, 1, 0, {1, "shot", 128}})},
+        {"a carried call with an empty name", PackSync({19, 1001, 0, 0, 0, 0, 1, 0, {1, "", 0}})},
+        {"carried calls numbered past the wrap", PackSync({19, 1001, 0, 0, 0, 0, 1, 0, {65536, "shot", 0}})},
+        {"too many carried calls",
+         PackSync({19, 1001, 0, 0, 0, 0, 1, 0, Json(std::vector<int>(kMaxCarriedItems + 1, 1))})},
+        {"sync an item short", PackSync({19, 1001, 0, 0, 0, 0, 1, 0})},
+        {"sync an item over", PackSync({19, 1001, 0, 0, 0, 0, 1, 0, Json::array(), 1})},
         {"sync as a map",
-         Pack(MsgType::Sync, {{"view", 1001}, {"pos", {0, 0}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 0.0}})},
+         Pack(
+             MsgType::Sync,
+             {{"view", 1001}, {"pos", {0, 0}}, {"vel", {0, 0}}, {"facing", 1}, {"time", 0}, {"calls", Json::array()}})},
         {"empty array", PackSync(Json::array())},
         {"frame call of three items", PackSync({20, 3, "TimerRPC"})},
         {"frame call with a sender", PackSync({20, 3, "TimerRPC", {1}, 2})},

@@ -3,6 +3,7 @@
 #include "platform/net/frame_call_batch.h"
 #include "platform/net/network_view.h"
 #include "platform/net/room_client.h"
+#include "platform/net/state_calls.h"
 #include "platform/net/view_directory.h"
 #include "server/embedded_server.h"
 #include "support/launch/launch.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace rt {
@@ -175,6 +177,62 @@ TEST(FrameCallBatch, SendsTheLatestCallsWithAStateOrByThemselvesWhenNoStateComes
     down.Add({3, "TimerRPC", {1}, 1});
     EXPECT_TRUE(down.TakeDue(100.0, false).empty());
     EXPECT_TRUE(down.TakeDue(200.0, true).empty()) << "calls made while the link is down are dropped";
+}
+
+// Calls carried with states: each is listed in three states, so a receiver runs every call once and in order when
+// up to two states in a row are lost, overtaken or repeated; only three lost in a row lose the calls of the first.
+TEST(StateCalls, EachCallRunsOnceInOrderWhenStatesAreLostOrRepeated) {
+    struct Case {
+        const char* what;
+        std::vector<int> arriving;  // which of the eight states arrive, in the order they do
+        int lost;                   // calls that never run
+    };
+    const Case cases[] = {
+        {"every state", {0, 1, 2, 3, 4, 5, 6, 7}, 0},
+        {"every other state lost", {0, 2, 4, 6, 7}, 0},
+        {"two in a row lost", {0, 3, 4, 5, 6, 7}, 0},
+        {"states repeated and overtaken", {0, 0, 2, 1, 1, 3, 5, 4, 6, 7, 7}, 0},
+        {"the first two lost", {2, 3, 4, 5, 6, 7}, 0},
+        {"three in a row lost", {0, 4, 5, 6, 7}, 2},
+    };
+    for (const Case& c : cases) {
+        net::StateCalls sender;
+        EXPECT_FALSE(sender.Add(7, "2|Instantiation", 9.9, 3)) << "a lone call leaves as a plain one";
+        std::vector<nlohmann::json> states;
+        for (int state = 0; state < 8; ++state) {
+            const double at = 10.0 + state / 15.0;
+            for (int shot = 0; shot < 2; ++shot)
+                ASSERT_TRUE(sender.Add(7, "2|Instantiation", at - (1 - shot) / 60.0, 3));
+            EXPECT_TRUE(sender.Waiting(7));
+            states.push_back(sender.ForState(7, at));
+            EXPECT_FALSE(sender.Waiting(7));
+        }
+        net::StateCalls receiver;
+        for (const int state : c.arriving)
+            receiver.Received(7, 2, states[static_cast<size_t>(state)], 100.0 + state);
+        const std::vector<RpcCall> ran = receiver.TakeDue(std::numeric_limits<double>::infinity());
+        EXPECT_EQ(ran.size(), static_cast<size_t>(16 - c.lost)) << c.what;
+        for (const RpcCall& call : ran) {
+            EXPECT_EQ(call.name, "2|Instantiation") << c.what;
+            EXPECT_EQ(call.sender, 2) << c.what;
+        }
+    }
+}
+
+// The calls of one state run as far apart as they were made: the oldest at once, a call made 1/30 s later 1/30 s
+// later (in 1/64 s steps).
+TEST(StateCalls, RunTheCallsOfOneStateAsFarApartAsTheyWereMade) {
+    net::StateCalls sender;
+    EXPECT_FALSE(sender.Add(7, "1|a", 1.9, 0));  // alone: it leaves as a plain call
+    for (const double made : {2.0, 2.0 + 1.0 / 30, 2.0 + 2.0 / 30})
+        ASSERT_TRUE(sender.Add(7, "1|a", made, 0));
+    net::StateCalls receiver;
+    receiver.Received(7, 2, sender.ForState(7, 2.1), 50.0);
+    EXPECT_EQ(receiver.TakeDue(50.0).size(), 1u);
+    EXPECT_EQ(receiver.TakeDue(50.0 + 1.5 / 64).size(), 0u);
+    EXPECT_EQ(receiver.TakeDue(50.0 + 2.5 / 64).size(), 1u);
+    EXPECT_EQ(receiver.TakeDue(50.0 + 4.5 / 64).size(), 1u);
+    EXPECT_TRUE(receiver.TakeDue(60.0).empty());
 }
 
 TEST(RoomListeners, RunEveryListenerUnderTheHookGuard) {

@@ -260,15 +260,32 @@ TEST(RpcWire, ReadsChannelOneArraysAsTheDecoderDoes) {
         bool fast;  // read in place (the decoder accepts it too)
     };
     const Case cases[] = {
-        {"state", MsgType::Sync, {sync, 1001, 1.5, -2.0, 0.25, 0, 1, 12.5}, true},
-        {"state with integer numbers", MsgType::Sync, {sync, 1001, 3, -2, 0, 0, -1, 7}, true},
-        {"state at the coordinate limit", MsgType::Sync, {sync, 1001, kMaxCoordinate, 0.0, 0.0, 0.0, 0, 1.0}, true},
-        {"state beyond it", MsgType::Sync, {sync, 1001, kMaxCoordinate * 2, 0.0, 0.0, 0.0, 0, 1.0}, false},
-        {"state with view 0", MsgType::Sync, {sync, 0, 0.0, 0.0, 0.0, 0.0, 0, 1.0}, false},
-        {"state facing 2", MsgType::Sync, {sync, 1001, 0.0, 0.0, 0.0, 0.0, 2, 1.0}, false},
-        {"state with a text", MsgType::Sync, {sync, 1001, "x", 0.0, 0.0, 0.0, 0, 1.0}, false},
-        {"state an item short", MsgType::Sync, {sync, 1001, 0.0, 0.0, 0.0, 0.0, 0}, false},
-        {"state an item over", MsgType::Sync, {sync, 1001, 0.0, 0.0, 0.0, 0.0, 0, 1.0, 1}, false},
+        {"state", MsgType::Sync, {sync, 1001, 12288, -16384, 4, 0, 1, 12500, Json::array()}, true},
+        {"state with shots",
+         MsgType::Sync,
+         {sync, 1001, 3, -2, 0, 0, -1, 7, {65535, "2|Instantiation", 9, 1, 0}},
+         true},
+        {"state with two names", MsgType::Sync, {sync, 1001, 0, 0, 0, 0, 1, 0, {0, "1|a", 3, "2|b", 2}}, true},
+        {"state at the coordinate limit",
+         MsgType::Sync,
+         {sync, 1001, kMaxPositionSteps, 0, 0, 0, 0, 1, Json::array()},
+         true},
+        {"state beyond it", MsgType::Sync, {sync, 1001, kMaxPositionSteps + 1, 0, 0, 0, 0, 1, Json::array()}, false},
+        {"state with a fraction", MsgType::Sync, {sync, 1001, 0.5, 0, 0, 0, 0, 1, Json::array()}, false},
+        {"state with view 0", MsgType::Sync, {sync, 0, 0, 0, 0, 0, 0, 1, Json::array()}, false},
+        {"state facing 2", MsgType::Sync, {sync, 1001, 0, 0, 0, 0, 2, 1, Json::array()}, false},
+        {"state with a text", MsgType::Sync, {sync, 1001, "x", 0, 0, 0, 0, 1, Json::array()}, false},
+        {"state's time past the wrap", MsgType::Sync, {sync, 1001, 0, 0, 0, 0, 0, 65536, Json::array()}, false},
+        {"state with a carried name alone", MsgType::Sync, {sync, 1001, 0, 0, 0, 0, 0, 1, {1, "a"}}, false},
+        {"state with carried calls without a name", MsgType::Sync, {sync, 1001, 0, 0, 0, 0, 0, 1, {1, 2, 3}}, false},
+        {"state with two names in a row", MsgType::Sync, {sync, 1001, 0, 0, 0, 0, 0, 1, {1, "a", "b", 3}}, false},
+        {"state with a carried call too old", MsgType::Sync, {sync, 1001, 0, 0, 0, 0, 0, 1, {1, "a", 128}}, false},
+        {"state with too many carried calls",
+         MsgType::Sync,
+         {sync, 1001, 0, 0, 0, 0, 0, 1, Json(std::vector<int>(kMaxCarriedItems + 1, 1))},
+         false},
+        {"state an item short", MsgType::Sync, {sync, 1001, 0, 0, 0, 0, 0, 1}, false},
+        {"state an item over", MsgType::Sync, {sync, 1001, 0, 0, 0, 0, 0, 1, Json::array(), 1}, false},
         {"frame call", MsgType::FrameCall, {frameCall, 5, "TimerRPC", {59.5, 3, "a", true}}, true},
         {"frame call without arguments", MsgType::FrameCall, {frameCall, 5, "TimerRPC", Json::array()}, true},
         {"frame call without a name", MsgType::FrameCall, {frameCall, 5, "", Json::array()}, false},
@@ -278,7 +295,7 @@ TEST(RpcWire, ReadsChannelOneArraysAsTheDecoderDoes) {
          MsgType::FrameCall,
          {frameCall, 5, "T", Json(std::vector<int>(kMaxValuesPerList + 1, 1))},
          false},
-        {"a state read as a frame call", MsgType::FrameCall, {sync, 1001, 0.0, 0.0, 0.0, 0.0, 0, 1.0}, false},
+        {"a state read as a frame call", MsgType::FrameCall, {sync, 1001, 0, 0, 0, 0, 0, 1, Json::array()}, false},
     };
     for (const Case& c : cases) {
         const std::string bytes = Pack(c.items);
@@ -295,10 +312,10 @@ TEST(RpcWire, ReadsChannelOneArraysAsTheDecoderDoes) {
         }
     }
     // Bytes after the array, and an array with a wider header than it needs, go to the decoder.
-    const std::string state = Pack(Json{sync, 1001, 0.0, 0.0, 0.0, 0.0, 0, 1.0});
+    const std::string state = Pack(Json{sync, 1001, 0, 0, 0, 0, 0, 1, Json::array()});
     EXPECT_FALSE(ReadArrayView(state + std::string(1, '\0'), MsgType::Sync));
     std::string wide = state;
-    wide.replace(0, 1, std::string("\xdc\x00\x08", 3));
+    wide.replace(0, 1, std::string("\xdc\x00\x09", 3));
     EXPECT_FALSE(ReadArrayView(wide, MsgType::Sync));
     EXPECT_TRUE(Decode(wide, Direction::ToServer).message);
 }

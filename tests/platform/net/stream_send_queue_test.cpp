@@ -11,39 +11,14 @@ namespace {
 using rt::net::MsgType;
 using rt::net::StreamSendQueue;
 
-// A message of `type` for `view` (and call `name`), built from the message table so a change of a state's fields
-// keeps these tests about the queue; `marker` tells two copies apart.
+// A message of `type` for `view` (and call `name`): a channel-1 array starts [t, view] and a call's goes on with its
+// name, which is all the queue reads; `marker` (the rest) tells two copies apart. Channel 0's is a map.
 std::vector<uint8_t> Bytes(MsgType type, int view, const std::string& name = "aim", int marker = 0) {
-    nlohmann::json body = nlohmann::json::object();
-    for (const rt::net::FieldSpec& f : rt::net::FindMessage(static_cast<int64_t>(type))->fields) {
-        using K = rt::net::FieldKind;
-        switch (f.kind) {
-            case K::Int:
-                body[f.key] = std::string_view(f.key) == rt::net::field::view.key ? view : f.min;
-                break;
-            case K::Double:
-                body[f.key] = marker;
-                break;
-            case K::Vec2:
-                body[f.key] = {marker, 0};
-                break;
-            case K::Name:
-            case K::Text:
-                body[f.key] = name;
-                break;
-            case K::Values:
-                body[f.key] = nlohmann::json::array({marker});
-                break;
-            case K::Bool:
-                body[f.key] = false;
-                break;
-            default:
-                ADD_FAILURE() << "no sample value for field " << f.key;
-        }
-    }
-    auto bytes = rt::net::Encode({type, body});
-    EXPECT_FALSE(bytes.empty());
-    return bytes;
+    const int t = static_cast<int>(type);
+    if (rt::net::ChannelOf(type) == 0) return nlohmann::json::to_msgpack({{"t", t}, {"view", view}, {"m", marker}});
+    const bool call = type == MsgType::FrameCall || type == MsgType::FrameCallEvent;
+    return nlohmann::json::to_msgpack(call ? nlohmann::json::array({t, view, name, marker})
+                                           : nlohmann::json::array({t, view, marker}));
 }
 
 std::vector<std::vector<uint8_t>> Drain(StreamSendQueue& queue) {

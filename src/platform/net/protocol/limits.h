@@ -9,9 +9,11 @@ namespace rt::net {
 /// The protocol version carried in the ENet connect data; a peer with another version is refused.
 /// 3: a call may ask for its echo (`Rpc.echo`). 4: calls made every frame travel as compact unreliable messages
 /// (`FrameCall`, `FrameCallEvent`). 5: a server of a fleet may answer a room request with a `Redirect` to the
-/// server that holds the room, and the request repeated there carries the seat. 7: every datagram is sealed. 8: a
-/// `Redirect` carries the target server's public key (a client of 7 refuses a message with a field it does not know).
-inline constexpr uint32_t kProtocolVersion = 8;
+/// server that holds the room, and the request repeated there carries the seat. 6: a buffered call's `keep` rule.
+/// 7: every datagram is sealed. 8: a `Redirect` carries the target server's public key (a client of 7 refuses a
+/// message with a field it does not know). 9: compact object states (whole-step positions and velocities, a 16-bit
+/// time) that carry the calls made with them (`Sync.calls`).
+inline constexpr uint32_t kProtocolVersion = 9;
 /// The application identity a hello must carry.
 inline constexpr const char* kApplicationName = "runfire";
 
@@ -113,5 +115,27 @@ inline constexpr double kSeatSeconds = 10.0;
 
 /// Largest magnitude of a coordinate, rotation or clock value accepted.
 inline constexpr double kMaxCoordinate = 1.0e7;
+
+/// Object states (Sync) carry whole steps: a position in 1/kPositionSteps world units (a copy at rest stands within
+/// 0.00006 units of its owner; a duel's positions pack in three to five bytes), a velocity in 1/kVelocitySteps units
+/// per second (one to three bytes), and the sender's network time in milliseconds modulo kStateTimeWrap (three
+/// bytes; the receiver takes the value nearest to its own clock).
+inline constexpr int kPositionSteps = 8192;
+inline constexpr int kVelocitySteps = 16;
+inline constexpr int64_t kMaxPositionSteps = static_cast<int64_t>(kMaxCoordinate) * kPositionSteps;
+inline constexpr int64_t kMaxVelocitySteps = static_cast<int64_t>(kMaxCoordinate) * kVelocitySteps;
+inline constexpr int kStateTimeWrap = 65536;
+/// Calls carried with an object's states (Sync.calls): at most this many items (the first call's number, names and
+/// ages); each call rides in kCarriedRepeats states (a lost state costs none), its age in 1/kCarriedAgeSteps s.
+inline constexpr size_t kMaxCarriedItems = 24;
+inline constexpr int kCarriedRepeats = 3;
+inline constexpr int kCarriedAgeSteps = 64;
+inline constexpr int kMaxCarriedAge = 127;
+inline constexpr int kCarriedNumberWrap = 65536;
+/// A carried call that no state took within this many seconds (an object without states) leaves as a plain call.
+inline constexpr double kCarriedWaitSeconds = 0.2;
+/// A call of an object that made none for this many seconds leaves at once as a plain call (a lone shot is never
+/// later than a plain call); the calls that follow it closely ride with the states.
+inline constexpr double kCarriedQuietSeconds = 0.25;
 
 }  // namespace rt::net

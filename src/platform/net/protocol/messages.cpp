@@ -62,7 +62,7 @@ const std::vector<MessageSpec>& Messages() {
         {T::LoadScene, "LoadScene", {f::index}, "master only; remembered as the room's scene"},
         {T::Sync,
          "Sync",
-         {f::view, f::statePos, f::stateVel, f::facing, Noted(f::time, "the sender's network time")},
+         {f::view, f::statePos, f::stateVel, f::facing, f::stateTime, f::carried},
          "owner only; relayed to the others as `SyncEvent`",
          1},
         {T::FrameCall,
@@ -98,7 +98,7 @@ const std::vector<MessageSpec>& Messages() {
         {T::SceneLoadEvent, "SceneLoadEvent", {f::index, f::sender}},
         {T::SyncEvent,
          "SyncEvent",
-         {f::view, f::statePos, f::stateVel, f::facing, Noted(f::time, "the sender's network time"), f::sender},
+         {f::view, f::statePos, f::stateVel, f::facing, f::stateTime, f::carried, f::sender},
          "a relayed Sync: its bytes with the sender appended",
          1},
         {T::FrameCallEvent,
@@ -159,6 +159,10 @@ std::string Describe(const FieldSpec& spec) {
             return "values ≤ " + std::to_string(spec.max) + " bytes packed";
         case FieldKind::Vec2:
             return "[x, y]";
+        case FieldKind::Steps2:
+            return "[x, y] ints " + Range(spec.min, spec.max);
+        case FieldKind::Carried:
+            return "[first, name, age…, …] ≤ " + std::to_string(kMaxCarriedItems) + " items";
         case FieldKind::Vec3:
             return "[x, y, z]";
         case FieldKind::Rooms: {
@@ -186,7 +190,7 @@ std::string Fields(const MessageSpec& spec) {
 std::string ArrayLayout(const MessageSpec& spec) {
     std::string out = "`[" + std::to_string(static_cast<int>(spec.type));
     for (const FieldSpec& f : spec.fields) {
-        if (f.kind == FieldKind::Vec2)
+        if (f.kind == FieldKind::Vec2 || f.kind == FieldKind::Steps2)
             out += std::string(", ") + f.key + ".x, " + f.key + ".y";
         else
             out += std::string(", ") + f.key;

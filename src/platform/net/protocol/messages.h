@@ -76,6 +76,8 @@ enum class FieldKind {
     Props,      ///< properties: up to kMaxPropertiesPerOwner keyed values
     Values,     ///< a list of up to kMaxValuesPerList values, at most max bytes packed
     Vec2,       ///< [x, y] numbers; two items in a channel-1 array
+    Steps2,     ///< [x, y] integers within [min, max] (whole steps of a unit); two items in a channel-1 array
+    Carried,    ///< calls carried with a state: [first number, name, age, age, …, name, age, …] (kMaxCarriedItems)
     Vec3,       ///< [x, y, z] numbers
     Rooms,      ///< a list of up to kMaxRoomsPerListMessage room listings (kRoomListingFields)
 };
@@ -138,8 +140,14 @@ inline constexpr FieldSpec keep{"keep",          K::Int, 1,
                                 kMaxKeepSeconds, false,  "seconds a buffered call matters to a later joiner"};
 inline constexpr FieldSpec sender{"sender", K::Int, 0, kMaxActorNumber, false, "stamped by the server"};
 inline constexpr FieldSpec index{"index", K::Int, 0, kMaxSceneIndex, false, "scene index"};
-inline constexpr FieldSpec statePos{"pos", K::Vec2};
-inline constexpr FieldSpec stateVel{"vel", K::Vec2};
+inline constexpr FieldSpec statePos{"pos", K::Steps2,           -kMaxPositionSteps, kMaxPositionSteps,
+                                    false, "1/8192 world units"};
+inline constexpr FieldSpec stateVel{
+    "vel", K::Steps2, -kMaxVelocitySteps, kMaxVelocitySteps, false, "1/16 units per second"};
+inline constexpr FieldSpec stateTime{
+    "time", K::Int, 0, kStateTimeWrap - 1, false, "the sender's network time in milliseconds, modulo 65536"};
+inline constexpr FieldSpec carried{
+    "calls", K::Carried, 0, 0, false, "the calls made with the state, see *Calls carried with a state*"};
 inline constexpr FieldSpec facing{"facing", K::Int, -1, 1};
 inline constexpr FieldSpec code{"code", K::Int, 0, 1000, false, "an error code"};
 inline constexpr FieldSpec about{"about", K::Int, 0, 255, false, "the refused message type"};

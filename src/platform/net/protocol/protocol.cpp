@@ -1,5 +1,6 @@
 #include "platform/net/protocol/protocol.h"
 
+#include "platform/net/protocol/carried_calls.h"
 #include "platform/net/protocol/unique_keys.h"
 
 #include <algorithm>
@@ -91,6 +92,14 @@ bool IsInt(const Json& j, int64_t min, int64_t max) {
 
 bool Check(const FieldSpec& spec, const Json& j);
 
+bool IsIntList(const Json& j, size_t count, int64_t min, int64_t max) {
+    if (!j.is_array() || j.size() != count) return false;
+    for (const auto& item : j) {
+        if (!IsInt(item, min, max)) return false;
+    }
+    return true;
+}
+
 // A room listing holds exactly the listing fields.
 bool IsRooms(const Json& j) {
     if (!j.is_array() || j.size() > kMaxRoomsPerListMessage) return false;
@@ -130,6 +139,10 @@ bool Check(const FieldSpec& spec, const Json& j) {
             return IsNumberList(j, 2);
         case FieldKind::Vec3:
             return IsNumberList(j, 3);
+        case FieldKind::Steps2:
+            return IsIntList(j, 2, spec.min, spec.max);
+        case FieldKind::Carried:
+            return IsCarriedList(j);
         case FieldKind::Rooms:
             return IsRooms(j);
     }
@@ -147,7 +160,7 @@ bool IsArrayType(int64_t type) {
 
 // The items a field takes in a channel-1 array.
 size_t ItemsOf(const FieldSpec& spec) {
-    return spec.kind == FieldKind::Vec2 ? 2 : 1;
+    return spec.kind == FieldKind::Vec2 || spec.kind == FieldKind::Steps2 ? 2 : 1;
 }
 
 size_t ArrayItems(const MessageSpec& spec) {
@@ -163,7 +176,7 @@ bool ArrayToFields(const Json& items, const MessageSpec& spec, Json& body) {
     body = Json::object();
     size_t i = 1;
     for (const FieldSpec& f : spec.fields) {
-        if (f.kind == FieldKind::Vec2) {
+        if (ItemsOf(f) == 2) {
             body[f.key] = {items[i], items[i + 1]};
         } else {
             body[f.key] = items[i];
@@ -190,6 +203,10 @@ std::vector<uint8_t> EncodeArray(const Message& message, const MessageSpec& spec
                 for (size_t k = 0; k < 2; ++k)
                     items.push_back(present && it->is_array() && it->size() > k ? AsFloat((*it)[k]) : 0.0f);
                 break;
+            case FieldKind::Steps2:
+                for (size_t k = 0; k < 2; ++k)
+                    items.push_back(present && it->is_array() && it->size() > k ? (*it)[k].get<int64_t>() : int64_t{0});
+                break;
             case FieldKind::Int:
                 items.push_back(present ? it->get<int64_t>() : int64_t{0});
                 break;
@@ -197,6 +214,7 @@ std::vector<uint8_t> EncodeArray(const Message& message, const MessageSpec& spec
                 items.push_back(present ? it->get<double>() : 0.0);
                 break;
             case FieldKind::Values:
+            case FieldKind::Carried:
                 items.push_back(present ? *it : Json::array());
                 break;
             default:

@@ -328,6 +328,28 @@ bool ReadCallFields(std::string_view bytes, MsgType type, CallFields& fields, Ne
     return reader.AtEnd();
 }
 
+// Calls carried with a state, checked as IsCarriedList checks them: empty, or a first number, then names (1–32
+// bytes of clean UTF-8) each followed by one or more ages (0–kMaxCarriedAge), at most kMaxCarriedItems items.
+bool ReadCarried(Reader& reader) {
+    uint32_t count = 0;
+    if (!reader.Array(count) || count > kMaxCarriedItems) return false;
+    if (count == 0) return true;
+    int64_t n = 0;
+    if (count < 3 || !reader.Int(n) || n < 0 || n >= kCarriedNumberWrap) return false;
+    bool afterName = false;
+    for (uint32_t i = 1; i < count; ++i) {
+        std::string_view name;
+        if (reader.Text(name)) {
+            if (afterName || name.empty() || name.size() > kMaxRpcNameBytes || !IsCleanUtf8(name)) return false;
+            afterName = true;
+            continue;
+        }
+        if (i == 1 || !reader.Int(n) || n < 0 || n > kMaxCarriedAge) return false;
+        afterName = false;
+    }
+    return !afterName;
+}
+
 }  // namespace
 
 std::optional<RpcWire> ReadRpc(std::string_view bytes) {
@@ -343,7 +365,7 @@ std::optional<int> ReadArrayView(std::string_view bytes, MsgType type) {
     if (!spec || spec->channel != 1 || bytes.size() > kMaxDatagramBytes) return std::nullopt;
     size_t items = 1;
     for (const FieldSpec& f : spec->fields)
-        items += f.kind == FieldKind::Vec2 ? 2 : 1;
+        items += f.kind == FieldKind::Vec2 || f.kind == FieldKind::Steps2 ? 2 : 1;
     // A fixed array of exactly the items, as the relay appends the sender to it.
     if (items > 14 || bytes.empty() || static_cast<uint8_t>(bytes[0]) != (0x90 | items)) return std::nullopt;
     Reader reader(bytes);
@@ -364,6 +386,12 @@ std::optional<int> ReadArrayView(std::string_view bytes, MsgType type) {
                 break;
             case FieldKind::Vec2:
                 ok = reader.Coordinate() && reader.Coordinate();
+                break;
+            case FieldKind::Steps2:
+                ok = reader.Int(n) && n >= f.min && n <= f.max && reader.Int(n) && n >= f.min && n <= f.max;
+                break;
+            case FieldKind::Carried:
+                ok = ReadCarried(reader);
                 break;
             case FieldKind::Name:
                 ok = reader.Text(text) && !text.empty() && text.size() <= static_cast<size_t>(f.max) &&
