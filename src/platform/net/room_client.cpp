@@ -221,11 +221,11 @@ void RoomClient::Poll() {
 }
 
 bool RoomClient::NothingToService() const {
-    // No connection, move, connect deadline or link watch whose time can run out: the rest of Poll would only read
-    // the clock (the client of a single-player game polls like this in every frame).
+    // No connection, move, connect deadline, state call or link watch whose time can run out: the rest of Poll would
+    // only read the clock (the client of a single-player game polls like this in every frame).
     const net::LinkWatch::Phase phase = rebuild.watch.Current();
     return link.transport->Idle() && !link.transport->Up() && !move && state != RoomClientState::Connecting &&
-           (phase == net::LinkWatch::Phase::Idle || phase == net::LinkWatch::Phase::Lost);
+           stateCalls.Idle() && (phase == net::LinkWatch::Phase::Idle || phase == net::LinkWatch::Phase::Lost);
 }
 
 void RoomClient::OnReceived(std::string_view bytes) {
