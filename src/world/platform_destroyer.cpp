@@ -1,6 +1,7 @@
 #include "world/platform_destroyer.h"
 
 #include "catalogue/names.h"
+#include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 
 void PlatformDestoryer::OnStart() {
@@ -8,6 +9,7 @@ void PlatformDestoryer::OnStart() {
 }
 
 void PlatformDestoryer::OnFrame() {
-    if (!plateformDestructionPoint) return;  // no destruction point in the scene: nothing goes
-    if (GetTransform().Position().x < plateformDestructionPoint->transform.Position().x) GetObject().Destroy();
+    const rt::GameObject* point = plateformDestructionPoint.Get();  // read once: every platform asks every frame
+    if (!point) return;                                             // no destruction point in the scene: nothing goes
+    if (GetTransform().Position().x < point->transform.Position().x) GetObject().Destroy();
 }

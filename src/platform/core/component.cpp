@@ -32,14 +32,10 @@ std::string DestroyedTargetMessage(const Component& component, const std::string
            " was destroyed with its scene: its last values can be read, not changed";
 }
 
-GameObject& Component::GetObject() const {
-    if (!owner) throw MissingReference("component " + TypeName() + " has no object: it was destroyed");
-    return *owner;
+void Component::ThrowWithoutObject() const {
+    throw MissingReference("component " + TypeName() + " has no object: it was destroyed");
 }
 
-Transform& Component::GetTransform() const {
-    return GetObject().transform;
-}
 Runtime& Component::GetRuntime() const {
     return GetObject().GetRuntime();
 }

@@ -59,7 +59,10 @@ public:
     virtual void OnDestroy() {}
 
     /// The object this component sits on; throws MissingReference once the object is gone.
-    [[nodiscard]] GameObject& GetObject() const;
+    [[nodiscard]] GameObject& GetObject() const {
+        if (!owner) ThrowWithoutObject();
+        return *owner;
+    }
     [[nodiscard]] Transform& GetTransform() const;
     /// The runtime that runs this component; throws MissingReference once the object is gone.
     [[nodiscard]] Runtime& GetRuntime() const;
@@ -97,6 +100,8 @@ private:
     friend class RoutineScheduler;
     friend class ObjectBuilder;
 
+    [[noreturn]] void ThrowWithoutObject() const;
+
     GameObject* owner = nullptr;
     const ComponentType* type = nullptr;
     bool enabled = true;
@@ -111,6 +116,11 @@ private:
 }  // namespace rt
 
 #include "platform/core/game_object.h"
+
+// Asked by most hooks, so kept inline: the object's own transform.
+inline rt::Transform& rt::Component::GetTransform() const {
+    return GetObject().transform;
+}
 
 template <class T>
 T* rt::Component::GetComponent() const {

@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <tuple>
 
 namespace rt {
 
@@ -47,8 +49,10 @@ bool Same(float x, float y) {
     return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y);
 }
 
-bool Same(Vec3 p, Vec3 q) {
-    return Same(p.x, q.x) && Same(p.y, q.y) && Same(p.z, q.z);
+bool Same(const Vec3& p, const Vec3& q) {
+    // Bit for bit, as Same(float, float) for each of the three, in two loads a side.
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    return std::memcmp(&p, &q, sizeof(Vec3)) == 0;
 }
 
 }  // namespace
@@ -61,6 +65,11 @@ uint64_t Transform::Revision() const {
         Same(localPosition, placement.position) && Same(localRotation, placement.rotation) &&
         Same(localScale, placement.scale))
         return revision;
+    Remake(parent, parentRevision);
+    return revision;
+}
+
+void Transform::Remake(const Transform* parent, uint64_t parentRevision) const {
     known = true;
     ++revision;
     placement.position = localPosition;
@@ -71,24 +80,22 @@ uint64_t Transform::Revision() const {
     placement.matrixMade = false;
     // The same sum as the parent chain's, from the top down: the parent's z already holds everything above.
     placement.z = localPosition.z + (parent ? parent->placement.z : 0.0f);
-    return revision;
 }
 
-const Transform::Placement& Transform::World() const {
+// Kept small so that the lookups of a world position take it in: the check that nothing changed is most of them.
+inline const Transform::Placement& Transform::World() const {
     Revision();
-    if (!placement.matrixMade) {
-        // Made from the whole chain in one pass, as products from this object up, so that a cached matrix holds
-        // exactly the values an uncached one would.
-        const Affine m = WorldMatrix(owner);
-        placement.a = m.a;
-        placement.b = m.b;
-        placement.c = m.c;
-        placement.d = m.d;
-        placement.tx = m.tx;
-        placement.ty = m.ty;
-        placement.matrixMade = true;
-    }
+    if (!placement.matrixMade) MakeMatrix();
     return placement;
+}
+
+void Transform::MakeMatrix() const {
+    // Made from the whole chain in one pass, as products from this object up, so that a cached matrix holds
+    // exactly the values an uncached one would.
+    const Affine m = WorldMatrix(owner);
+    std::tie(placement.a, placement.b, placement.c, placement.d, placement.tx, placement.ty) =
+        std::tuple(m.a, m.b, m.c, m.d, m.tx, m.ty);
+    placement.matrixMade = true;
 }
 
 Vec3 Transform::Position() const {

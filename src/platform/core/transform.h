@@ -56,8 +56,12 @@ private:
     };
     // Brings `placement` up to date (except the matrix) and returns its revision.
     uint64_t Revision() const;
+    // Remakes `placement` (except the matrix) from the fields, `parent` and its revision.
+    void Remake(const Transform* parent, uint64_t parentRevision) const;
     // Brings `placement` up to date, matrix included.
     const Placement& World() const;
+    // Makes the matrix of `placement` from the whole chain.
+    void MakeMatrix() const;
     // Forgets the placement: the object moved to another parent.
     void Forget() const { known = false; }
 

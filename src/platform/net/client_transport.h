@@ -81,6 +81,9 @@ public:
     virtual void Flush() = 0;
     /// Delivers what arrived (at most `budget` events), without waiting; also advances the goodbyes.
     virtual void Service(const Events& events, int budget = 1000) = 0;
+    /// Nothing to do: no connection and no goodbye under way, so Service and Flush would do nothing. A transport
+    /// that cannot tell says false.
+    [[nodiscard]] virtual bool Idle() const { return false; }
 
     /// Everything sent and received by this transport, closed connections included.
     [[nodiscard]] virtual Traffic TrafficSoFar() const = 0;

@@ -194,6 +194,10 @@ void RoomClient::Poll() {
     for (auto& notify : notifications)
         notify();
     DeliverHeld();
+    if (NothingToService()) {
+        (void)frameCalls.TakeDue(0.0, false);  // no link: this frame's calls are dropped, as they would be below
+        return;
+    }
     // What this frame sends (its calls, states, a due ping) leaves together in the transport's service, before it
     // reads; answers to what arrives go with the flush at the end.
     if (link.transport->Up() && link.Welcomed() && state >= RoomClientState::Connected) Ping();
@@ -214,6 +218,14 @@ void RoomClient::Poll() {
         OnConnectTimeout();
     WatchLink();
     link.transport->Flush();
+}
+
+bool RoomClient::NothingToService() const {
+    // No connection, move, connect deadline, state call or link watch whose time can run out: the rest of Poll would
+    // only read the clock (the client of a single-player game polls like this in every frame).
+    const net::LinkWatch::Phase phase = rebuild.watch.Current();
+    return link.transport->Idle() && !link.transport->Up() && !move && state != RoomClientState::Connecting &&
+           stateCalls.Idle() && (phase == net::LinkWatch::Phase::Idle || phase == net::LinkWatch::Phase::Lost);
 }
 
 void RoomClient::OnReceived(std::string_view bytes) {

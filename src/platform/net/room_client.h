@@ -290,6 +290,8 @@ private:
     void SendBytes(net::MsgType type, const std::vector<uint8_t>& bytes);
     void ReportTooLarge();
     void Ping();
+    // Poll has nothing to send, read or time out: no link, move or watch under way.
+    [[nodiscard]] bool NothingToService() const;
     /// What `disconnected` (or a failed move's `joinFailed`) says for a server's disconnect reason.
     [[nodiscard]] static std::string ReasonText(uint32_t reason);
     // reconnection (room_client_reconnect.cpp)

@@ -53,6 +53,7 @@ public:
     [[nodiscard]] bool Open() const override { return host != nullptr; }
     /// The connection is established.
     [[nodiscard]] bool Up() const override { return up; }
+    [[nodiscard]] bool Idle() const override { return host == nullptr && farewells.empty(); }
 
     /// Sends one message; false when it is too large to send. Does nothing without a connection.
     bool Send(MsgType type, nlohmann::json body) override;

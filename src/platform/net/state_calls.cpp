@@ -121,6 +121,11 @@ std::vector<RpcCall> StateCalls::TakeDue(double now) {
     return calls;
 }
 
+bool StateCalls::Idle() const {
+    return due.empty() &&
+           std::all_of(sending.begin(), sending.end(), [](const auto& s) { return s.second.calls.empty(); });
+}
+
 void StateCalls::Forget(int view) {
     sending.erase(view);
     lastReceived.erase(view);

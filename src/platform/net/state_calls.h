@@ -44,6 +44,9 @@ public:
     /// The queued calls due at local time `now` (all of them when `now` is infinite), oldest first.
     [[nodiscard]] std::vector<RpcCall> TakeDue(double now);
 
+    /// No call waits to leave or to be delivered: TakeOverdue, TakeWaiting and TakeDue would return nothing.
+    [[nodiscard]] bool Idle() const;
+
     /// Forgets a destroyed object's calls.
     void Forget(int view);
     void Clear();
