@@ -31,8 +31,9 @@ TEST(SealedLayer, TheSealIsXChaCha20Poly1305WithTheHeaderAsAssociatedDataBothWay
     receiver.Derive();
     for (const size_t length : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{100}, size_t{1400}}) {
         SCOPED_TRACE(length);
-        std::vector<uint8_t> plain(length);
-        randombytes_buf(plain.data(), plain.size());
+        // One byte more than the datagram holds, so that even an empty one has a buffer (as ENet's always are).
+        std::vector<uint8_t> plain(length + 1);
+        randombytes_buf(plain.data(), length + 1);
         std::vector<uint8_t> sealed(length + kSealBytes);
         ASSERT_EQ(sender.Seal(plain.data(), length, sealed.data()), length + kSealBytes);
 
@@ -49,7 +50,8 @@ TEST(SealedLayer, TheSealIsXChaCha20Poly1305WithTheHeaderAsAssociatedDataBothWay
         std::vector<uint8_t> opened(kMaxPlainBytes);
         const auto got = receiver.Open(sealed.data(), sealed.size(), opened.data());
         ASSERT_TRUE(got);
-        EXPECT_EQ(std::vector<uint8_t>(opened.begin(), opened.begin() + static_cast<long>(*got)), plain);
+        EXPECT_EQ(std::vector<uint8_t>(opened.begin(), opened.begin() + static_cast<long>(*got)),
+                  std::vector<uint8_t>(plain.begin(), plain.begin() + static_cast<long>(length)));
         sealed.back() ^= 1;
         EXPECT_FALSE(receiver.Open(sealed.data(), sealed.size(), opened.data())) << "a changed tag is refused";
     }
