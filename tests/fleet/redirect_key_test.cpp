@@ -80,11 +80,7 @@ bool MadeAndListed(Recorder& host, const std::string& hostAt, Recorder& watcher,
                                      kPatienceSeconds);
 }
 
-bool Contains(const std::vector<std::vector<uint8_t>>& datagrams, const std::string& text) {
-    return std::any_of(datagrams.begin(), datagrams.end(), [&](const std::vector<uint8_t>& d) {
-        return std::search(d.begin(), d.end(), text.begin(), text.end()) != d.end();
-    });
-}
+using rt::testing::Contains;
 
 /// True when a datagram holds a run of 32 hex digits: what a seat token looks like in the clear.
 bool HoldsHexRun(const std::vector<std::vector<uint8_t>>& datagrams) {

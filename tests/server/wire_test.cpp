@@ -25,13 +25,8 @@ namespace {
 using launch::PumpUntil;
 using launch::ServerProcess;
 using rt::net::MsgType;
+using rt::testing::Contains;
 using rt::testing::UdpRelay;
-
-bool Contains(const std::vector<std::vector<uint8_t>>& datagrams, const std::string& text) {
-    return std::any_of(datagrams.begin(), datagrams.end(), [&](const std::vector<uint8_t>& d) {
-        return std::search(d.begin(), d.end(), text.begin(), text.end()) != d.end();
-    });
-}
 
 TEST(SealedWire, ASnifferOnThePathReadsNoNicknameRoomNameOrSecret) {
     ServerProcess server;

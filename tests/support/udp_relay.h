@@ -6,6 +6,7 @@
 
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -62,5 +63,12 @@ private:
     std::vector<std::pair<size_t, std::vector<uint8_t>>> forged;
     std::jthread worker;
 };
+
+/// True when one of `datagrams` (a sniffer's view, as Seen gives it) holds `text` in the clear.
+inline bool Contains(const std::vector<std::vector<uint8_t>>& datagrams, const std::string& text) {
+    return std::any_of(datagrams.begin(), datagrams.end(), [&](const std::vector<uint8_t>& d) {
+        return std::search(d.begin(), d.end(), text.begin(), text.end()) != d.end();
+    });
+}
 
 }  // namespace rt::testing
