@@ -99,8 +99,7 @@ TEST(Fleet, OverWssASnifferOnBothPathsOfABrowsersMoveReadsNoSeatRoomNicknameOrSe
             bytes += way.size();
         ASSERT_GT(bytes, 1000u) << "the path to port " << relay->Port() << " carried no TLS session";
         for (const std::string& text : {seat, seat.substr(0, 8), room, nick, secret}) {
-            EXPECT_TRUE(std::none_of(seen.begin(), seen.end(),
-                                     [&](const std::string& bytes) { return bytes.find(text) != std::string::npos; }))
+            EXPECT_FALSE(rt::testing::Contains(seen, text))
                 << "the sniffer read \"" << text << "\" on the path to port " << relay->Port();
         }
     }

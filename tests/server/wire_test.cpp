@@ -219,10 +219,7 @@ TEST(SealedWire, OverWssASnifferOnThePathReadsNoNicknameRoomNameOrSecret) {
         EXPECT_TRUE(again.WaitFor(MsgType::Joined));
 
         const auto seen = relay.Seen();
-        const auto sniffed = [&](const std::string& text) {
-            return std::any_of(seen.begin(), seen.end(),
-                               [&](const std::string& bytes) { return bytes.find(text) != std::string::npos; });
-        };
+        const auto sniffed = [&](const std::string& text) { return Contains(seen, text); };
         size_t bytes = 0;
         for (const std::string& way : seen)
             bytes += way.size();

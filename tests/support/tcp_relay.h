@@ -3,6 +3,7 @@
 // thread of its own, which ends with the relay.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -49,5 +50,11 @@ private:
     std::vector<std::string> seen;
     std::jthread worker;
 };
+
+/// True when one of `streams` (a sniffer's view, as Seen gives it) holds `text` in the clear.
+inline bool Contains(const std::vector<std::string>& streams, const std::string& text) {
+    return std::any_of(streams.begin(), streams.end(),
+                       [&](const std::string& bytes) { return bytes.find(text) != std::string::npos; });
+}
 
 }  // namespace rt::testing
